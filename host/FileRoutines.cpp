@@ -1,0 +1,128 @@
+#include "host/FileRoutines.h"
+
+#include "host/Dos.h"
+#include "host/ShortText.h"
+
+namespace host {
+namespace {
+
+std::string_view shortView(std::string_view line) { return line.substr(0, kMaxShortText); }
+
+void logIoResult(TextFile& file) { LogLine(file.ioResult() == 0 ? "ok" : "fail"); }
+
+} // namespace
+
+bool OpenForReading(TextFile& file, std::string_view name) {
+    LogLine("Assigning In: " + std::string(name) + " (Current Dir = " + CurrentDir() + " )");
+    file.assign(name);
+    file.reset();
+    const bool ok = file.ioResult() == 0;
+    LogLine("Assign result:" + std::string(name) + (ok ? " ok" : " fail"));
+    if (ok) {
+        NoteFileOpened(file);
+    }
+    return ok;
+}
+
+bool OpenForWriting(TextFile& file, std::string_view name) {
+    LogLine("Assigning Out: " + std::string(name) + " (Current Dir = " + CurrentDir() + " )");
+    file.assign(name);
+    file.rewrite();
+    const bool ok = file.ioResult() == 0;
+    if (ok) {
+        NoteFileOpened(file);
+    }
+    return ok;
+}
+
+bool OpenForAppend(TextFile& file, std::string_view name) {
+    file.assign(name);
+    file.append();
+    const bool ok = file.ioResult() == 0;
+    if (ok) {
+        NoteFileOpened(file);
+    }
+    return ok;
+}
+
+void EraseTempFile(TextFile& file, std::string_view name) {
+    const std::string prefix = "Erase File: " + std::string(name);
+    LogLine(prefix + " 1:assign");
+    file.assign(name);
+    logIoResult(file);
+    LogLine(prefix + " 2:rewrite");
+    file.rewrite();
+    logIoResult(file);
+    LogLine(prefix + " 3:close");
+    CloseLoggedFile(file);
+    logIoResult(file);
+    LogLine(prefix + " 4:erase");
+    file.erase();
+    logIoResult(file);
+    LogLine("Erase Done");
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|'; }
+
+std::string Tokenizer::FirstToken(std::string_view line) {
+    ScanPos = 1;
+    return NextToken(line);
+}
+
+std::string Tokenizer::NextToken(std::string_view line) {
+    line = shortView(line);
+    const int length = static_cast<int>(line.size());
+    std::string token;
+    if (ScanPos < 1) {
+        ScanPos = 1;
+    }
+    while (ScanPos <= length && isSeparator(line[ScanPos - 1])) {
+        ++ScanPos;
+    }
+    while (ScanPos <= length) {
+        const char c = line[ScanPos - 1];
+        ++ScanPos;
+        if (isSeparator(c)) {
+            break;
+        }
+        token.push_back(c);
+    }
+    return token;
+}
+
+std::string Tokenizer::NextWord(std::string_view line) {
+    std::string token = NextToken(line);
+    if (!token.empty() && (token[0] == '"' || token[0] == '#')) {
+        return {};
+    }
+    return token;
+}
+
+char Tokenizer::FirstVectorChar(std::string_view line) {
+    ScanPos = 1;
+    return NextVectorChar(line);
+}
+
+char Tokenizer::NextVectorChar(std::string_view line) {
+    line = shortView(line);
+    const int length = static_cast<int>(line.size());
+    auto read = [&]() -> char {
+        if (ScanPos >= 1 && ScanPos <= length) {
+            const char c = line[ScanPos - 1];
+            ++ScanPos;
+            return isSeparator(c) ? ' ' : c;
+        }
+        return '\0';
+    };
+    char c = read();
+    while (c == ' ' && ScanPos <= length) {
+        c = read();
+    }
+    if (c == '"' || c == '#' || c == ' ') {
+        --ScanPos;
+        return '\0';
+    }
+    return c;
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+// The file routines every tool shares (opening keeps the running tool's open-file list right,
+// erasing never fails) and the tokenizer of the tools' line formats.
+#pragma once
+
+#include "host/TextFile.h"
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+bool OpenForReading(TextFile& file, std::string_view name);
+bool OpenForWriting(TextFile& file, std::string_view name);
+bool OpenForAppend(TextFile& file, std::string_view name);
+
+/// Removes a temporary file whether or not it exists; only debug lines tell what happened.
+void EraseTempFile(TextFile& file, std::string_view name);
+
+/// Blank, tab, ',', ';' and '|'.
+bool isSeparator(char c);
+
+/// A tool's scan over one line. Each tool keeps its own.
+class Tokenizer {
+public:
+    int ScanPos = 1;
+
+    std::string FirstToken(std::string_view line);
+    std::string NextToken(std::string_view line);
+    /// NextToken, but a token starting with '"' or '#' (a comment) gives the empty word.
+    std::string NextWord(std::string_view line);
+    char FirstVectorChar(std::string_view line);
+    /// The next non-separator character, or '\0' at the end of the line or at a comment.
+    char NextVectorChar(std::string_view line);
+};
+
+} // namespace host

@@ -1,0 +1,9 @@
+#include "pipeline/Expander.h"
+
+namespace pipeline {
+
+void TExpander::Main() {}
+
+void ExpanderInitialization() {}
+
+} // namespace pipeline

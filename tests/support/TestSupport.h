@@ -1,0 +1,67 @@
+// Helpers the tests share: a temporary working directory, file access, a settable clock and a
+// way to run programs of the program directory.
+#pragma once
+
+#include "host/Dos.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// A fresh directory that is the current directory for the guard's lifetime.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool exists(const std::string& path);
+
+/// Text with every LF turned into CR LF (expected file contents written readably).
+std::string crlf(const std::string& text);
+
+/// Sets the tools' clock for the guard's lifetime; each reading advances it by `step` hundredths.
+class FakeClock {
+public:
+    explicit FakeClock(host::LocalTime start, int stepHundredths = 0);
+    ~FakeClock();
+    host::LocalTime& time() { return time_; }
+
+private:
+    host::LocalTime time_;
+    int step_;
+};
+
+/// The directory of the built programs.
+std::string programDir();
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs a program of the program directory in the current directory, feeding `input` to it.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input = {});
+
+/// `toolrun NAME WORDS...` in the current directory; the console lines it printed.
+std::vector<std::string> toolrun(const std::string& name, const std::vector<std::string>& words,
+                                 const std::string& input = {});
+
+/// The lines of a text (LF or CR LF ends).
+std::vector<std::string> splitLines(const std::string& text);
+
+} // namespace testsupport

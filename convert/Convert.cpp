@@ -1,9 +1,148 @@
 #include "convert/Convert.h"
 
+#include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/PathCase.h"
+#include "host/ShortText.h"
+#include "host/TextFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
 namespace convert {
+namespace {
 
-void TConvert::Main() {}
+host::TextFile ispLog;
+host::TextFile probe;
+host::TextFile scratch;
 
-void ConvertInitialization() {}
+/// A whole decimal integer: an optional sign, then digits only.
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    if (i == text.size()) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), INT64_C(1) << 40);
+    }
+    return text[0] == '-' ? -value : value;
+}
+
+bool canOpenForReading(const std::string& name) {
+    if (!host::OpenForReading(probe, name)) {
+        return false;
+    }
+    host::CloseLoggedFile(probe);
+    return true;
+}
+
+/// Whether the symbol file may be replaced, tested by its write permission without touching it;
+/// a file that does not exist yet can be created.
+bool symbolWritable(const std::string& name) {
+    struct stat info {};
+    if (::stat(host::resolveExisting(name).c_str(), &info) != 0) {
+        return true;
+    }
+    return (info.st_mode & S_IWUSR) != 0;
+}
+
+std::string join(std::string_view a, std::string_view b) {
+    return host::StrPlusStr(a, b);
+}
+
+std::string quoted(std::string_view path) {
+    return join(join("\"", path), "\"");
+}
+
+/// Hands the schematic converter's drawing and symbol to the import programs. Returns false
+/// where the drawing and symbol text must stay for the user.
+bool importSchematic(const std::string& toolDir, const std::string& base) {
+    const std::string symbol = join(base, ".sym");
+    const bool existed = canOpenForReading(symbol);
+    if (!symbolWritable(symbol)) {
+        host::consoleLine(join(join("FATAL: SYMBOL FILE ", symbol), " IS READ-ONLY"));
+        return true;
+    }
+
+    const std::string ascin = join(toolDir, "ascin.exe");
+    if (!canOpenForReading(ascin)) {
+        host::consoleLine(join(join("FATAL: ", ascin), " NOT FOUND"));
+        host::consoleLine("       OUTPUT NOT CONVERTED INTO SCHEMATIC");
+        return false;
+    }
+    const std::string errors = join(base, ".err");
+    host::EraseTempFile(scratch, errors);
+    host::consoleLine(join("GENERATING SCHEMATIC FILE ", join(base, ".sch")));
+    host::RunTool(ascin, quoted(join(base, ".asc")));
+    if (canOpenForReading(errors)) {
+        host::consoleLine();
+        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
+        return true;
+    }
+
+    const std::string asyin = join(toolDir, "asyin.exe");
+    if (!canOpenForReading(asyin)) {
+        host::consoleLine();
+        host::consoleLine(join(join("ERROR: ", asyin), " NOT FOUND"));
+        host::consoleLine("       NO SYMBOL CREATED FOR THIS SCHEMATIC");
+        return false;
+    }
+    host::consoleLine(
+        join(existed ? "REPLACING EXISTING SYMBOL FILE " : "GENERATING SYMBOL FILE ", symbol));
+    host::RunTool(asyin, quoted(join(base, ".asy")));
+    host::consoleLine();
+    host::consoleLine(existed ? "Module must be reinstantiated in any schematic containing it!"
+                              : "Module files successfully created");
+    return true;
+}
+
+/// Every run that reaches the dispatcher ends without the two files every converter reads, also
+/// when a failure ends the dispatcher early.
+struct TemporaryFilesEraser {
+    ~TemporaryFilesEraser() {
+        try {
+            host::EraseTempFile(scratch, "exp_log.$$$");
+            host::EraseTempFile(scratch, "esp_tbl.$$$");
+        } catch (const host::IoError&) {
+            // Only the debug lines can fail here; the erasure itself never raises.
+        }
+    }
+};
+
+} // namespace
+
+void TConvert::Main() {
+    const TemporaryFilesEraser eraser;
+    const std::optional<std::int64_t> number =
+        GetParamCount() >= 2 ? wholeNumber(GetParam(1)) : std::nullopt;
+    if (!number) {
+        host::consoleLine("CONVERTER CALL ERROR");
+    } else {
+        const std::string toolDir = GetToolDir();
+        const std::int64_t n = *number;
+        const char digit = n >= 2 && n <= 6 ? static_cast<char>('0' + n) : '1';
+        host::RunTool(join(toolDir, std::string("convert") + digit + ".exe"), GetParam(2));
+
+        if (host::OpenForReading(ispLog, "isp_log.$$$")) {
+            const std::string base = ispLog.readLine();
+            host::CloseLoggedFile(ispLog);
+            host::EraseTempFile(ispLog, "isp_log.$$$");
+            if (importSchematic(toolDir, base)) {
+                host::EraseTempFile(scratch, join(base, ".asc"));
+                host::EraseTempFile(scratch, join(base, ".asy"));
+            }
+        }
+    }
+}
+
+void ConvertInitialization() {
+    host::RegisterTool<TConvert>("CONVERT");
+}
 
 } // namespace convert

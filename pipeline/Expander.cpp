@@ -1,9 +1,215 @@
 #include "pipeline/Expander.h"
 
+#include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/ShortText.h"
+#include "host/TextFile.h"
+#include "pipeline/CoverFiles.h"
+#include "pipeline/ExpanderCovers.h"
+#include "pipeline/TableReader.h"
+
+#include <string>
+#include <vector>
+
 namespace pipeline {
+namespace {
 
-void TExpander::Main() {}
+constexpr const char* kBannerText1 = "TABLE EXPANDER FOR TWO-LEVEL LOGIC MINIMIZATION";
+constexpr const char* kBannerText2 = "READS TRUTH AND STATE TABLES AND WRITES THEIR COVERS";
 
-void ExpanderInitialization() {}
+// Unit-wide storage, set up again by every run.
+ExpanderRun storage;
+host::TextFile tableFile;
+host::TextFile resultFile;
+host::TextFile coverFile;
+host::TextFile logFile;
+
+void writeBanner() {
+    const std::string border = std::string(6, ' ') + std::string(62, '=');
+    const std::string empty = "      =" + std::string(60, ' ') + "=";
+    for (const std::string& line : std::vector<std::string>{
+             "", "", std::string(27, ' ') + "T  A  V  R  O  L  O ", "", "", border, empty,
+             std::string("      =    ") + kBannerText1 + " 4.61    =", empty,
+             std::string("      =    ") + kBannerText2 + "    =", empty, border, "", "", ""}) {
+        host::consoleLine(line);
+    }
+}
+
+/// The user's answer, which also completes the question's line on the console.
+std::string askAnswer() {
+    std::string answer = host::AskLine();
+    host::consoleLine(answer);
+    return answer;
+}
+
+void ReadExpanderCommandLine(const host::TSubExec& tool) {
+    ExpanderOptions& o = storage.options;
+    o = ExpanderOptions{};
+    int outputOptions = 0;
+    const int count = tool.GetParamCount();
+    int i = 1;
+    for (; i <= count; ++i) {
+        const std::string word = tool.GetParam(i);
+        if (word.empty() || word[0] != '/') {
+            break;
+        }
+        const char letter = word.size() >= 2 ? host::UpperStr(word.substr(1, 1))[0] : '\0';
+        switch (letter) {
+        case 'F':
+            o.OptionF = true;
+            ++outputOptions;
+            if (const auto slash = word.find('/', 2); slash != std::string::npos) {
+                const std::string ext = word.substr(slash + 1);
+                o.NodeExt = ext.substr(0, kMaxNodeExt);
+                if (ext.size() > kMaxNodeExt) {
+                    host::consoleLine("NODE EXTENSION TRUNCATED TO " + o.NodeExt);
+                    host::consoleWrite("press RETURN to continue . . .");
+                    askAnswer();
+                }
+            }
+            break;
+        case 'S':
+            o.OptionS = true;
+            break;
+        case 'O':
+            o.OptionO = true;
+            break;
+        case 'P':
+            o.OptionP = true;
+            break;
+        case 'I':
+            o.OptionI = true;
+            break;
+        case 'R':
+            o.OptionR = true;
+            break;
+        case 'E':
+            o.OptionE = true;
+            ++outputOptions;
+            break;
+        case 'J':
+            o.OptionJ = true;
+            ++outputOptions;
+            break;
+        case 'A':
+            o.OptionA = true;
+            ++outputOptions;
+            break;
+        case 'D':
+            o.OptionD = true;
+            ++outputOptions;
+            break;
+        case 'M':
+            break; // Moore enforcement is the driver's business.
+        default:
+            host::consoleLine("ERROR IN COMMAND LINE");
+            storage.FatalError = true;
+            return;
+        }
+    }
+    if (outputOptions >= 2) {
+        host::consoleLine("/E, /F, /D, /J AND /A OPTIONS CAN'T BE COMBINED");
+        storage.FatalError = true;
+        return;
+    }
+    if (o.OptionI && !o.OptionF && !o.OptionD) {
+        host::consoleLine("I OPTION WITHOUT EITHER F OR D OPTION IS IGNORED");
+        host::consoleLine();
+    }
+
+    const bool nameGiven = i <= count;
+    std::string name;
+    if (nameGiven) {
+        name = tool.GetParam(i);
+    } else {
+        host::consoleWrite("ENTER NAME OF TABLE FILE > ");
+        const std::string answer = askAnswer();
+        host::consoleLine();
+        host::consoleLine();
+        name = host::Tokenizer().FirstToken(answer);
+    }
+    if (name.empty()) {
+        storage.FatalError = true;
+        return;
+    }
+    const std::string base = name.substr(0, name.find('.'));
+    o.TableFileName = name.find('.') != std::string::npos ? name : base + ".tbl";
+    if (nameGiven && i + 1 <= count) {
+        o.FlipFlopWord = tool.GetParam(i + 1);
+    }
+    const char* extension = o.OptionD   ? ".sch"
+                            : o.OptionF ? ".net"
+                            : o.OptionE ? ".equ"
+                            : o.OptionA ? ".abl"
+                                        : ".min";
+    o.ResultFileName = host::cutShort(base + extension);
+    if (o.OptionA) {
+        o.FlipFlopWord = "D";
+    }
+}
+
+/// Creates `name` with `lines`; a failure gives its console line and sets the error flag.
+void writeHandOverFile(std::string_view name, const std::vector<std::string>& lines,
+                       const char* writeFailure) {
+    switch (writeTableFile(coverFile, name, lines)) {
+    case WriteResult::Written:
+        return;
+    case WriteResult::OpenFailed:
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        break;
+    case WriteResult::WriteFailed:
+        host::consoleLine(writeFailure);
+        break;
+    }
+    storage.FatalError = true;
+}
+
+void WriteExpandedTable() {
+    host::LogLine("0");
+    writeHandOverFile(kExpandedTableFile, ExpandedTableLines(storage.table),
+                      "ERROR WRITING TABLE, PROBABLY DISK FULL");
+}
+
+void WriteCheckTable() {
+    writeHandOverFile(kCheckTableFile, CheckTableLines(storage.table),
+                      "ERROR WRITING TABLE, PROBABLY DISK FULL");
+}
+
+void WriteExpanderLog() {
+    const std::vector<std::string> lines = storage.FatalError
+                                               ? std::vector<std::string>{"ERROR"}
+                                               : ExpanderLogLines(storage.options, storage.table);
+    writeHandOverFile(kExpanderLogFile, lines, "ERROR WRITING LOGFILE, PROBABLY DISK FULL");
+}
+
+} // namespace
+
+void TExpander::Main() {
+    storage.FatalError = false;
+    storage.options = ExpanderOptions{};
+    storage.table.Rows.clear();
+    storage.table.Rows.reserve(kMaxRows);
+    // A log left by an earlier run must not stand for this one if the run ends by a failed read
+    // or write before its own log is written.
+    host::EraseTempFile(logFile, kExpanderLogFile);
+
+    writeBanner();
+    host::Pause(200);
+    ReadExpanderCommandLine(*this);
+    if (!storage.FatalError) {
+        ReadTableFile(storage, tableFile, resultFile);
+    }
+    if (!storage.FatalError) {
+        WriteExpandedTable();
+    }
+    if (!storage.FatalError) {
+        WriteCheckTable();
+    }
+    WriteExpanderLog();
+}
+
+void ExpanderInitialization() {
+    host::RegisterTool<TExpander>("EXPANDER");
+}
 
 } // namespace pipeline

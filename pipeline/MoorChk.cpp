@@ -1,9 +1,200 @@
 #include "pipeline/MoorChk.h"
 
+#include "host/Dos.h"
+#include "pipeline/CoverFiles.h"
+
+#include <algorithm>
+
 namespace pipeline {
+namespace {
 
-void TMOOR_CHK::Main() {}
+struct MoorChkState {
+    bool MoorChkError = false;
+    bool SecondPassFlag = false;
+    int StateColumnCount = 0;
+    int ExcitationColumnCount = 0;
+    TermTable table;
+    host::Tokenizer tokens;
+};
 
-void MoorChkInitialization() {}
+MoorChkState state;
+host::TextFile logFile;
+host::TextFile coverFile;
+host::TextFile tableFile;
+host::TextFile passFile;
+
+void fail(std::string_view message) {
+    host::consoleLine(message);
+    state.MoorChkError = true;
+}
+
+/// True when a column from..to (counted from 1) of the part holds `c`; columns the part does not
+/// have count as not holding it.
+bool anyColumnIs(const std::string& part, int from, int to, bool (*test)(char)) {
+    for (int column = std::max(from, 1); column <= to; ++column) {
+        if (column <= static_cast<int>(part.size()) && test(part[column - 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isOne(char c) { return c == '1'; }
+bool isLiteral(char c) { return c != '-'; }
+
+/// Reads the ".i", ".o" and ".p" counts; false (with the error flag) when one is bad or missing.
+bool readCounts(host::TextFile& file, TermTable& counts, int& termCount) {
+    bool seenI = false;
+    bool seenO = false;
+    const HeaderEnd end =
+        readHeader(file, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
+            const int value = ParseCount(word, state.MoorChkError);
+            if (key == 'I') {
+                counts.inputCount = value;
+                seenI = true;
+            } else if (key == 'O') {
+                counts.outputCount = value;
+                seenO = true;
+            } else {
+                termCount = value;
+            }
+            return !state.MoorChkError;
+        });
+    if (end != HeaderEnd::AtP || !seenI || !seenO || counts.inputCount > kMaxTermColumns ||
+        counts.outputCount > kMaxTermColumns) {
+        state.MoorChkError = true;
+    }
+    return !state.MoorChkError;
+}
+
+void ReadStateCounts() {
+    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+        logFile.ioResult();
+        fail("ERROR OPENING TEMPORARY FILE 1");
+        return;
+    }
+    if (!readStateCounts(logFile, state.tokens, state.MoorChkError, state.StateColumnCount,
+                         state.ExcitationColumnCount)) {
+        fail("ERROR OPENING TEMPORARY FILE 2");
+    }
+    host::CloseLoggedFile(logFile);
+    logFile.ioResult();
+}
+
+void CheckMooreOutputs() {
+    if (!host::OpenForReading(coverFile, kMinimizedTableFile)) {
+        coverFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 3");
+        host::consoleLine("TEMPORARY FILE FORMAT ERROR 4");
+        return;
+    }
+    state.SecondPassFlag = false;
+    TermTable counts;
+    int termCount = 0;
+    if (readCounts(coverFile, counts, termCount)) {
+        for (int k = 0; k < termCount; ++k) {
+            if (coverFile.eof()) {
+                state.MoorChkError = true;
+                break;
+            }
+            const Term term = readTerm(coverFile, state.tokens);
+            if (anyColumnIs(term.output, state.ExcitationColumnCount + 1, counts.outputCount,
+                            isOne) &&
+                anyColumnIs(term.input, state.StateColumnCount + 1, counts.inputCount,
+                            isLiteral)) {
+                state.SecondPassFlag = true;
+            }
+        }
+    }
+    host::CloseLoggedFile(coverFile);
+    coverFile.ioResult();
+    if (state.MoorChkError) {
+        host::consoleLine("TEMPORARY FILE FORMAT ERROR 4");
+    }
+}
+
+void ReadExpandedTable() {
+    TermTable& table = state.table;
+    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+        tableFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 5");
+        host::consoleLine("TEMPORARY FILE FORMAT ERROR 6");
+        return;
+    }
+    int termCount = 0;
+    if (readCounts(tableFile, table, termCount)) {
+        if (termCount > kMaxTerms) {
+            fail(termLimitMessage());
+            termCount = 0;
+        }
+        for (int k = 0; k < termCount; ++k) {
+            if (tableFile.eof()) {
+                state.MoorChkError = true;
+                break;
+            }
+            Term term = readTerm(tableFile, state.tokens);
+            if (static_cast<int>(term.input.size()) != table.inputCount ||
+                static_cast<int>(term.output.size()) != table.outputCount) {
+                state.MoorChkError = true;
+                break;
+            }
+            table.terms.push_back(std::move(term));
+        }
+    }
+    host::CloseLoggedFile(tableFile);
+    tableFile.ioResult();
+    if (state.MoorChkError) {
+        host::consoleLine("TEMPORARY FILE FORMAT ERROR 6");
+    }
+}
+
+void WriteMooreSplitTables() {
+    const TermTable& table = state.table;
+    const int excitation = std::min(state.ExcitationColumnCount, table.outputCount);
+    const TermTable userOutputs =
+        selectOutputs(table, excitation + 1, table.outputCount - excitation);
+    switch (writeTableFile(passFile, kPassTableFile, expandedTableLines(userOutputs))) {
+    case WriteResult::OpenFailed:
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 7");
+        return;
+    case WriteResult::WriteFailed:
+        host::consoleLine("ERROR WRITING TABLES, PROBABLY DISK FULL 8");
+        return;
+    case WriteResult::Written:
+        break;
+    }
+    const TermTable nextState = selectOutputs(table, 1, excitation);
+    switch (writeTableFile(tableFile, kExpandedTableFile, expandedTableLines(nextState))) {
+    case WriteResult::OpenFailed:
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 9");
+        return;
+    case WriteResult::WriteFailed:
+        host::consoleLine("ERROR WRITING TABLES, PROBABLY DISK FULL 10");
+        return;
+    case WriteResult::Written:
+        break;
+    }
+}
+
+} // namespace
+
+void TMOOR_CHK::Main() {
+    state = MoorChkState{};
+    ReadStateCounts();
+    if (state.MoorChkError) {
+        return;
+    }
+    CheckMooreOutputs();
+    if (state.MoorChkError || !state.SecondPassFlag) {
+        return;
+    }
+    ReadExpandedTable();
+    if (state.MoorChkError) {
+        return;
+    }
+    WriteMooreSplitTables();
+}
+
+void MoorChkInitialization() { host::RegisterTool<TMOOR_CHK>("MOOR_CHK"); }
 
 } // namespace pipeline

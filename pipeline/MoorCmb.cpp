@@ -1,9 +1,229 @@
 #include "pipeline/MoorCmb.h"
 
+#include "host/Dos.h"
+#include "pipeline/CoverFiles.h"
+
 namespace pipeline {
+namespace {
 
-void TMOOR_CMB::Main() {}
+struct MoorCmbState {
+    bool MoorCmbError = false;
+    bool NotMooreFlag = false;
+    std::string FileNamesLine;
+    int StateColumnCount = 0;
+    int ExcitationColumnCount = 0;
+    TermTable table;
+    host::Tokenizer tokens;
+};
 
-void MoorCmbInitialization() {}
+MoorCmbState state;
+host::TextFile logFile;
+host::TextFile nextStateFile;
+host::TextFile outputFile;
+host::TextFile eraseFile;
+
+void fail(std::string_view message) {
+    host::consoleLine(message);
+    state.MoorCmbError = true;
+}
+
+void ReadMooreLog() {
+    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+        logFile.ioResult();
+        fail("ERROR OPENING TEMPORARY FILE 1");
+        return;
+    }
+    logFile.readLine();
+    logFile.readLine();
+    state.FileNamesLine = logFile.readLine();
+    if (!readStateCounts(logFile, state.tokens, state.MoorCmbError, state.StateColumnCount,
+                         state.ExcitationColumnCount)) {
+        fail("ERROR OPENING TEMPORARY FILE 2");
+    }
+    host::CloseLoggedFile(logFile);
+    logFile.ioResult();
+}
+
+void readNextStateTerms() {
+    TermTable& table = state.table;
+    int termCount = 0;
+    bool seenI = false;
+    bool seenO = false;
+    const HeaderEnd end = readHeader(
+        nextStateFile, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
+            const int value = ParseCount(word, state.MoorCmbError);
+            if (key == 'I') {
+                table.inputCount = value;
+                seenI = true;
+            } else if (key == 'O') {
+                table.outputCount = value;
+                seenO = true;
+            } else {
+                termCount = value;
+            }
+            return !state.MoorCmbError;
+        });
+    if (state.MoorCmbError) {
+        return;
+    }
+    if (end != HeaderEnd::AtP || !seenI || !seenO || table.outputCount > kMaxTermColumns) {
+        state.MoorCmbError = true;
+        return;
+    }
+    if (termCount > kMaxTerms) {
+        fail("MINIMIZED TABLE TOO LONG");
+        return;
+    }
+    for (int k = 0; k < termCount; ++k) {
+        if (nextStateFile.eof()) {
+            state.MoorCmbError = true;
+            return;
+        }
+        Term term = readTerm(nextStateFile, state.tokens);
+        if (static_cast<int>(term.input.size()) != table.inputCount ||
+            static_cast<int>(term.output.size()) != table.outputCount) {
+            state.MoorCmbError = true;
+            return;
+        }
+        table.terms.push_back(std::move(term));
+    }
+}
+
+void ReadNextStateTable() {
+    if (!host::OpenForReading(nextStateFile, kMinimizedTableFile)) {
+        nextStateFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
+    } else {
+        readNextStateTerms();
+        host::CloseLoggedFile(nextStateFile);
+        nextStateFile.ioResult();
+    }
+    if (state.MoorCmbError) {
+        host::consoleLine("TEMPORARY FILE FORMAT ERROR");
+    }
+}
+
+bool hasUserInputLiteral(const std::string& input) {
+    const int inputCount = state.table.inputCount;
+    for (int column = state.StateColumnCount + 1; column <= inputCount; ++column) {
+        if (column >= 1 && column <= static_cast<int>(input.size()) && input[column - 1] != '-') {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Puts the user-output characters w of cube u into every term of that cube, or appends the cube
+/// with '0' in every excitation column.
+bool mergeOutputTerm(const std::string& u, const std::string& w, int firstColumn) {
+    TermTable& table = state.table;
+    bool matched = false;
+    for (Term& term : table.terms) {
+        if (term.input == u) {
+            term.output.replace(static_cast<std::size_t>(firstColumn), w.size(), w);
+            matched = true;
+        }
+    }
+    if (matched) {
+        return true;
+    }
+    if (table.full()) {
+        fail("MINIMIZED TABLE TOO LONG");
+        return false;
+    }
+    table.terms.push_back({u, std::string(static_cast<std::size_t>(firstColumn), '0') + w});
+    return true;
+}
+
+void mergeOutputTerms() {
+    TermTable& table = state.table;
+    int outputCount = 0;
+    int termCount = 0;
+    bool seenO = false;
+    const HeaderEnd end = readHeader(
+        outputFile, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
+            const int value = ParseCount(word, state.MoorCmbError);
+            if (key == 'I') {
+                if (value != table.inputCount) {
+                    fail("TEMPORARY FILE ERROR");
+                    return false;
+                }
+            } else if (key == 'O') {
+                outputCount = value;
+                seenO = true;
+            } else {
+                termCount = value;
+            }
+            return true;
+        });
+    if (end == HeaderEnd::Stopped) {
+        return;
+    }
+    // Without its counts, or wider than a term can be, the table cannot be joined.
+    if (end != HeaderEnd::AtP || !seenO || table.outputCount + outputCount > kMaxTermColumns) {
+        fail("TEMPORARY FILE ERROR");
+        return;
+    }
+    state.NotMooreFlag = false;
+    const int firstColumn = table.outputCount;
+    for (Term& term : table.terms) {
+        term.output.append(static_cast<std::size_t>(outputCount), '0');
+    }
+    table.outputCount += outputCount;
+    for (int k = 0; k < termCount; ++k) {
+        if (outputFile.eof()) {
+            fail("TEMPORARY FILE ERROR");
+            return;
+        }
+        const Term term = readTerm(outputFile, state.tokens);
+        if (static_cast<int>(term.output.size()) != outputCount) {
+            fail("TEMPORARY FILE ERROR");
+            return;
+        }
+        if (hasUserInputLiteral(term.input)) {
+            state.NotMooreFlag = true;
+        }
+        if (!mergeOutputTerm(term.input, term.output, firstColumn)) {
+            return;
+        }
+    }
+}
+
+void MergeOutputTable() {
+    if (!host::OpenForReading(outputFile, kMinimizedPassTableFile)) {
+        outputFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
+        return;
+    }
+    mergeOutputTerms();
+    host::CloseLoggedFile(outputFile);
+    outputFile.ioResult();
+}
+
+} // namespace
+
+void TMOOR_CMB::Main() {
+    state = MoorCmbState{};
+    ReadMooreLog();
+    if (state.MoorCmbError) {
+        return;
+    }
+    ReadNextStateTable();
+    if (state.MoorCmbError) {
+        return;
+    }
+    MergeOutputTable();
+    if (state.MoorCmbError) {
+        return;
+    }
+    WriteCombinedTable(nextStateFile, state.table);
+    // The pass tables left in place are the driver's sign that the machine is not of Moore type.
+    if (!state.NotMooreFlag) {
+        host::EraseTempFile(eraseFile, kPassTableFile);
+        host::EraseTempFile(eraseFile, kMinimizedPassTableFile);
+    }
+}
+
+void MoorCmbInitialization() { host::RegisterTool<TMOOR_CMB>("MOOR_CMB"); }
 
 } // namespace pipeline

@@ -1,9 +1,393 @@
 #include "pipeline/Supplmnt.h"
 
+#include "host/Dos.h"
+#include "host/ShortText.h"
+#include "pipeline/CoverFiles.h"
+
+#include <algorithm>
+
 namespace pipeline {
+namespace {
 
-void TSUPPLMNT::Main() {}
+// Marks of a missing term's output part before the user has chosen its cover.
+constexpr char kUnspecifiedMark = '?';
+constexpr char kSpecifiedMark = '.';
+// What the expanded table writes where a term says nothing about an output.
+constexpr char kNoStatement = '~';
 
-void SupplmntInitialization() {}
+struct SupplementState {
+    bool SupplementError = false;
+    bool IncompleteFlag = false;
+    int U = 0; // user inputs
+    int Y = 0; // user outputs
+    int S = 0; // state variables
+    int X = 0; // excitation columns
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    std::string resultFileName;
+    TermTable table; // the missing terms first, then the terms of the expanded table
+    int missingCount = 0;
+    char CoverChar = '?';
+    host::Tokenizer tokens;
+};
+
+SupplementState state;
+host::TextFile logFile;
+host::TextFile coverFile;
+host::TextFile tableFile;
+host::TextFile resultFile;
+
+void fail(std::string_view message) {
+    host::consoleLine(message);
+    state.SupplementError = true;
+}
+
+/// A failure the user learns of only through the run's end.
+void failSilently() { state.SupplementError = true; }
+
+int inputColumns() { return state.S + state.U; }
+int outputColumns() { return state.X + state.Y; }
+
+bool hasColumns(const Term& term) {
+    return static_cast<int>(term.input.size()) == inputColumns() &&
+           static_cast<int>(term.output.size()) == outputColumns();
+}
+
+// --- Listing layout --------------------------------------------------------------------------
+
+/// Blanks that put a state machine's rows under the right half of its table echo.
+std::string listingPrefix() {
+    return state.S > 0 ? std::string(static_cast<std::size_t>(state.U + state.Y + 24), ' ')
+                       : std::string();
+}
+
+std::string listingRow(const Term& term) {
+    const std::size_t s = static_cast<std::size_t>(state.S);
+    const std::size_t x = static_cast<std::size_t>(state.X);
+    const std::string gap = state.S > 0 ? " " : "";
+    return host::cutShort(listingPrefix() + term.input.substr(0, s) + gap + term.input.substr(s) +
+                          " | " + term.output.substr(0, x) + gap + term.output.substr(x));
+}
+
+/// One row of the vertical names: the names bottom-aligned over `height` rows.
+void appendNameRow(std::string& line, const std::vector<std::string>& names, int row, int height,
+                   int groupSize) {
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        const int length = static_cast<int>(name.size());
+        const int k = row - height + length;
+        line += (k >= 1 && k <= length) ? name[static_cast<std::size_t>(k - 1)] : ' ';
+        if (groupSize > 0 && i == groupSize - 1) {
+            line += ' ';
+        }
+    }
+}
+
+std::vector<std::string> missingHeaderLines() {
+    const int gaps = state.S > 0 ? 2 : 0;
+    const std::string prefix = listingPrefix();
+    const std::string ruler(prefix.size() + static_cast<std::size_t>(inputColumns() +
+                                                                     outputColumns() + 3 + gaps),
+                            '=');
+    int height = 1;
+    for (const auto* names : {&state.inputNames, &state.outputNames}) {
+        for (const std::string& name : *names) {
+            height = std::max(height, static_cast<int>(name.size()));
+        }
+    }
+    std::vector<std::string> lines{host::cutShort(ruler)};
+    for (int row = 1; row <= height; ++row) {
+        std::string line = prefix;
+        appendNameRow(line, state.inputNames, row, height, state.S);
+        line += "   ";
+        appendNameRow(line, state.outputNames, row, height, state.X);
+        lines.push_back(host::cutShort(line));
+    }
+    lines.push_back(host::cutShort(ruler));
+    return lines;
+}
+
+// --- Steps -----------------------------------------------------------------------------------
+
+/// The names of an INPUT or OUTPUT line; false when they pass the table's room.
+bool takeNames(const std::string& line, std::vector<std::string>& names) {
+    for (std::string word = state.tokens.NextWord(line); !word.empty();
+         word = state.tokens.NextWord(line)) {
+        if (static_cast<int>(names.size()) >= kMaxSignalNames) {
+            fail("MORE THAN " + std::to_string(kMaxSignalNames) + " INPUTS OR OUTPUTS");
+            return false;
+        }
+        names.push_back(word);
+    }
+    return true;
+}
+
+void readCountsLine(const std::string& line) {
+    int* counts[] = {&state.U, &state.Y, &state.S, &state.X};
+    std::string word = state.tokens.FirstToken(line);
+    for (int* count : counts) {
+        if (!parseDigits(word, *count)) {
+            fail("CHECK ERROR");
+            return;
+        }
+        word = state.tokens.NextWord(line);
+    }
+}
+
+void readSignalLines() {
+    int lineNumber = 0;
+    std::string line;
+    std::string token;
+    bool atNames = false;
+    while (!atNames && !logFile.eof()) {
+        line = logFile.readLine();
+        ++lineNumber;
+        token = state.tokens.FirstToken(line);
+        if (lineNumber == 3) {
+            state.resultFileName = token;
+        }
+        atNames = token == "INPUT" || token == "OUTPUT";
+    }
+    if (!atNames) {
+        failSilently();
+        return;
+    }
+    while (token != "NO_ERRORS") {
+        if (token == "INPUT" && !takeNames(line, state.inputNames)) {
+            return;
+        }
+        if (token == "OUTPUT" && !takeNames(line, state.outputNames)) {
+            return;
+        }
+        if (logFile.eof()) {
+            failSilently();
+            return;
+        }
+        line = logFile.readLine();
+        token = state.tokens.FirstToken(line);
+    }
+    if (logFile.eof()) {
+        failSilently();
+        return;
+    }
+    readCountsLine(host::UpperStr(logFile.readLine()));
+    if (state.SupplementError) {
+        return;
+    }
+    if (static_cast<int>(state.inputNames.size()) != inputColumns() ||
+        static_cast<int>(state.outputNames.size()) != outputColumns()) {
+        failSilently();
+    }
+}
+
+void ReadSignalLog() {
+    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+        logFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        return;
+    }
+    readSignalLines();
+    host::CloseLoggedFile(logFile);
+    logFile.ioResult();
+}
+
+/// Reads the ".p" count of a cover file's header; false (error flag set) when it is bad or
+/// would take the term table past its room, counting `termsBefore` terms already stored.
+bool readTermCount(host::TextFile& file, int termsBefore, int& count, HeaderEnd& end) {
+    count = 0;
+    end = readHeader(file, state.tokens, CountWord::Token, [&](char key, const std::string& word) {
+        if (key != 'P') {
+            return true;
+        }
+        if (!parseDigits(word, count)) {
+            fail("CHECK ERROR");
+            return false;
+        }
+        if (count > kMaxTerms - termsBefore) {
+            fail(termLimitMessage());
+            return false;
+        }
+        return true;
+    });
+    return end != HeaderEnd::Stopped;
+}
+
+void readMissingTerms() {
+    int count = 0;
+    HeaderEnd end = HeaderEnd::AtEndOfFile;
+    if (!readTermCount(coverFile, 0, count, end) || end != HeaderEnd::AtP) {
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (coverFile.eof()) {
+            failSilently();
+            return;
+        }
+        Term term = readTerm(coverFile, state.tokens);
+        if (!hasColumns(term)) {
+            failSilently();
+            return;
+        }
+        for (char& c : term.output) {
+            c = c == '1' ? kUnspecifiedMark : kSpecifiedMark;
+        }
+        state.table.terms.push_back(std::move(term));
+    }
+    state.missingCount = count;
+    if (count > 0) {
+        state.IncompleteFlag = true;
+    }
+}
+
+void ReadMissingCover() {
+    if (!host::OpenForReading(coverFile, kMissingCoverFile)) {
+        coverFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        return;
+    }
+    readMissingTerms();
+    host::CloseLoggedFile(coverFile);
+    coverFile.ioResult();
+    host::EraseTempFile(coverFile, kMissingCoverFile);
+}
+
+void AbortPipeline() {
+    if (host::OpenForWriting(tableFile, kExpandedTableFile)) {
+        host::CloseLoggedFile(tableFile);
+        tableFile.ioResult();
+        host::EraseTempFile(tableFile, kExpandedTableFile);
+    }
+    tableFile.ioResult();
+    if (host::OpenForWriting(logFile, kExpanderLogFile)) {
+        logFile.tryWriteLine("ERROR");
+        host::CloseLoggedFile(logFile);
+    }
+    logFile.ioResult();
+}
+
+void WriteMissingHeader() {
+    for (const std::string& line : missingHeaderLines()) {
+        host::consoleLine(line);
+    }
+}
+
+void AskCover() {
+    host::consoleLine("INCOMPLETELY SPECIFIED INPUT TABLE; MISSING COVER:");
+    WriteMissingHeader();
+    for (int k = 0; k < state.missingCount; ++k) {
+        host::consoleLine(listingRow(state.table.terms[static_cast<std::size_t>(k)]));
+    }
+    host::consoleLine();
+    host::consoleLine("ADD ABOVE TERMS TO ON-/DC-/OFF-COVER OR ABORT PROGRAM");
+    do {
+        host::consoleWrite("SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > ");
+        const std::string answer = host::cutShort(host::SelectCover());
+        const std::string token = state.tokens.FirstToken(answer);
+        state.CoverChar = token.empty() ? '\0' : host::UpperStr(token.substr(0, 1))[0];
+    } while (state.CoverChar != '1' && state.CoverChar != '-' && state.CoverChar != '0' &&
+             state.CoverChar != 'Q');
+    if (state.CoverChar == 'Q') {
+        state.IncompleteFlag = false;
+        AbortPipeline();
+        state.CoverChar = '?';
+    }
+}
+
+void AppendMissingRows() {
+    if (!host::OpenForAppend(resultFile, state.resultFileName)) {
+        resultFile.ioResult();
+        fail("ERROR OPENING OUTPUT FILE");
+        return;
+    }
+    bool written = true;
+    for (int k = 0; k < state.missingCount; ++k) {
+        Term& term = state.table.terms[static_cast<std::size_t>(k)];
+        std::replace(term.output.begin(), term.output.end(), kUnspecifiedMark, state.CoverChar);
+        written = written && resultFile.tryWriteLine(listingRow(term));
+        std::replace(term.output.begin(), term.output.end(), kSpecifiedMark, kNoStatement);
+    }
+    host::CloseLoggedFile(resultFile);
+    // A result file without the rows the table was completed by would not show what was
+    // minimised.
+    if (resultFile.ioResult() != 0 || !written) {
+        fail("ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
+    }
+}
+
+void readExpandedTerms() {
+    int count = 0;
+    HeaderEnd end = HeaderEnd::AtEndOfFile;
+    if (!readTermCount(tableFile, state.missingCount, count, end)) {
+        return;
+    }
+    // The terms of the table follow the ".p" line, and its ".e" line follows them.
+    if (end != HeaderEnd::AtP || tableFile.eof()) {
+        fail("ILLEGAL TEMPORARY FILE FORMAT");
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        Term term = readTerm(tableFile, state.tokens, true);
+        if (tableFile.eof() || !hasColumns(term)) {
+            failSilently();
+            return;
+        }
+        state.table.terms.push_back(std::move(term));
+    }
+}
+
+void AppendExpandedTerms() {
+    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+        tableFile.ioResult();
+        fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        return;
+    }
+    readExpandedTerms();
+    host::CloseLoggedFile(tableFile);
+    tableFile.ioResult();
+}
+
+void WriteSupplementedTable() {
+    TermTable& table = state.table;
+    table.inputCount = static_cast<int>(table.terms.front().input.size());
+    table.outputCount = static_cast<int>(table.terms.front().output.size());
+    switch (writeTableFile(tableFile, kExpandedTableFile, expandedTableLines(table))) {
+    case WriteResult::OpenFailed:
+        fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        break;
+    case WriteResult::WriteFailed:
+        fail("ERROR WRITING TABLE, PROBABLY DISK FULL");
+        break;
+    case WriteResult::Written:
+        break;
+    }
+}
+
+} // namespace
+
+void TSUPPLMNT::Main() {
+    state = SupplementState{};
+    ReadSignalLog();
+    if (!state.SupplementError) {
+        ReadMissingCover();
+    }
+    if (!state.SupplementError) {
+        if (state.IncompleteFlag) {
+            AskCover();
+        }
+        AppendMissingRows();
+    }
+    if (!state.SupplementError && state.IncompleteFlag) {
+        AppendExpandedTerms();
+        // A table cut short would only be erased again by the abort.
+        if (!state.SupplementError) {
+            WriteSupplementedTable();
+        }
+    }
+    if (state.SupplementError) {
+        AbortPipeline();
+    }
+}
+
+void SupplmntInitialization() { host::RegisterTool<TSUPPLMNT>("SUPPLMNT"); }
 
 } // namespace pipeline

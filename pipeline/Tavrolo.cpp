@@ -1,9 +1,313 @@
 #include "pipeline/Tavrolo.h"
 
+#include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/ShortText.h"
+#include "pipeline/CoverFiles.h"
+
+#include <algorithm>
+
 namespace pipeline {
+namespace {
 
-void TTavrolo::Main() {}
+// The splitter takes the output number as two digits.
+constexpr int kMaxSingleOutputs = 99;
 
-void TavroloInitialization() {}
+struct DriverState {
+    std::string ToolPath;
+    std::string CmdLine;
+    int OutputType = 1;
+    int OutputOptionCount = 0;
+    std::string LibName;
+    bool SingleOutput = false;
+    bool MooreEnforcement = false;
+    bool MooreFailed = false;
+    std::string MinimizerArguments;
+    host::Tokenizer tokens;
+};
+
+DriverState state;
+host::TextFile configFile;
+host::TextFile tempFile;
+
+void execute(std::string_view exeName, std::string_view commandLine) {
+    host::RunTool(state.ToolPath + std::string(exeName), commandLine);
+}
+
+void erase(std::string_view name) { host::EraseTempFile(tempFile, name); }
+
+void ReadToolPath(const host::TSubExec& tool) {
+    state.ToolPath = tool.GetToolDir();
+    if (!host::OpenForReading(configFile, state.ToolPath + "TAVROLO.CFG")) {
+        configFile.ioResult();
+        return;
+    }
+    while (!configFile.eof()) {
+        std::string line = configFile.readLine();
+        std::replace(line.begin(), line.end(), '=', ' ');
+        if (state.tokens.FirstToken(line) != "TAVROLO_PATH") {
+            continue;
+        }
+        std::size_t pos = static_cast<std::size_t>(state.tokens.ScanPos - 1);
+        while (pos < line.size() && line[pos] == ' ') {
+            ++pos;
+        }
+        // A value beginning with '.' is relative to the program's directory.
+        if (pos >= line.size() || line[pos] != '.') {
+            state.ToolPath.clear();
+        }
+        if (pos < line.size()) {
+            state.ToolPath = host::StrPlusStr(state.ToolPath, host::UpperStr(line.substr(pos)));
+        }
+        while (!state.ToolPath.empty() && state.ToolPath.back() == ' ') {
+            state.ToolPath.pop_back();
+        }
+    }
+    host::CloseLoggedFile(configFile);
+    configFile.ioResult();
+}
+
+/// The characters of an output option from its third on, without ':', up to `stop`.
+void TakeLibraryName(const std::string& word, char stop = '\0') {
+    ++state.OutputOptionCount;
+    for (std::size_t i = 2; i < word.size() && word[i] != stop; ++i) {
+        if (word[i] != ':') {
+            state.LibName = host::StrPlusChar(state.LibName, word[i]);
+        }
+    }
+}
+
+/// False (after the message) at an option the driver does not know.
+bool readOption(const std::string& word) {
+    const char letter = word.size() >= 2 ? host::UpperStr(word.substr(1, 1))[0] : '\0';
+    const bool bare = word.size() == 2;
+    switch (letter) {
+    case 'E':
+        if (!bare) {
+            break;
+        }
+        state.OutputType = 2;
+        ++state.OutputOptionCount;
+        return true;
+    case 'F':
+        state.OutputType = 3;
+        TakeLibraryName(word, '/');
+        return true;
+    case 'D':
+    case 'J':
+    case 'A':
+        state.OutputType = letter == 'D' ? 4 : letter == 'J' ? 5 : 6;
+        TakeLibraryName(word);
+        return true;
+    case 'S':
+        if (!bare) {
+            break;
+        }
+        state.SingleOutput = true;
+        return true;
+    case 'M':
+        if (!bare) {
+            break;
+        }
+        state.MooreEnforcement = true;
+        return true;
+    case 'P':
+    case 'O':
+    case 'I':
+    case 'R':
+        if (!bare) {
+            break;
+        }
+        return true;
+    default:
+        break;
+    }
+    host::consoleLine("ILLEGAL COMMAND LINE OPTION: " + word);
+    return false;
+}
+
+bool readOptions() {
+    state.OutputOptionCount = 0;
+    for (std::string word = state.tokens.FirstToken(state.CmdLine);
+         !word.empty() && word[0] == '/'; word = state.tokens.NextWord(state.CmdLine)) {
+        if (!readOption(word)) {
+            return false;
+        }
+    }
+    if (state.OutputOptionCount > 1) {
+        host::consoleLine("INCOMPATIBLE OUTPUT OPTIONS SELECTED");
+        return false;
+    }
+    state.LibName = state.LibName.empty() ? "no_lib" : host::StrPlusStr(state.LibName, ".lib");
+    return true;
+}
+
+/// Line 1 of the log; false when the run is to end (no log, or the line "ERROR").
+bool readLog() {
+    if (!host::OpenForReading(tempFile, kExpanderLogFile)) {
+        tempFile.ioResult();
+        host::consoleLine("UNABLE TO OPEN TEMPORARY FILE");
+        return false;
+    }
+    state.MinimizerArguments = tempFile.readLine();
+    host::CloseLoggedFile(tempFile);
+    tempFile.ioResult();
+    if (state.MinimizerArguments == "ERROR") {
+        erase(kExpanderLogFile);
+        return false;
+    }
+    return true;
+}
+
+enum class CountLookup { Found, NoFile, NoCount };
+
+/// The count on the first ".o" line of a table, in decimal digits.
+CountLookup readOutputCount(std::string_view name, int& count) {
+    if (!host::OpenForReading(tempFile, name)) {
+        tempFile.ioResult();
+        return CountLookup::NoFile;
+    }
+    bool found = false;
+    std::string line;
+    while (!found && !tempFile.eof()) {
+        line = tempFile.readLine();
+        found = host::UpperStr(state.tokens.FirstToken(line)) == ".O";
+    }
+    host::CloseLoggedFile(tempFile);
+    tempFile.ioResult();
+    if (!found || !parseDigits(state.tokens.NextWord(line), count)) {
+        return CountLookup::NoCount;
+    }
+    return CountLookup::Found;
+}
+
+void toHashForm(std::string& arguments) { std::replace(arguments.begin(), arguments.end(), '$', '#'); }
+
+/// Every temporary file a run writes; none of an earlier run may be taken for this one's.
+void eraseRunFiles() {
+    for (std::string_view name :
+         {kExpanderLogFile, kExpandedTableFile, kCheckTableFile, kMissingCoverFile,
+          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile}) {
+        erase(name);
+    }
+}
+
+/// Ends a run that cannot reach the converters: nothing of it is left but the listing.
+void abandonRun() {
+    for (std::string_view name : {kPassTableFile, kMinimizedPassTableFile, kExpandedTableFile,
+                                  kMinimizedTableFile, kExpanderLogFile}) {
+        erase(name);
+    }
+}
+
+/// Minimises output by output; false when the run has ended.
+bool minimizeEachOutput() {
+    int count = 0;
+    switch (readOutputCount(kExpandedTableFile, count)) {
+    case CountLookup::NoFile:
+        host::consoleLine("UNABLE TO OPEN TEMPORARY FILE");
+        return false;
+    case CountLookup::NoCount:
+        host::consoleLine("ILLEGAL TEMPORARY TABLE FILE FORMAT");
+        return false;
+    case CountLookup::Found:
+        break;
+    }
+    if (count > kMaxSingleOutputs) {
+        host::consoleLine("ILLEGAL TEMPORARY TABLE FILE FORMAT");
+        return false;
+    }
+    toHashForm(state.MinimizerArguments);
+    for (int i = 1; i <= count; ++i) {
+        host::consoleLine("MINIMIZING FUNCTION: " + std::to_string(i));
+        // A failed splitter or minimiser must not leave the previous output's tables in place.
+        erase(kPassTableFile);
+        erase(kMinimizedPassTableFile);
+        execute("splitter.exe", std::string{static_cast<char>('0' + i / 10),
+                                             static_cast<char>('0' + i % 10)});
+        execute("brevoxil.exe", state.MinimizerArguments);
+        execute("combiner.exe", "");
+        // The combined table must have gained this output's column.
+        int combined = 0;
+        if (readOutputCount(kMinimizedTableFile, combined) != CountLookup::Found ||
+            combined != i) {
+            host::consoleLine("ERROR: UNABLE TO COMBINE MINIMIZED FUNCTION: " + std::to_string(i));
+            abandonRun();
+            return false;
+        }
+    }
+    host::consoleLine();
+    erase(kPassTableFile);
+    erase(kMinimizedPassTableFile);
+    return true;
+}
+
+void minimizeTable() {
+    host::consoleLine("MINIMIZING FUNCTION TABLE");
+    execute("brevoxil.exe", state.MinimizerArguments);
+    if (!state.MooreEnforcement) {
+        return;
+    }
+    execute("moor_chk.exe", "");
+    if (!fileReadable(tempFile, kPassTableFile)) {
+        return;
+    }
+    host::consoleLine("SECOND PASS REQUIRED FOR MOORE TYPE REALISATION");
+    execute("brevoxil.exe", state.MinimizerArguments);
+    toHashForm(state.MinimizerArguments);
+    execute("brevoxil.exe", state.MinimizerArguments);
+    execute("moor_cmb.exe", "");
+    if (fileReadable(tempFile, kPassTableFile)) {
+        state.MooreFailed = true;
+        erase(kPassTableFile);
+        erase(kMinimizedPassTableFile);
+    }
+}
+
+} // namespace
+
+void TTavrolo::Main() {
+    state = DriverState{};
+    ReadToolPath(*this);
+    for (int i = 1; i <= GetParamCount(); ++i) {
+        state.CmdLine = host::StrPlusStr(host::StrPlusChar(state.CmdLine, ' '), GetParam(i));
+    }
+    if (!readOptions()) {
+        return;
+    }
+
+    eraseRunFiles();
+    execute("expander.exe", state.CmdLine);
+    if (!readLog()) {
+        return;
+    }
+    host::consoleLine("CHECKING COMPLETENESS OF INPUT TABLE");
+    execute("brevoxil.exe", "-o esp_chk.$$$ -pos exp_chk.$$$");
+    erase(kCheckTableFile);
+    execute("supplmnt.exe", "");
+    if (!readLog()) {
+        return;
+    }
+
+    host::LogLine("10");
+    state.MooreFailed = false;
+    if (state.SingleOutput) {
+        if (!minimizeEachOutput()) {
+            return;
+        }
+    } else {
+        minimizeTable();
+    }
+    erase(kExpandedTableFile);
+    if (state.MooreFailed) {
+        host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
+        erase(kMinimizedTableFile);
+        erase(kExpanderLogFile);
+        return;
+    }
+    execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
+}
+
+void TavroloInitialization() { host::RegisterTool<TTavrolo>("TAVROLO"); }
 
 } // namespace pipeline

@@ -1,0 +1,349 @@
+#include "convert/MinimizedResult.h"
+
+#include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/ShortText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace convert {
+namespace {
+
+// The two temporary files outlive a failing read, so the tool host can still close them.
+host::TextFile logFile;
+host::TextFile coverFile;
+
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+bool allInputsFree(const MinimizedResult& model, int term) {
+    for (int p = 1; p <= model.InputCount; ++p) {
+        if (TermInputAt(model, term, p) != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The term count of the cover's ".p" line: an optional sign and digits; empty counts 0.
+bool parseCount(std::string_view token, std::int64_t& count) {
+    count = 0;
+    bool negative = false;
+    std::size_t i = 0;
+    if (!token.empty() && (token[0] == '-' || token[0] == '+')) {
+        negative = token[0] == '-';
+        i = 1;
+        if (token.size() == 1) {
+            return false;
+        }
+    }
+    for (; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9') {
+            return false;
+        }
+        count = std::min<std::int64_t>(count * 10 + (token[i] - '0'), kIntMax + 1);
+    }
+    if (negative) {
+        count = -count;
+    }
+    return true;
+}
+
+void complementLiterals(std::string& inputs, int inputCount) {
+    const int n = std::min<int>(inputCount, static_cast<int>(inputs.size()));
+    for (int p = 0; p < n; ++p) {
+        if (inputs[p] == '0') {
+            inputs[p] = '1';
+        } else if (inputs[p] == '1') {
+            inputs[p] = '0';
+        }
+    }
+}
+
+void normaliseOutputMarks(std::string& outputs, int outputCount, bool offMode) {
+    const int n = std::min<int>(outputCount, static_cast<int>(outputs.size()));
+    for (int k = 0; k < n; ++k) {
+        if (outputs[k] == '0') {
+            outputs[k] = '.';
+        } else if (offMode && outputs[k] == '1') {
+            outputs[k] = '0';
+        }
+    }
+}
+
+/// In product-of-sums form the universal factor says nothing and goes; an output that no factor
+/// touched then gets one constant factor so that it still reads as the constant 1.
+void fixUpProductOfSums(MinimizedResult& model, int capacity) {
+    std::vector<bool> covered(model.OutputCount + 1, false);
+    int universal = 0;
+    for (int i = 1; i <= model.TermCount; ++i) {
+        for (int k = 1; k <= model.OutputCount; ++k) {
+            if (TermOutputAt(model, i, k) != '.') {
+                covered[k] = true;
+            }
+        }
+        if (allInputsFree(model, i)) {
+            universal = i;
+        }
+    }
+    if (universal > 0) {
+        model.TermInputs.erase(model.TermInputs.begin() + universal);
+        model.TermOutputs.erase(model.TermOutputs.begin() + universal);
+        --model.TermCount;
+    }
+    std::string outputs(model.OutputCount, '.');
+    bool missing = false;
+    for (int k = 1; k <= model.OutputCount; ++k) {
+        if (!covered[k]) {
+            outputs[k - 1] = '1';
+            missing = true;
+        }
+    }
+    if (!missing) {
+        return;
+    }
+    if (model.TermCount + 1 > capacity) {
+        ReportTableTooLong(model);
+        return;
+    }
+    model.TermInputs.push_back(std::string(model.InputCount, '-'));
+    model.TermOutputs.push_back(outputs);
+    ++model.TermCount;
+}
+
+} // namespace
+
+char TermInputAt(const MinimizedResult& model, int term, int position) {
+    const std::string& part = model.TermInputs[term];
+    return position >= 1 && position <= static_cast<int>(part.size()) ? part[position - 1] : '-';
+}
+
+char TermOutputAt(const MinimizedResult& model, int term, int position) {
+    const std::string& part = model.TermOutputs[term];
+    return position >= 1 && position <= static_cast<int>(part.size()) ? part[position - 1] : '.';
+}
+
+void ReportTableTooLong(MinimizedResult& model) {
+    host::consoleLine("FATAL:  MINIMIZED TABLE TOO LONG TO BE CONVERTED");
+    model.ConvertError = true;
+}
+
+bool LoadMinimizedResult(MinimizedResult& model, int capacity) {
+    if (!host::OpenForReading(logFile, "exp_log.$$$")) {
+        host::consoleLine("ERROR OPENING TEMPORARY FILES");
+        model.ConvertError = true;
+        return false;
+    }
+    ReadExpanderLog(model, logFile);
+    host::CloseLoggedFile(logFile);
+    if (model.ConvertError) {
+        return false;
+    }
+    if (!host::OpenForReading(coverFile, "esp_tbl.$$$")) {
+        host::consoleLine("ERROR OPENING TEMPORARY FILES");
+        model.ConvertError = true;
+        return false;
+    }
+    ReadMinimizedTable(model, coverFile, capacity);
+    host::CloseLoggedFile(coverFile);
+    return !model.ConvertError;
+}
+
+void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
+    host::Tokenizer tokens;
+    model.StateMachine = false;
+    model.FlipFlopCount = 0;
+    model.FlipFlopType.clear();
+    model.RegOutOption = false;
+    model.InvOption = false;
+    model.OffMode = false;
+    model.PosMode = false;
+
+    std::string line;
+    std::string token;
+    // The minimiser's arguments and the empty line come before the file names.
+    for (;;) {
+        if (log.eof()) {
+            model.ConvertError = true;
+            return;
+        }
+        line = log.readLine();
+        token = tokens.FirstToken(line);
+        if (!token.empty() && host::UpperStr(token) != "-O") {
+            break;
+        }
+    }
+    model.ResultFileName = token;
+    model.TableFileName = tokens.NextWord(line);
+
+    if (log.eof()) {
+        model.ConvertError = true;
+        return;
+    }
+    line = host::UpperStr(log.readLine());
+    token = tokens.FirstToken(line);
+    if (token.starts_with("-F")) {
+        model.NodeExtension = token.substr(2);
+        const std::string type = tokens.NextWord(line);
+        if (!type.empty()) {
+            model.StateMachine = true;
+            model.FlipFlopType = type;
+            bool absent = false;
+            model.FlipFlopCount = TokenToInt(tokens.NextWord(line), absent, model.ConvertError);
+        }
+    }
+
+    model.TableTitle = host::UpperStr(log.readLine());
+
+    model.InputCount = 0;
+    model.OutputCount = 0;
+    for (;;) {
+        if (log.eof()) {
+            model.ConvertError = true;
+            return;
+        }
+        line = host::UpperStr(log.readLine());
+        token = tokens.FirstToken(line);
+        if (token.empty() || token[0] == '"') {
+            continue;
+        }
+        const bool inputs = token == "INPUT";
+        if (!inputs && token != "OUTPUT") {
+            break;
+        }
+        auto& names = inputs ? model.InputNames : model.OutputNames;
+        std::int32_t& count = inputs ? model.InputCount : model.OutputCount;
+        for (std::string name = tokens.NextWord(line); !name.empty();
+             name = tokens.NextWord(line)) {
+            if (count < kMaxSignals) {
+                names[++count] = name;
+            } else {
+                model.ConvertError = true;
+            }
+        }
+    }
+
+    auto nextTokenLine = [&]() {
+        for (;;) {
+            if (log.eof()) {
+                model.ConvertError = true;
+                return false;
+            }
+            line = host::UpperStr(log.readLine());
+            token = tokens.FirstToken(line);
+            if (!token.empty()) {
+                return true;
+            }
+        }
+    };
+    if (token == "POS") {
+        model.PosMode = true;
+        if (!nextTokenLine()) {
+            return;
+        }
+    }
+    if (token == "OFF") {
+        model.OffMode = true;
+        if (!nextTokenLine()) {
+            return;
+        }
+    }
+    if (token != "NO_ERRORS") {
+        model.ConvertError = true;
+    }
+
+    while (!log.eof()) {
+        line = log.readLine();
+        token = tokens.FirstToken(line);
+        if (token == "INV") {
+            model.InvOption = true;
+        } else if (token == "REG_OUT") {
+            model.RegOutOption = true;
+        }
+    }
+}
+
+void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capacity) {
+    host::Tokenizer tokens;
+    model.TermCount = 0;
+    model.TermInputs.assign(1, std::string());
+    model.TermOutputs.assign(1, std::string());
+
+    for (int i = 0; i < 3; ++i) {
+        cover.readLine();
+    }
+    std::string line = host::UpperStr(cover.readLine());
+    tokens.FirstToken(line);
+    std::int64_t count = 0;
+    if (!parseCount(tokens.NextToken(line), count)) {
+        model.ConvertError = true;
+        return;
+    }
+    if (count > capacity) {
+        ReportTableTooLong(model);
+        return;
+    }
+
+    for (std::int64_t i = 1; i <= count; ++i) {
+        std::string inputs;
+        for (;;) {
+            if (cover.eof()) {
+                model.ConvertError = true;
+                return;
+            }
+            line = host::UpperStr(cover.readLine());
+            inputs = tokens.FirstToken(line);
+            if (!inputs.empty()) {
+                break;
+            }
+        }
+        std::string outputs = tokens.NextWord(line);
+        if (model.PosMode) {
+            complementLiterals(inputs, model.InputCount);
+        }
+        normaliseOutputMarks(outputs, model.OutputCount, model.OffMode);
+        model.TermInputs.push_back(std::move(inputs));
+        model.TermOutputs.push_back(std::move(outputs));
+        ++model.TermCount;
+    }
+    cover.readLine();
+
+    if (model.PosMode) {
+        fixUpProductOfSums(model, capacity);
+    }
+}
+
+std::int32_t TokenToInt(std::string_view token, bool& absent, bool& convertError) {
+    if (token == "*") {
+        token = {};
+    }
+    absent = true;
+    if (token.empty()) {
+        return 128;
+    }
+    bool negative = false;
+    std::size_t i = 0;
+    if (token[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    std::int64_t value = 0;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c >= '0' && c <= '9') {
+            // Saturates instead of overflowing on an absurdly long number.
+            value = std::min<std::int64_t>(value * 10 + (c - '0'), kIntMax);
+            absent = false;
+        } else {
+            convertError = true;
+        }
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string BlanksToWidth(std::string_view text, int width) {
+    const int length = static_cast<int>(text.size());
+    return length < width ? std::string(width - length, ' ') : std::string();
+}
+
+} // namespace convert

@@ -1,0 +1,125 @@
+#include "gui/UFormGo.h"
+
+#include "host/Dos.h"
+#include "host/PathCase.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace gui {
+
+TFormGo* FormGo = nullptr;
+
+namespace {
+
+// Repainting on every line would slow a long run down; a few times a second is enough to follow.
+constexpr qint64 kRepaintIntervalMs = 100;
+
+} // namespace
+
+QString MemoLines::displayText(const std::string& line) {
+    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        // A line of the memo must stay one block of the document.
+        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0x2028 || u == 0x2029) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+void MemoLines::set(int index, const std::string& line) {
+    lines.at(static_cast<std::size_t>(index)) = line;
+    QTextCursor cursor(memo->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(displayText(line));
+}
+
+void MemoLines::add(const std::string& line) {
+    lines.push_back(line);
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    if (lines.size() > 1) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(displayText(line));
+    showProgress();
+}
+
+void MemoLines::clear() {
+    lines.clear();
+    memo->clear();
+}
+
+void MemoLines::showProgress() {
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintIntervalMs) {
+        // Paints without handling other events, so no user action can slip into a run.
+        if (memo->isVisible()) {
+            memo->viewport()->repaint();
+        }
+        sinceRepaint.start();
+    }
+}
+
+TFormGo::TFormGo(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FormGo"));
+    setWindowTitle(QStringLiteral("FormGo"));
+    // Only the main window's closing ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    MemoOutput = new QPlainTextEdit(this);
+    MemoOutput->setObjectName(QStringLiteral("MemoOutput"));
+    MemoOutput->setReadOnly(true);
+    MemoOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoOutput->setUndoRedoEnabled(false);
+    setCentralWidget(MemoOutput);
+    memoLines = std::make_unique<MemoLines>(MemoOutput);
+
+    move(150, 125);
+    resize(870 * logicalDpiX() / 120, 600 * logicalDpiY() / 120);
+}
+
+TFormGo::~TFormGo() = default;
+
+void TFormGo::StartRun(int x, int y, const QString& directory, const QString& commandLine,
+                       const QString& fileName) {
+    // A directory that cannot be entered leaves the run in the current one.
+    host::changeDirectory(directory.toStdString());
+    if (!isVisible()) {
+        move(x, y);
+        show();
+    }
+    raise();
+    activateWindow();
+    setWindowTitle(fileName);
+    host::RunToolInMemo("tavrolo", commandLine.toStdString(), *memoLines);
+    MemoOutput->verticalScrollBar()->setValue(MemoOutput->verticalScrollBar()->maximum());
+}
+
+bool TFormGo::saveLines(const QString& path, QString& error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    for (const std::string& line : memoLines->bytes()) {
+        file.write(line.data(), static_cast<qint64>(line.size()));
+        file.write("\r\n", 2);
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace gui

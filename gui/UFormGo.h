@@ -1,0 +1,62 @@
+// The output window: a run takes place in it, and its memo shows every console line of the tools.
+#pragma once
+
+#include "host/IORedirect.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+
+namespace gui {
+
+/// The memo's lines as the tools wrote them (bytes), shown in the memo as they arrive.
+class MemoLines final : public host::LineList {
+public:
+    explicit MemoLines(QPlainTextEdit* memo) : memo(memo) {}
+
+    int count() const override { return static_cast<int>(lines.size()); }
+    std::string get(int index) const override { return lines.at(index); }
+    void set(int index, const std::string& line) override;
+    void add(const std::string& line) override;
+    void clear() override;
+
+    const std::vector<std::string>& bytes() const { return lines; }
+
+    /// A tool line as displayed: UTF-8, invalid bytes and control characters as U+FFFD.
+    static QString displayText(const std::string& line);
+
+private:
+    void showProgress();
+
+    QPlainTextEdit* memo;
+    std::vector<std::string> lines;
+    QElapsedTimer sinceRepaint;
+};
+
+class TFormGo : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormGo(QWidget* parent = nullptr);
+    ~TFormGo() override;
+
+    /// Runs the pipeline on `commandLine` in `directory`; returns when the run has ended.
+    void StartRun(int x, int y, const QString& directory, const QString& commandLine,
+                  const QString& fileName);
+
+    MemoLines& lines() { return *memoLines; }
+    /// Writes the lines' exact bytes, each ended by CR LF; false with `error` set on failure.
+    bool saveLines(const QString& path, QString& error) const;
+
+private:
+    QPlainTextEdit* MemoOutput;
+    std::unique_ptr<MemoLines> memoLines;
+};
+
+extern TFormGo* FormGo;
+
+} // namespace gui

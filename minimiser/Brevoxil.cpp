@@ -1,0 +1,193 @@
+#include "minimiser/Brevoxil.h"
+
+#include "minimiser/PlaWriter.h"
+#include "minimiser/UnateRecursion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <ostream>
+
+namespace minimiser {
+namespace {
+
+constexpr const char* kProgram = "brevoxil.exe";
+constexpr std::int64_t kComplementEffort = 200'000'000;
+
+/// Splits a cover by outputs: the output bits in `mask` go to `moved`, the rest stay.
+void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask,
+                  Cover& stay, Cover& moved) {
+    for (int i = 0; i < from.size(); ++i) {
+        const Word* c = from[i];
+        std::vector<Word> a(c, c + s.words), b(c, c + s.words);
+        for (int w = 0; w < s.outWords; ++w) {
+            a[s.inWords + w] &= ~mask[w];
+            b[s.inWords + w] &= mask[w];
+        }
+        if (anyBits(a.data() + s.inWords, s.outWords))
+            stay.add(a.data());
+        if (anyBits(b.data() + s.inWords, s.outWords))
+            moved.add(b.data());
+    }
+}
+
+/// The first pair of cubes of a and b with a common point, or {-1, -1}.
+std::pair<int, int> firstMeeting(const CubeSpace& s, const Cover& a, const Cover& b) {
+    for (int i = 0; i < a.size(); ++i)
+        for (int k = 0; k < b.size(); ++k)
+            if (cubesIntersect(s, a[i], b[k]))
+                return {i, k};
+    return {-1, -1};
+}
+
+int firstCommonOutput(const CubeSpace& s, const Word* a, const Word* b) {
+    for (int j = 0; j < s.outputs; ++j)
+        if (testOutput(a + s.inWords, j) && testOutput(b + s.inWords, j))
+            return j;
+    return -1;
+}
+
+struct Options {
+    std::string out, in;
+    bool pos = false;
+};
+
+bool parseArgs(const std::vector<std::string>& args, Options& o) {
+    bool haveOut = false, haveIn = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o") {
+            if (haveOut || i + 1 >= args.size() || args[i + 1].empty())
+                return false;
+            o.out = args[++i];
+            haveOut = true;
+        } else if (a == "-pos") {
+            if (o.pos)
+                return false;
+            o.pos = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return false;
+        } else {
+            if (haveIn || a.empty())
+                return false;
+            o.in = a;
+            haveIn = true;
+        }
+    }
+    return haveOut && haveIn;
+}
+
+void removeFile(const std::string& name) { std::remove(name.c_str()); }
+
+} // namespace
+
+Problem buildProblem(const PlaFile& file, bool complemented) {
+    const CubeSpace& s = file.space;
+    Problem p;
+    p.space = s;
+    Cover on = file.on, dc = file.dc, off(s.words);
+    if (file.hasOff) {
+        auto [i, k] = firstMeeting(s, file.on, file.off);
+        if (i >= 0) {
+            int j = firstCommonOutput(s, file.on[i], file.off[k]);
+            int a = file.onLine[i], b = file.offLine[k];
+            throw PlaFormatError(std::max(a, b),
+                                 "output " + std::to_string(j + 1) + " is on in line " +
+                                     std::to_string(a) + " and off in line " +
+                                     std::to_string(b) + " for the same inputs");
+        }
+        off = file.off;
+    } else {
+        off = complementCover(s, on, dc, kComplementEffort);
+    }
+    std::vector<Word> swap(s.outWords, 0);
+    bool anySwap = false;
+    for (int j = 0; j < s.outputs; ++j) {
+        bool inverted = !file.phase.empty() && file.phase[j] == '0';
+        if (inverted != complemented) {
+            setOutput(swap.data(), j);
+            anySwap = true;
+        }
+    }
+    if (anySwap) {
+        Cover newOn(s.words), newOff(s.words);
+        splitOutputs(s, on, swap, newOn, newOff);
+        splitOutputs(s, off, swap, newOff, newOn);
+        on = std::move(newOn);
+        off = std::move(newOff);
+    }
+    // Points named both on and don't care must be covered, so the don't-care set is then
+    // taken as exactly what is neither on nor off.
+    bool dcMeetsOn = firstMeeting(s, on, dc).first >= 0;
+    if (file.hasOff || dcMeetsOn)
+        dc = complementCover(s, on, off, kComplementEffort);
+    p.on = std::move(on);
+    p.dc = std::move(dc);
+    p.off = std::move(off);
+    return p;
+}
+
+int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
+    Options o;
+    if (!parseArgs(args, o)) {
+        err << "usage: " << kProgram << " -o OUT [-pos] IN\n";
+        return 2;
+    }
+    // The output is either complete or absent, never an old or partial one.
+    if (std::remove(o.out.c_str()) != 0 && errno != ENOENT) {
+        err << kProgram << ": " << o.out << ": cannot remove the old file (" << std::strerror(errno)
+            << ")\n";
+        return 1;
+    }
+    std::ifstream in(o.in, std::ios::binary);
+    if (!in) {
+        err << kProgram << ": " << o.in << ": cannot be read (" << std::strerror(errno) << ")\n";
+        return 1;
+    }
+    Problem problem;
+    Cover result;
+    try {
+        PlaFile file = readPla(in);
+        if (in.bad()) {
+            err << kProgram << ": " << o.in << ": read error\n";
+            return 1;
+        }
+        problem = buildProblem(file, o.pos);
+        result = minimise(problem);
+    } catch (const PlaFormatError& e) {
+        err << kProgram << ": " << o.in << ":" << e.line << ": " << e.what() << "\n";
+        return 1;
+    } catch (const EffortExceeded&) {
+        err << kProgram << ": " << o.in << ": the complement of this function is too large\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": " << o.in << ": out of memory\n";
+        return 1;
+    }
+    std::string temp = o.out + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            writePla(out, problem.space, result);
+            out.flush();
+        }
+        if (!out) {
+            err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
+                << ")\n";
+            out.close();
+            removeFile(temp);
+            return 1;
+        }
+    }
+    if (std::rename(temp.c_str(), o.out.c_str()) != 0) {
+        err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
+            << ")\n";
+        removeFile(temp);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace minimiser

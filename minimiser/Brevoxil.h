@@ -1,0 +1,23 @@
+// The minimiser program: brevoxil.exe -o OUT [-pos] IN.
+#pragma once
+
+#include "minimiser/Cube.h"
+#include "minimiser/Minimiser.h"
+#include "minimiser/PlaReader.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace minimiser {
+
+/// The on, don't-care and off covers that a PLA file asks to cover; with `complemented`
+/// (the -pos option) on and off are exchanged. Throws PlaFormatError when the on set meets
+/// the off set, EffortExceeded when the complement grows too large.
+Problem buildProblem(const PlaFile& file, bool complemented);
+
+/// Runs the program on its arguments (without the program name); returns the exit status.
+/// Messages go to err, one line each.
+int runBrevoxil(const std::vector<std::string>& args, std::ostream& err);
+
+} // namespace minimiser

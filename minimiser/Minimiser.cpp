@@ -1,0 +1,542 @@
+#include "minimiser/Minimiser.h"
+
+#include "minimiser/UnateRecursion.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace minimiser {
+namespace {
+
+constexpr std::int64_t kTautologyEffort = 2'000'000;
+constexpr std::int64_t kSupercubeEffort = 2'000'000;
+
+class Engine {
+public:
+    Engine(const Problem& p, const MinimiseParams& params)
+        : s(p.space), dc(p.dc), off(p.off), params(params) {
+        effort.limit = params.effortLimit;
+    }
+
+    Cover run(const Cover& on) {
+        Cover f = on;
+        removeContained(s, f);
+        Cover best = f;
+        Cost bestCost = coverCost(s, f);
+        expand(f);
+        irredundant(f);
+        Cost cost = coverCost(s, f);
+        if (cost < bestCost)
+            best = f, bestCost = cost;
+        for (int pass = 0; pass < params.maxPasses && !effort.exhausted(); ++pass) {
+            Cover g = f;
+            reduce(g);
+            expand(g);
+            irredundant(g);
+            Cost c = coverCost(s, g);
+            if (c < bestCost) {
+                best = g, bestCost = c;
+                f = std::move(g);
+                continue;
+            }
+            if (effort.exhausted())
+                break;
+            Cover h = best;
+            if (!lastGasp(h))
+                break;
+            Cost ch = coverCost(s, h);
+            if (!(ch < bestCost))
+                break;
+            best = h, bestCost = ch;
+            f = std::move(h);
+        }
+        makeSparse(best);
+        return best;
+    }
+
+private:
+    int inW() const { return s.inWords; }
+    int outW() const { return s.outWords; }
+
+    // ---- covering tests ----
+
+    /// Indices into f of the cubes that meet cube c, except `skip`, and the dc cubes too.
+    void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip, const Word* c,
+                          std::vector<const Word*>& out) const {
+        out.clear();
+        for (int i = 0; i < f.size(); ++i) {
+            if (i == skip || (dropped && (*dropped)[i]))
+                continue;
+            if (cubesIntersect(s, f[i], c))
+                out.push_back(f[i]);
+        }
+        for (int i = 0; i < dc.size(); ++i)
+            if (cubesIntersect(s, dc[i], c))
+                out.push_back(dc[i]);
+    }
+
+    /// The input parts of `cubes` having output j, cofactored by the input part of c.
+    InputCover outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c) const {
+        InputCover g;
+        g.n = inW();
+        for (const Word* d : cubes) {
+            if (!testOutput(d + inW(), j))
+                continue;
+            std::size_t at = g.data.size();
+            g.add(d);
+            for (int w = 0; w < inW(); ++w)
+                g.data[at + w] |= ~c[w];
+        }
+        return g;
+    }
+
+    bool tautologyBounded(const InputCover& g) {
+        Effort local;
+        local.limit = kTautologyEffort;
+        bool result = tautology(g, local);
+        effort.used += local.used;
+        return result;
+    }
+
+    /// Whether every point of c (all its outputs) lies in the given cubes.
+    bool coveredBy(const Word* c, const std::vector<const Word*>& cubes) {
+        for (int j = 0; j < s.outputs; ++j) {
+            if (!testOutput(c + inW(), j))
+                continue;
+            if (!tautologyBounded(outputCofactor(cubes, j, c)))
+                return false;
+        }
+        return true;
+    }
+
+    // ---- expand ----
+
+    /// Raises cube `raise` (a copy of cand[self]) to a prime that is disjoint from the off
+    /// cover, preferring raises that cover other cubes of cand not yet covered.
+    void expandCube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
+        const int W = s.words;
+        std::vector<Word> lowered(W, 0);
+        std::vector<int> active(off.size());
+        std::iota(active.begin(), active.end(), 0);
+        std::vector<Word> conf(inW());
+        std::vector<int> feasible;
+        std::vector<Word> trial(W);
+
+        // Lowers the parts that every remaining off cube forces down; drops off cubes that
+        // can no longer be reached.
+        auto essentialLowering = [&]() {
+            bool changed = true;
+            while (changed) {
+                changed = false;
+                std::size_t keep = 0;
+                for (int r : active) {
+                    const Word* rc = off[r];
+                    bool satisfied = false;
+                    int groups = 0;
+                    for (int w = 0; w < inW(); ++w) {
+                        Word cm = emptyVars(raise[w] & rc[w]);
+                        conf[w] = rc[w] & (cm | (cm << 1));
+                        if (conf[w] & lowered[w])
+                            satisfied = true;
+                        groups += std::popcount(conf[w]);
+                    }
+                    bool outConflict = !outputsMeet(raise + inW(), rc + inW(), outW());
+                    if (outConflict) {
+                        bool allLowered = true;
+                        for (int w = 0; w < outW(); ++w)
+                            if (rc[inW() + w] & ~lowered[inW() + w])
+                                allLowered = false;
+                        if (allLowered)
+                            satisfied = true;
+                        ++groups;
+                    }
+                    if (satisfied)
+                        continue;
+                    if (groups == 1) {
+                        for (int w = 0; w < inW(); ++w)
+                            lowered[w] |= conf[w];
+                        if (outConflict)
+                            for (int w = 0; w < outW(); ++w)
+                                lowered[inW() + w] |= rc[inW() + w];
+                        changed = true;
+                        continue;
+                    }
+                    active[keep++] = r;
+                }
+                active.resize(keep);
+            }
+        };
+
+        auto disjointFromActive = [&](const Word* cube) {
+            for (int r : active)
+                if (cubesIntersect(s, cube, off[r]))
+                    return false;
+            return true;
+        };
+
+        auto markCovered = [&]() {
+            for (int k = 0; k < cand.size(); ++k)
+                if (!covered[k] && k != self && contains(raise, cand[k], W))
+                    covered[k] = 1;
+        };
+
+        for (;;) {
+            essentialLowering();
+            feasible.clear();
+            for (int k = 0; k < cand.size(); ++k) {
+                if (covered[k] || k == self)
+                    continue;
+                const Word* d = cand[k];
+                bool blocked = false;
+                for (int w = 0; w < W && !blocked; ++w)
+                    blocked = (d[w] & ~raise[w] & lowered[w]) != 0;
+                if (blocked)
+                    continue;
+                for (int w = 0; w < W; ++w)
+                    trial[w] = raise[w] | d[w];
+                if (disjointFromActive(trial.data()))
+                    feasible.push_back(k);
+            }
+            if (feasible.empty())
+                break;
+            // The raise that covers most of the other feasible cubes.
+            int best = -1, bestScore = -1, bestBits = 0;
+            constexpr int kScoreLimit = 200;
+            int limit = std::min<int>(static_cast<int>(feasible.size()), kScoreLimit);
+            for (int a = 0; a < limit; ++a) {
+                const Word* d = cand[feasible[a]];
+                for (int w = 0; w < W; ++w)
+                    trial[w] = raise[w] | d[w];
+                int score = 0;
+                for (int k : feasible)
+                    if (contains(trial.data(), cand[k], W))
+                        ++score;
+                int bits = 0;
+                for (int w = 0; w < W; ++w)
+                    bits += std::popcount(trial[w] & ~raise[w]);
+                if (score > bestScore || (score == bestScore && bits < bestBits))
+                    best = feasible[a], bestScore = score, bestBits = bits;
+            }
+            for (int w = 0; w < W; ++w)
+                raise[w] |= cand[best][w];
+            markCovered();
+        }
+
+        // Make the cube prime: raise the remaining free parts one by one, those that block
+        // the fewest off cubes first.
+        std::vector<std::pair<int, int>> order; // (blocking count, bit index)
+        for (int w = 0; w < W; ++w) {
+            Word valid = w < inW() ? ~Word{0} : s.outMask(w - inW());
+            for (Word freeBits = ~raise[w] & ~lowered[w] & valid; freeBits;
+                 freeBits &= freeBits - 1) {
+                int b = std::countr_zero(freeBits);
+                int count = 0;
+                for (int r : active)
+                    if ((off[r][w] >> b) & 1)
+                        ++count;
+                order.emplace_back(count, w * 64 + b);
+            }
+        }
+        std::sort(order.begin(), order.end());
+        for (auto [count, index] : order) {
+            int w = index / 64, b = index % 64;
+            raise[w] |= Word{1} << b;
+            bool ok = true;
+            for (int r : active)
+                if (((off[r][w] >> b) & 1) && cubesIntersect(s, raise, off[r])) {
+                    ok = false;
+                    break;
+                }
+            if (!ok)
+                raise[w] &= ~(Word{1} << b);
+        }
+        markCovered();
+    }
+
+    void expand(Cover& f) {
+        std::vector<int> order(f.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::vector<int> lits(f.size());
+        for (int i = 0; i < f.size(); ++i)
+            lits[i] = literalCount(f[i], inW());
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return lits[a] < lits[b]; });
+        std::vector<char> covered(f.size(), 0);
+        Cover result(s.words);
+        std::vector<Word> raise(s.words);
+        for (int i : order) {
+            if (covered[i])
+                continue;
+            std::copy(f[i], f[i] + s.words, raise.begin());
+            expandCube(raise.data(), f, covered, i);
+            covered[i] = 1;
+            result.add(raise.data());
+        }
+        removeContained(s, result);
+        f = std::move(result);
+    }
+
+    // ---- irredundant ----
+
+    void irredundant(Cover& f) {
+        const int n = f.size();
+        std::vector<char> dropped(n, 0);
+        std::vector<char> essential(n, 0);
+        std::vector<const Word*> near;
+        for (int i = 0; i < n; ++i) {
+            gatherNeighbours(f, nullptr, i, f[i], near);
+            essential[i] = !coveredBy(f[i], near);
+        }
+        // Cubes covered by the essential ones alone go first.
+        std::vector<char> notEssential(n);
+        for (int i = 0; i < n; ++i)
+            notEssential[i] = !essential[i];
+        for (int i = 0; i < n; ++i) {
+            if (essential[i])
+                continue;
+            gatherNeighbours(f, &notEssential, i, f[i], near);
+            if (coveredBy(f[i], near))
+                dropped[i] = 1;
+        }
+        // The rest one by one, the smallest cubes first.
+        std::vector<int> order;
+        for (int i = 0; i < n; ++i)
+            if (!essential[i] && !dropped[i])
+                order.push_back(i);
+        std::vector<int> lits(n);
+        for (int i = 0; i < n; ++i)
+            lits[i] = literalCount(f[i], inW()) * 1024 - bitCount(f[i] + inW(), outW());
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return lits[a] > lits[b]; });
+        for (int i : order) {
+            gatherNeighbours(f, &dropped, i, f[i], near);
+            if (coveredBy(f[i], near))
+                dropped[i] = 1;
+        }
+        Cover result(s.words);
+        for (int i = 0; i < n; ++i)
+            if (!dropped[i])
+                result.add(f[i]);
+        f = std::move(result);
+    }
+
+    // ---- reduce ----
+
+    /// Shrinks c to the smallest cube holding its points not covered by `near`; false when
+    /// nothing is left.
+    bool reduceCube(Word* c, const std::vector<const Word*>& near) {
+        std::vector<Word> in(inW(), 0), t(inW());
+        std::vector<Word> outs(outW(), 0);
+        for (int j = 0; j < s.outputs; ++j) {
+            if (!testOutput(c + inW(), j))
+                continue;
+            InputCover g = outputCofactor(near, j, c);
+            Effort local;
+            local.limit = kSupercubeEffort;
+            bool some = complementSupercube(g, t.data(), local);
+            effort.used += local.used;
+            if (!some)
+                continue;
+            setOutput(outs.data(), j);
+            for (int w = 0; w < inW(); ++w)
+                in[w] |= t[w];
+        }
+        if (!anyBits(outs.data(), outW()))
+            return false;
+        for (int w = 0; w < inW(); ++w)
+            c[w] &= in[w];
+        for (int w = 0; w < outW(); ++w)
+            c[inW() + w] = outs[w];
+        return true;
+    }
+
+    void reduce(Cover& f) {
+        const int n = f.size();
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::vector<int> lits(n);
+        for (int i = 0; i < n; ++i)
+            lits[i] = literalCount(f[i], inW());
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return lits[a] < lits[b]; });
+        std::vector<char> dropped(n, 0);
+        std::vector<const Word*> near;
+        for (int i : order) {
+            gatherNeighbours(f, &dropped, i, f[i], near);
+            if (!reduceCube(f[i], near))
+                dropped[i] = 1;
+        }
+        Cover result(s.words);
+        for (int i = 0; i < n; ++i)
+            if (!dropped[i])
+                result.add(f[i]);
+        f = std::move(result);
+    }
+
+    // ---- last gasp ----
+
+    /// Reduces every cube on its own, expands the reduced cubes towards each other and adds
+    /// the primes that cover two or more of them; true when the cover got cheaper.
+    bool lastGasp(Cover& f) {
+        const int n = f.size();
+        Cover reduced(s.words);
+        std::vector<const Word*> near;
+        for (int i = 0; i < n; ++i) {
+            std::vector<Word> c(f[i], f[i] + s.words);
+            gatherNeighbours(f, nullptr, i, f[i], near);
+            if (reduceCube(c.data(), near))
+                reduced.add(c.data());
+        }
+        std::vector<char> covered(reduced.size(), 0);
+        Cover extra(s.words);
+        std::vector<Word> raise(s.words);
+        for (int i = 0; i < reduced.size(); ++i) {
+            std::vector<char> before = covered;
+            std::fill(covered.begin(), covered.end(), 0);
+            std::copy(reduced[i], reduced[i] + s.words, raise.begin());
+            expandCube(raise.data(), reduced, covered, i);
+            bool coversOther = std::find(covered.begin(), covered.end(), 1) != covered.end();
+            covered = before;
+            if (coversOther)
+                extra.add(raise.data());
+        }
+        if (extra.empty())
+            return false;
+        Cost old = coverCost(s, f);
+        Cover g = f;
+        for (int i = 0; i < extra.size(); ++i)
+            g.add(extra[i]);
+        removeContained(s, g);
+        irredundant(g);
+        if (!(coverCost(s, g) < old))
+            return false;
+        f = std::move(g);
+        return true;
+    }
+
+    // ---- make sparse ----
+
+    /// Drops outputs that other cubes already cover, then raises inputs as far as the off
+    /// cover allows.
+    void makeSparse(Cover& f) {
+        std::vector<const Word*> near;
+        std::vector<Word> single(s.words);
+        for (int i = 0; i < f.size(); ++i) {
+            if (bitCount(f[i] + inW(), outW()) < 2)
+                continue;
+            for (int j = 0; j < s.outputs; ++j) {
+                if (!testOutput(f[i] + inW(), j) || bitCount(f[i] + inW(), outW()) < 2)
+                    continue;
+                std::copy(f[i], f[i] + s.words, single.begin());
+                std::fill(single.begin() + inW(), single.end(), 0);
+                setOutput(single.data() + inW(), j);
+                gatherNeighbours(f, nullptr, i, single.data(), near);
+                if (coveredBy(single.data(), near))
+                    clearOutput(f[i] + inW(), j);
+            }
+        }
+        for (int i = 0; i < f.size(); ++i) {
+            Word* c = f[i];
+            std::vector<int> near;
+            for (int r = 0; r < off.size(); ++r)
+                if (outputsMeet(c + inW(), off[r] + inW(), outW()))
+                    near.push_back(r);
+            for (int v = 0; v < s.inputs; ++v) {
+                int value = getVar(c, v);
+                if (value == 3)
+                    continue;
+                setVar(c, v, 3);
+                for (int r : near)
+                    if (inputsIntersect(c, off[r], inW())) {
+                        setVar(c, v, value);
+                        break;
+                    }
+            }
+        }
+        removeContained(s, f);
+    }
+
+    const CubeSpace& s;
+    const Cover& dc;
+    const Cover& off;
+    MinimiseParams params;
+    Effort effort;
+};
+
+} // namespace
+
+Cost coverCost(const CubeSpace& s, const Cover& f) {
+    Cost c;
+    c.terms = f.size();
+    for (int i = 0; i < f.size(); ++i) {
+        c.literals += literalCount(f[i], s.inWords);
+        c.outputBits += bitCount(f[i] + s.inWords, s.outWords);
+    }
+    return c;
+}
+
+void removeContained(const CubeSpace& s, Cover& f) {
+    const int n = f.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> size(n);
+    for (int i = 0; i < n; ++i)
+        size[i] = bitCount(f[i], s.words);
+    // Larger cubes first, so a cube need only be tested against those kept before it.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return size[a] > size[b]; });
+    std::vector<int> kept;
+    std::vector<char> keep(n, 0);
+    for (int i : order) {
+        bool inside = false;
+        for (int k : kept)
+            if (contains(f[k], f[i], s.words)) {
+                inside = true;
+                break;
+            }
+        if (!inside) {
+            kept.push_back(i);
+            keep[i] = 1;
+        }
+    }
+    Cover result(s.words);
+    for (int i = 0; i < n; ++i)
+        if (keep[i])
+            result.add(f[i]);
+    f = std::move(result);
+}
+
+Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit) {
+    Effort effort;
+    effort.limit = effortLimit;
+    std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
+    for (int j = 0; j < s.outputs; ++j) {
+        InputCover f;
+        f.n = s.inWords;
+        for (const Cover* c : {&a, &b})
+            for (int i = 0; i < c->size(); ++i)
+                if (testOutput((*c)[i] + s.inWords, j))
+                    f.add((*c)[i]);
+        InputCover r = complement(f, effort);
+        for (int i = 0; i < r.size(); ++i)
+            parts.emplace_back(std::vector<Word>(r[i], r[i] + s.inWords), j);
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    Cover result(s.words);
+    for (std::size_t i = 0; i < parts.size();) {
+        Word* c = result.add();
+        std::copy(parts[i].first.begin(), parts[i].first.end(), c);
+        std::size_t k = i;
+        for (; k < parts.size() && parts[k].first == parts[i].first; ++k)
+            setOutput(c + s.inWords, parts[k].second);
+        i = k;
+    }
+    return result;
+}
+
+Cover minimise(const Problem& p, const MinimiseParams& params) {
+    Engine engine(p, params);
+    return engine.run(p.on);
+}
+
+} // namespace minimiser

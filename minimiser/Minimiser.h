@@ -1,0 +1,48 @@
+// Two-level minimisation of multi-output covers: the heuristic loop of expand, irredundant
+// cover and reduce, with a last perturbation step, over on, don't-care and off covers.
+#pragma once
+
+#include "minimiser/Cube.h"
+
+#include <cstdint>
+
+namespace minimiser {
+
+/// The function to cover: every point of `on` must be covered, no point of `off` may be.
+/// `dc` holds points that may be covered; it must not meet `on`.
+struct Problem {
+    CubeSpace space;
+    Cover on, dc, off;
+};
+
+struct MinimiseParams {
+    std::int64_t effortLimit = 400'000'000; // recursion steps for the whole run
+    int maxPasses = 40;
+};
+
+struct Cost {
+    int terms = 0;
+    int literals = 0;
+    int outputBits = 0;
+    bool operator<(const Cost& o) const {
+        if (terms != o.terms)
+            return terms < o.terms;
+        if (literals != o.literals)
+            return literals < o.literals;
+        return outputBits < o.outputBits;
+    }
+};
+
+Cost coverCost(const CubeSpace& s, const Cover& f);
+
+/// A minimised cover F with on <= F <= on + dc.
+Cover minimise(const Problem& p, const MinimiseParams& params = {});
+
+/// The complement of the union of covers, output by output, as a multi-output cover whose
+/// cubes with the same input part are merged; throws EffortExceeded.
+Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit);
+
+/// Drops every cube contained in another one (and all but one of equal cubes).
+void removeContained(const CubeSpace& s, Cover& f);
+
+} // namespace minimiser

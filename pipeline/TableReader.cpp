@@ -1,0 +1,309 @@
+#include "pipeline/TableReader.h"
+
+#include "host/Dos.h"
+#include "host/ShortText.h"
+#include "pipeline/ExpanderListing.h"
+#include "pipeline/StateCodes.h"
+#include "pipeline/TableRows.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace pipeline {
+namespace {
+
+enum class LineKind { Empty, Comment, Data };
+
+/// Thrown inside the reader to stop at a fault; never leaves it.
+struct Stop {};
+
+class Reader {
+public:
+    Reader(ExpanderRun& run, host::TextFile& in, host::TextFile& out)
+        : run_(run), t_(run.table), o_(run.options), in_(in), out_(out) {}
+
+    void read();
+
+private:
+    void readLine() {
+        line_ = in_.readLine();
+        token_ = host::UpperStr(run_.tokens.FirstToken(line_));
+        if (token_.empty()) {
+            kind_ = LineKind::Empty;
+        } else if (token_[0] == '"' || token_[0] == '#') {
+            kind_ = LineKind::Comment;
+        } else {
+            kind_ = LineKind::Data;
+        }
+    }
+
+    /// Reads up to the next data line or the end of the file; `passed` sees each comment line.
+    template <class OnComment> void skip(OnComment passed) {
+        do {
+            readLine();
+            if (kind_ == LineKind::Comment) {
+                passed(line_);
+            }
+        } while (kind_ != LineKind::Data && !in_.eof());
+    }
+
+    void toResult(const std::string& text) { out_.writeLine(text); }
+    void toBoth(const std::string& text) {
+        host::consoleLine(text);
+        toResult(text);
+    }
+    [[noreturn]] void stop(const std::string& message) {
+        toBoth(message);
+        throw Stop{};
+    }
+
+    /// skip, remembering the first comment passed as the header caption.
+    void skipToCaptionedLine() {
+        headerCaption_.reset();
+        skip([&](const std::string& comment) {
+            if (!headerCaption_) {
+                headerCaption_ = comment;
+            }
+        });
+    }
+
+    void readHeader();
+    void readStateSection();
+    std::string askFlipFlopKind();
+    void checkLimits();
+    void readRows();
+
+    ExpanderRun& run_;
+    ExpanderTable& t_;
+    const ExpanderOptions& o_;
+    host::TextFile& in_;
+    host::TextFile& out_;
+    std::string line_;
+    std::string token_;
+    LineKind kind_ = LineKind::Empty;
+    std::optional<std::string> headerCaption_;
+    std::vector<StateEntry> states_;
+};
+
+void appendNames(host::Tokenizer& tokens, const std::string& line,
+                 std::array<std::string, kMaxColumns + 1>& names, int& count) {
+    for (std::string word = tokens.NextWord(line); !word.empty(); word = tokens.NextWord(line)) {
+        ++count;
+        if (count <= kMaxColumns) {
+            names[count] = host::UpperStr(word);
+        }
+    }
+}
+
+void Reader::read() {
+    std::optional<std::string> headCaption;
+    skip([&](const std::string& comment) {
+        if (!headCaption) {
+            headCaption = comment;
+        }
+    });
+    if (token_ != "TABLE") {
+        stop("NO TAVROLO INPUT FILE");
+    }
+    t_.TableTitle = host::UpperStr(run_.tokens.NextWord(line_));
+
+    std::int32_t year, month, day, weekday, hour, minute;
+    host::GetDateTime(year, month, day, weekday, hour, minute);
+    toResult(std::string(kTitleLineStart) + DateLineText(year, month, day, weekday, hour, minute));
+    toResult(InputFileLine(o_));
+    if (headCaption) {
+        toResult(*headCaption);
+    }
+    toResult("");
+
+    readHeader();
+    t_.HasStates = false;
+    t_.StateVarCount = 0;
+    t_.ExcitationCount = 0;
+    if (token_ == "STATES") {
+        readStateSection();
+    }
+    checkLimits();
+    toBoth("");
+    NameGeneratedColumns(t_, o_.NodeExt);
+    toBoth(t_.HasStates ? "STATE TRANSITION AND EXCITATION TABLES" : "FUNCTION TABLE");
+    toBoth("");
+    for (const std::string& line : TableHeaderLines(t_, o_.OptionE)) {
+        toBoth(line);
+    }
+    if (headerCaption_) {
+        toResult(*headerCaption_);
+    }
+    readRows();
+}
+
+void Reader::readHeader() {
+    t_.UserInputCount = 0;
+    t_.UserOutputCount = 0;
+    while (true) {
+        skipToCaptionedLine();
+        if (in_.eof()) {
+            stop("END LINE MISSING");
+        }
+        if (token_ == "INPUT") {
+            appendNames(run_.tokens, line_, t_.InNames, t_.UserInputCount);
+        } else if (token_ == "OUTPUT") {
+            appendNames(run_.tokens, line_, t_.OutNames, t_.UserOutputCount);
+        } else {
+            return;
+        }
+    }
+}
+
+std::string Reader::askFlipFlopKind() {
+    while (true) {
+        host::consoleWrite("ENTER FLIPFLOP TYPE (D,T,JK,SR) > ");
+        const std::string answer = host::AskLine();
+        host::consoleLine(answer);
+        const std::string kind = host::UpperStr(answer);
+        if (isFlipFlopKind(kind)) {
+            return kind;
+        }
+        // A closed dialog (or the end of a script's answers) gives an empty line: asking again
+        // would never end.
+        if (answer.empty()) {
+            stop("ILLEGAL FLIPFLOP TYPE");
+        }
+    }
+}
+
+void Reader::readStateSection() {
+    t_.HasStates = true;
+    const std::string word = host::UpperStr(o_.FlipFlopWord);
+    if (isFlipFlopKind(word)) {
+        t_.FlipFlopKind = word;
+    } else if (!word.empty()) {
+        stop("ILLEGAL FLIPFLOP TYPE");
+    } else {
+        t_.FlipFlopKind = askFlipFlopKind();
+    }
+    toResult(UsingLine(t_.FlipFlopKind));
+    if (headerCaption_) {
+        toResult(*headerCaption_);
+    }
+    toResult("");
+
+    states_.clear();
+    while (true) {
+        skip([&](const std::string& comment) { toResult(comment); });
+        if (in_.eof()) {
+            stop("END LINE MISSING");
+        }
+        if (token_ == "END") {
+            break;
+        }
+        std::string code;
+        for (char c = run_.tokens.NextVectorChar(line_); c != '\0';
+             c = run_.tokens.NextVectorChar(line_)) {
+            code += c;
+        }
+        const StateLineCheck check = AddStateLine(states_, t_, token_, code);
+        for (std::size_t i = 0; i < check.lines.size(); ++i) {
+            if (check.fault && i + 1 == check.lines.size()) {
+                stop(check.lines[i]);
+            }
+            toBoth(check.lines[i]);
+        }
+    }
+
+    // Like a function table, a state table shows the first comment before its rows under the
+    // header.
+    skipToCaptionedLine();
+    if (in_.eof()) {
+        stop("END LINE MISSING");
+    }
+    if (t_.FlipFlopKind == "JK" || t_.FlipFlopKind == "SR") {
+        t_.ExcitationCount = 2 * t_.StateVarCount;
+    }
+    bool fatal = false;
+    for (const std::string& message : CheckSignalNames(t_, fatal)) {
+        host::consoleLine(message);
+    }
+    if (fatal) {
+        throw Stop{};
+    }
+}
+
+void Reader::checkLimits() {
+    if (t_.inputColumns() > kMaxColumns || t_.outputColumns() > kMaxColumns) {
+        stop("MORE THAN " + std::to_string(kMaxColumns) + " INPUTS OR OUTPUTS");
+    }
+    if (o_.OptionE && t_.inputColumns() + t_.outputColumns() > kMaxEquationVariables) {
+        stop("EQUATIONS OUTPUT IS INCOMPATIBLE WITH MORE THAN " +
+             std::to_string(kMaxEquationVariables) + " VARIABLES");
+    }
+}
+
+void Reader::readRows() {
+    t_.Rows.clear();
+    while (true) {
+        if (t_.RowCount() >= kMaxRows) {
+            stop("CAN'T HANDLE MORE THAN " + std::to_string(kMaxRows) + " INPUT TERMS");
+        }
+        RowReading r = t_.HasStates ? ReadStateRow(line_, t_, states_)
+                                    : ReadFunctionRow(line_, t_.UserInputCount, t_.UserOutputCount);
+        for (std::size_t i = 0; i < r.lines.size(); ++i) {
+            if (r.fault && i + 1 == r.lines.size()) {
+                stop(r.lines[i]);
+            }
+            toBoth(r.lines[i]);
+        }
+        if (const int k = FindConflict(t_.Rows, r.row); k >= 0) {
+            toBoth(ConflictLine(t_.RowCount() + 1, k + 1));
+            stop(ReEchoLine(t_, t_.Rows[k]));
+        }
+        std::replace(r.row.input.begin(), r.row.input.end(), '.', '-');
+        t_.Rows.push_back(std::move(r.row));
+
+        skip([&](const std::string& comment) { toResult(comment); });
+        if (in_.eof() && token_ != "END") {
+            stop("END LINE MISSING");
+        }
+        if (token_ == "END") {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& resultFile) {
+    const ExpanderOptions& o = run.options;
+    if (!host::OpenForReading(tableFile, o.TableFileName)) {
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN TABLE FILE " + o.TableFileName);
+        run.FatalError = true;
+        return;
+    }
+    if (!host::OpenForWriting(resultFile, o.ResultFileName)) {
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN OUTPUTFILE " + o.ResultFileName);
+        run.FatalError = true;
+        host::CloseLoggedFile(tableFile);
+        return;
+    }
+    try {
+        Reader(run, tableFile, resultFile).read();
+    } catch (const Stop&) {
+        run.FatalError = true;
+        host::CloseLoggedFile(resultFile);
+        host::CloseLoggedFile(tableFile);
+        return;
+    }
+    host::consoleLine();
+    resultFile.ioResult();
+    tableFile.ioResult();
+    host::CloseLoggedFile(resultFile);
+    const bool resultClosed = resultFile.ioResult() == 0;
+    host::CloseLoggedFile(tableFile);
+    const bool tableClosed = tableFile.ioResult() == 0;
+    if (!resultClosed || !tableClosed) {
+        host::consoleLine("DISK READ OR WRITE ERROR");
+        run.FatalError = true;
+    }
+}
+
+} // namespace pipeline

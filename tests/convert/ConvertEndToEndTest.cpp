@@ -1,0 +1,576 @@
+// Whole runs through the program's tool runner with the real minimiser. The logic of every result
+// is checked by the test's own reading of the table file and of the printed equations or table,
+// on every input combination; the layout is compared where it is the point.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::splitLines;
+
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|';
+}
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> result;
+    std::string token;
+    for (char c : line) {
+        if (isSeparator(c)) {
+            if (!token.empty()) {
+                result.push_back(token);
+            }
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) {
+        result.push_back(token);
+    }
+    // A comment ends the line's data.
+    const auto comment = std::find_if(result.begin(), result.end(), [](const std::string& t) {
+        return t[0] == '"' || t[0] == '#';
+    });
+    result.erase(comment, result.end());
+    return result;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+/// A table file as this test reads it: the columns in cover order and every row as cubes. State
+/// machines are read for D flip-flops, whose excitation is the next-state code.
+struct Table {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<std::pair<std::string, std::string>> rows;
+};
+
+Table parseTable(const std::string& text) {
+    Table table;
+    std::vector<std::string> userInputs, userOutputs;
+    std::map<std::string, std::string> codes;
+    enum class Phase { Head, Header, States, Rows, Done } phase = Phase::Head;
+    for (const std::string& line : splitLines(text)) {
+        const std::vector<std::string> t = tokens(line);
+        if (t.empty() || phase == Phase::Done) {
+            continue;
+        }
+        const std::string first = upper(t[0]);
+        if (phase == Phase::Head) {
+            if (first == "TABLE") {
+                phase = Phase::Header;
+            }
+            continue;
+        }
+        if (phase == Phase::Header && (first == "INPUT" || first == "OUTPUT")) {
+            for (std::size_t i = 1; i < t.size(); ++i) {
+                (first == "INPUT" ? userInputs : userOutputs).push_back(upper(t[i]));
+            }
+            continue;
+        }
+        if (phase == Phase::Header && first == "STATES") {
+            phase = Phase::States;
+            continue;
+        }
+        if (phase == Phase::States) {
+            if (first == "END") {
+                phase = Phase::Rows;
+            } else {
+                std::string code;
+                for (std::size_t i = 1; i < t.size(); ++i) {
+                    code += t[i];
+                }
+                codes[first] = code;
+            }
+            continue;
+        }
+        phase = Phase::Rows;
+        if (first == "END") {
+            phase = Phase::Done;
+            continue;
+        }
+        if (codes.empty()) {
+            std::string chars;
+            for (const std::string& token : t) {
+                chars += token;
+            }
+            table.rows.emplace_back(chars.substr(0, userInputs.size()),
+                                    chars.substr(userInputs.size()));
+        } else {
+            std::size_t i = 1;
+            std::string in;
+            while (in.size() < userInputs.size() && i < t.size()) {
+                in += t[i++];
+            }
+            const std::string next = upper(t.at(i++));
+            std::string out;
+            for (; i < t.size(); ++i) {
+                out += t[i];
+            }
+            std::string present = codes.at(first);
+            std::replace(present.begin(), present.end(), '.', '-');
+            table.rows.emplace_back(present + in, codes.at(next) + out);
+        }
+    }
+    const int stateVars = codes.empty() ? 0 : static_cast<int>(codes.begin()->second.size());
+    for (int i = stateVars - 1; i >= 0; --i) {
+        table.inputs.push_back("Q" + std::to_string(i));
+    }
+    for (int i = stateVars - 1; i >= 0; --i) {
+        table.outputs.push_back("_D" + std::to_string(i));
+    }
+    table.inputs.insert(table.inputs.end(), userInputs.begin(), userInputs.end());
+    table.outputs.insert(table.outputs.end(), userOutputs.begin(), userOutputs.end());
+    return table;
+}
+
+/// What the table demands of output k on combination m (input column j has the value of bit j
+/// of m): 0, 1, or -1 where it leaves the output free.
+std::vector<std::vector<int>> demands(const Table& table) {
+    const std::size_t combinations = std::size_t{1} << table.inputs.size();
+    std::vector<std::vector<int>> result(combinations, std::vector<int>(table.outputs.size(), -1));
+    for (std::size_t m = 0; m < combinations; ++m) {
+        for (const auto& [in, out] : table.rows) {
+            bool matches = true;
+            for (std::size_t j = 0; j < in.size() && matches; ++j) {
+                const int bit = static_cast<int>((m >> j) & 1);
+                matches = in[j] == '-' || in[j] - '0' == bit;
+            }
+            if (!matches) {
+                continue;
+            }
+            for (std::size_t k = 0; k < out.size() && k < table.outputs.size(); ++k) {
+                if (out[k] == '0' || out[k] == '1') {
+                    result[m][k] = out[k] - '0';
+                }
+            }
+        }
+    }
+    return result;
+}
+
+struct Literal {
+    int column;
+    bool complemented;
+};
+using Clause = std::vector<Literal>;
+
+/// One output's printed function: clauses that are products (ORed) or sums (ANDed).
+struct PrintedFunction {
+    bool productOfSums = false;
+    bool complemented = false;
+    std::vector<Clause> clauses;
+};
+
+int evaluate(const PrintedFunction& f, std::size_t m) {
+    auto literal = [&](const Literal& l) { return (((m >> l.column) & 1) != 0) != l.complemented; };
+    bool value;
+    if (f.productOfSums) {
+        value = std::all_of(f.clauses.begin(), f.clauses.end(), [&](const Clause& c) {
+            return std::any_of(c.begin(), c.end(), literal);
+        });
+    } else {
+        value = std::any_of(f.clauses.begin(), f.clauses.end(), [&](const Clause& c) {
+            return std::all_of(c.begin(), c.end(), literal);
+        });
+    }
+    return value != f.complemented ? 1 : 0;
+}
+
+/// Checks every output on every combination; `functions` is indexed by table output column.
+void expectRealises(const Table& table, const std::vector<PrintedFunction>& functions) {
+    ASSERT_LE(table.inputs.size(), 16u);
+    ASSERT_EQ(functions.size(), table.outputs.size());
+    const std::vector<std::vector<int>> wanted = demands(table);
+    int wrong = 0;
+    for (std::size_t m = 0; m < wanted.size(); ++m) {
+        for (std::size_t k = 0; k < table.outputs.size(); ++k) {
+            if (wanted[m][k] >= 0 && evaluate(functions[k], m) != wanted[m][k] && ++wrong <= 5) {
+                ADD_FAILURE() << table.outputs[k] << " wrong on combination " << m;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+int columnOf(const std::vector<std::string>& names, const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    EXPECT_NE(it, names.end()) << "unknown signal " << name;
+    return it == names.end() ? 0 : static_cast<int>(it - names.begin());
+}
+
+/// Reads the letter table and the equations of an equations file.
+std::vector<PrintedFunction> readEquations(const std::string& text, const Table& table) {
+    const std::vector<std::string> lines = splitLines(text);
+    auto header =
+        std::find(lines.begin(), lines.end(), "INPUT SIGNAL  |  OUTPUT SIGNAL  REPRESENTATION");
+    EXPECT_NE(header, lines.end());
+    if (header == lines.end()) {
+        return {};
+    }
+    std::map<char, int> inputLetters, outputLetters;
+    auto row = header + 2;
+    for (; row != lines.end() && !row->empty(); ++row) {
+        std::istringstream words(*row);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        bool outputSide = false;
+        for (std::size_t i = 0; i < w.size();) {
+            if (w[i] == "|") {
+                outputSide = true;
+                ++i;
+                continue;
+            }
+            EXPECT_TRUE(i + 2 < w.size() && w[i].size() == 1 && w[i + 1] == ":") << *row;
+            if (i + 2 >= w.size()) {
+                break;
+            }
+            if (outputSide) {
+                outputLetters[w[i][0]] = columnOf(table.outputs, w[i + 2]);
+            } else {
+                inputLetters[w[i][0]] = columnOf(table.inputs, w[i + 2]);
+            }
+            i += 3;
+        }
+    }
+    auto heading = std::find(row, lines.end(), "MINIMIZED EQUATIONS");
+    EXPECT_NE(heading, lines.end());
+    if (heading == lines.end() || lines.end() - heading < 2) {
+        return {};
+    }
+    std::vector<std::string> equations;
+    for (auto line = heading + 2; line != lines.end(); ++line) {
+        if (!line->empty() && line->front() == ' ' && !equations.empty()) {
+            equations.back() += *line;
+        } else if (!line->empty()) {
+            equations.push_back(*line);
+        }
+    }
+
+    std::vector<PrintedFunction> functions(table.outputs.size());
+    std::vector<bool> seen(table.outputs.size(), false);
+    for (std::string equation : equations) {
+        equation.erase(std::remove(equation.begin(), equation.end(), ' '), equation.end());
+        const std::size_t equals = equation.find('=');
+        EXPECT_NE(equals, std::string::npos) << equation;
+        if (equals == std::string::npos || !outputLetters.count(equation[0])) {
+            ADD_FAILURE() << "equation of no output: " << equation;
+            continue;
+        }
+        const int k = outputLetters[equation[0]];
+        seen[k] = true;
+        PrintedFunction& f = functions[k];
+        f.complemented = equation.substr(1, equals - 1) == "'";
+        const std::string right = equation.substr(equals + 1);
+        if (right == "0" || right == "1") {
+            f.productOfSums = right == "1"; // an empty product of sums is true
+            continue;
+        }
+        f.productOfSums = right.find('(') != std::string::npos;
+        Clause clause;
+        for (std::size_t i = 0; i < right.size(); ++i) {
+            const char c = right[i];
+            if (c == '(' || c == '.') {
+                continue;
+            }
+            if ((!f.productOfSums && c == '+') || (f.productOfSums && c == ')')) {
+                f.clauses.push_back(clause);
+                clause.clear();
+            } else if (c == '+') {
+                continue;
+            } else if (inputLetters.count(c)) {
+                const bool complemented = i + 1 < right.size() && right[i + 1] == '\'';
+                clause.push_back({inputLetters[c], complemented});
+                i += complemented ? 1 : 0;
+            } else {
+                ADD_FAILURE() << "unexpected '" << c << "' in " << equation;
+            }
+        }
+        if (!f.productOfSums) {
+            f.clauses.push_back(clause);
+        }
+    }
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_TRUE(seen[k]) << "no equation for " << table.outputs[k];
+    }
+    return functions;
+}
+
+/// The block the table converter appended: from the empty line before the statistics on.
+std::vector<std::string> appendedBlock(const std::string& text) {
+    const std::vector<std::string> lines = splitLines(text);
+    const auto stats = std::find(lines.begin(), lines.end(), "MINIMIZATION RESULT STATISTICS");
+    EXPECT_NE(stats, lines.end());
+    return stats == lines.end() ? std::vector<std::string>{}
+                                : std::vector<std::string>(stats - 1, lines.end());
+}
+
+/// Reads the minimised table: the names from the vertical header, the terms below it.
+std::vector<PrintedFunction> readMinimizedTable(const std::string& text, const Table& table,
+                                                bool pos, bool off) {
+    const std::vector<std::string> block = appendedBlock(text);
+    EXPECT_GE(block.size(), 11u);
+    if (block.size() < 11) {
+        return {};
+    }
+    const std::string& ruler = block[9];
+    const std::size_t inputs = table.inputs.size();
+    EXPECT_EQ(ruler, std::string(inputs + 3 + table.outputs.size(), '='));
+    std::size_t end = 10;
+    while (end < block.size() && block[end] != ruler) {
+        ++end;
+    }
+    std::vector<std::string> names(ruler.size());
+    for (std::size_t r = 10; r < end; ++r) {
+        for (std::size_t c = 0; c < ruler.size() && c < block[r].size(); ++c) {
+            if (block[r][c] != ' ') {
+                names[c] += block[r][c];
+            }
+        }
+    }
+    std::vector<int> inputColumn(inputs), outputColumn(table.outputs.size());
+    for (std::size_t j = 0; j < inputs; ++j) {
+        inputColumn[j] = columnOf(table.inputs, names[j]);
+    }
+    for (std::size_t k = 0; k < table.outputs.size(); ++k) {
+        outputColumn[k] = columnOf(table.outputs, names[inputs + 3 + k]);
+    }
+    std::vector<PrintedFunction> functions(table.outputs.size());
+    for (PrintedFunction& f : functions) {
+        f.productOfSums = pos;
+        f.complemented = off;
+    }
+    for (std::size_t r = end + 1; r < block.size(); ++r) {
+        const std::string& line = block[r];
+        if (line.empty()) {
+            continue;
+        }
+        EXPECT_EQ(line.size(), ruler.size()) << line;
+        EXPECT_EQ(line.substr(inputs, 3), " | ") << line;
+        Clause clause;
+        for (std::size_t j = 0; j < inputs && j < line.size(); ++j) {
+            if (line[j] != '-') {
+                clause.push_back({inputColumn[j], line[j] == '0'});
+            }
+        }
+        for (std::size_t k = 0; k < table.outputs.size() && inputs + 3 + k < line.size(); ++k) {
+            if (line[inputs + 3 + k] != '.') {
+                functions[outputColumn[k]].clauses.push_back(clause);
+            }
+        }
+    }
+    return functions;
+}
+
+const char* const kTemporaryFiles[] = {"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
+                                       "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###", "isp_log.$$$"};
+
+void expectNoTemporaryFiles() {
+    for (const char* name : kTemporaryFiles) {
+        EXPECT_FALSE(testsupport::exists(name)) << name;
+    }
+}
+
+/// F = AB' + C: a function with one minimal cover, so the exact result is known.
+constexpr const char* kSmallTable = R"(" a function with a single minimal cover
+TABLE small
+INPUT A B C
+OUTPUT F
+0 0 0 | 0
+0 0 1 | 1
+0 1 0 | 0
+0 1 1 | 1
+1 0 0 | 1
+1 0 1 | 1
+1 1 0 | 0
+1 1 1 | 1
+END
+)";
+
+/// A BCD digit classifier with don't cares for the codes that never occur.
+constexpr const char* kBcdTable = R"(TABLE bcd
+INPUT B3 B2 B1 B0
+OUTPUT PRIME ODD GE5
+0 0 0 0 | 0 0 0
+0 0 0 1 | 0 1 0
+0 0 1 0 | 1 0 0
+0 0 1 1 | 1 1 0
+0 1 0 0 | 0 0 0
+0 1 0 1 | 1 1 1
+0 1 1 0 | 0 0 1
+0 1 1 1 | 1 1 1
+1 0 0 0 | 0 0 1
+1 0 0 1 | 0 1 1
+1 0 1 - | - - -
+1 1 - - | - - -
+END
+)";
+
+/// A two-bit counter with enable EN and carry CY.
+constexpr const char* kCounterTable = R"(TABLE counter
+INPUT EN
+OUTPUT CY
+STATES
+S0 00
+S1 01
+S2 10
+S3 11
+END
+S0 0 | S0 0
+S0 1 | S1 0
+S1 0 | S1 0
+S1 1 | S2 0
+S2 0 | S2 0
+S2 1 | S3 0
+S3 0 | S3 0
+S3 1 | S0 1
+END
+)";
+
+std::vector<std::string> run(const std::string& table, const std::vector<std::string>& words) {
+    testsupport::writeFile("t.tbl", testsupport::crlf(table));
+    return testsupport::toolrun("tavrolo", words);
+}
+
+TEST(ConvertEndToEnd, MinimizedFunctionTable) {
+    testsupport::TempDir dir;
+    run(kSmallTable, {"t.tbl"});
+    const std::string text = readFile("t.min");
+    std::vector<std::string> block = appendedBlock(text);
+    ASSERT_EQ(block.size(), 14u) << text;
+    std::sort(block.end() - 2, block.end()); // the minimiser's term order is its own
+    const std::vector<std::string> expected = {
+        "",
+        "MINIMIZATION RESULT STATISTICS",
+        "==============================",
+        "FOUND 2 ESSENTIAL PRODUCT TERMS",
+        "MAXIMUM FANIN:                1",
+        "TOTAL LITERAL COUNT:          5",
+        "MAXIMUM PRODUCT TERM SIZE:    2",
+        "MAXIMUM OUTPUT FUNCTION SIZE: 2",
+        "",
+        "=======",
+        "ABC   F",
+        "=======",
+        "--1 | 1",
+        "10- | 1",
+    };
+    EXPECT_EQ(std::vector<std::string>(block.begin(), block.begin() + 12),
+              std::vector<std::string>(expected.begin(), expected.begin() + 12));
+    EXPECT_EQ(std::vector<std::string>(block.end() - 2, block.end()),
+              std::vector<std::string>(expected.end() - 2, expected.end()));
+    const Table table = parseTable(kSmallTable);
+    expectRealises(table, readMinimizedTable(text, table, false, false));
+    expectNoTemporaryFiles();
+}
+
+TEST(ConvertEndToEnd, MinimizedStateMachine) {
+    testsupport::TempDir dir;
+    run(kCounterTable, {"t.tbl", "D"});
+    const std::string text = readFile("t.min");
+    const std::vector<std::string> block = appendedBlock(text);
+    ASSERT_GE(block.size(), 14u) << text;
+    EXPECT_EQ(block[9], "=========");
+    EXPECT_EQ(block[10], "      __ ");
+    EXPECT_EQ(block[11], "QQE   DDC");
+    EXPECT_EQ(block[12], "10N   10Y");
+    EXPECT_EQ(block[13], "=========");
+    const Table table = parseTable(kCounterTable);
+    ASSERT_EQ(table.inputs, (std::vector<std::string>{"Q1", "Q0", "EN"}));
+    expectRealises(table, readMinimizedTable(text, table, false, false));
+    expectNoTemporaryFiles();
+}
+
+TEST(ConvertEndToEnd, MinimizedTableInOtherModes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        bool pos, off;
+    };
+    const Case cases[] = {
+        {"product of sums", {"/P", "t.tbl"}, true, false},
+        {"off cover", {"/O", "t.tbl"}, false, true},
+        {"product of sums within the off cover", {"/P", "/O", "t.tbl"}, true, true},
+        {"each output alone", {"/S", "t.tbl"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        run(kBcdTable, c.words);
+        const Table table = parseTable(kBcdTable);
+        expectRealises(table, readMinimizedTable(readFile("t.min"), table, c.pos, c.off));
+        expectNoTemporaryFiles();
+    }
+}
+
+TEST(ConvertEndToEnd, EquationsOfTheSmallFunction) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> equations; // either term order
+    };
+    const Case cases[] = {
+        {"sum of products", {"/E", "t.tbl"}, {"Z = AB' + C", "Z = C + AB'"}},
+        {"product of sums", {"/E", "/P", "t.tbl"}, {"Z = (A+C).(B'+C)", "Z = (B'+C).(A+C)"}},
+        {"off cover", {"/E", "/O", "t.tbl"}, {"Z' = A'C' + BC'", "Z' = BC' + A'C'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        run(kSmallTable, c.words);
+        const std::string text = readFile("t.equ");
+        const std::vector<std::string> lines = splitLines(text);
+        const auto heading = std::find(lines.begin(), lines.end(), "MINIMIZED EQUATIONS");
+        ASSERT_NE(heading, lines.end()) << text;
+        ASSERT_EQ(lines.end() - heading, 3) << text;
+        EXPECT_NE(std::find(c.equations.begin(), c.equations.end(), heading[2]), c.equations.end())
+            << heading[2];
+        EXPECT_EQ(heading[-3], "A : A         C : C             |       Z : F         ");
+        EXPECT_EQ(heading[-2], "B : B                           |                     ");
+        const Table table = parseTable(kSmallTable);
+        expectRealises(table, readEquations(text, table));
+        expectNoTemporaryFiles();
+    }
+}
+
+TEST(ConvertEndToEnd, EquationsRealiseTheTable) {
+    struct Case {
+        const char* name;
+        const char* table;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"sum of products", kBcdTable, {"/E", "t.tbl"}},
+        {"product of sums", kBcdTable, {"/E", "/P", "t.tbl"}},
+        {"off cover", kBcdTable, {"/E", "/O", "t.tbl"}},
+        {"product of sums within the off cover", kBcdTable, {"/E", "/P", "/O", "t.tbl"}},
+        {"each output alone", kBcdTable, {"/E", "/S", "/P", "t.tbl"}},
+        {"state machine", kCounterTable, {"/E", "t.tbl", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        run(c.table, c.words);
+        const Table table = parseTable(c.table);
+        expectRealises(table, readEquations(readFile("t.equ"), table));
+        expectNoTemporaryFiles();
+    }
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "host/Dos.h"
+#include "host/SubExec.h"
+#include "host/TextFile.h"
+#include "tests/convert/ConvertTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using converttest::cover;
+using converttest::expanderLog;
+using testsupport::exists;
+
+/// Stands in for a converter that is not built here: says it ran and with what.
+class FakeConverter final : public host::TSubExec {
+public:
+    void Main() override { host::consoleLine("FAKE " + GetToolName() + " " + GetParam(1)); }
+};
+
+/// Stands in for the schematic converter: leaves a drawing, a symbol text and the schematic log
+/// naming their base, as the real one does.
+class FakeSchematicConverter final : public host::TSubExec {
+public:
+    void Main() override {
+        const std::string base = host::CurrentDir() + "/sheet";
+        testsupport::writeFile(base + ".asc", "drawing\r\n");
+        testsupport::writeFile(base + ".asy", "symbol\r\n");
+        testsupport::writeFile("isp_log.$$$", base + "\r\n");
+    }
+};
+
+void registerFakes() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    converttest::registerConverters();
+    host::RegisterTool<FakeConverter>("CONVERT3");
+    host::RegisterTool<FakeSchematicConverter>("CONVERT4");
+    host::RegisterTool<FakeConverter>("CONVERT6");
+}
+
+std::vector<std::string> dispatch(const std::string& commandLine) {
+    registerFakes();
+    return converttest::runTool("tools/CONVERT.EXE", commandLine);
+}
+
+void writeScript(const std::string& path, const std::string& body) {
+    testsupport::writeFile(path, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+}
+
+/// A tool directory with the dispatcher's executable name and the import programs' stand-ins:
+/// ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch; asyin makes
+/// the .sym.
+void makeToolDir(bool ascin, bool asyin) {
+    fs::create_directories("tools");
+    testsupport::writeFile("tools/CONVERT.EXE", "");
+    if (ascin) {
+        writeScript("tools/ascin.exe", "b=\"${1%.asc}\"\n"
+                                       "if [ -f \"$b.fail\" ]; then echo bad > \"$b.err\"; "
+                                       "else cp \"$1\" \"$b.sch\"; fi\n");
+    }
+    if (asyin) {
+        writeScript("tools/asyin.exe", "cp \"$1\" \"${1%.asy}.sym\"\n");
+    }
+}
+
+void writeTemporaryFiles() {
+    converttest::writeCrlf("exp_log.$$$", expanderLog("t.min", {"A", "B"}, {"Z"}));
+    converttest::writeCrlf("esp_tbl.$$$", cover(2, 1, {"1- 1"}));
+    testsupport::writeFile("t.min", converttest::kListing);
+}
+
+TEST(Dispatcher, BadCommandLines) {
+    const char* lines[] = {"", "2", "2x no_lib", "x no_lib", "- no_lib", "2.0 no_lib"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        testsupport::TempDir dir;
+        makeToolDir(false, false);
+        writeTemporaryFiles();
+        EXPECT_EQ(dispatch(line), std::vector<std::string>{"CONVERTER CALL ERROR"});
+        EXPECT_EQ(testsupport::readFile("t.min"), converttest::kListing);
+        EXPECT_FALSE(exists("exp_log.$$$"));
+        EXPECT_FALSE(exists("esp_tbl.$$$"));
+    }
+}
+
+TEST(Dispatcher, RunsTheConverterOfTheNumber) {
+    struct Case {
+        const char* commandLine;
+        std::string expectedLine; // a line only that converter prints
+    };
+    const Case cases[] = {
+        {"1 no_lib", "======"},
+        {"0 no_lib", "======"},
+        {"9 no_lib", "======"},
+        {"-2 no_lib", "======"},
+        {"+1 no_lib", "======"},
+        {"2 no_lib", "MINIMIZED EQUATIONS"},
+        {"3 GENERICS.lib", "FAKE CONVERT3 GENERICS.lib"},
+        {"5 no_lib", "CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED"},
+        {"6 no_lib", "FAKE CONVERT6 no_lib"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        testsupport::TempDir dir;
+        makeToolDir(false, false);
+        writeTemporaryFiles();
+        if (std::string(c.commandLine).starts_with("2")) {
+            testsupport::writeFile("t.min", converttest::kListing);
+        }
+        const std::vector<std::string> console = dispatch(c.commandLine);
+        EXPECT_NE(std::find(console.begin(), console.end(), c.expectedLine), console.end());
+        EXPECT_FALSE(exists("exp_log.$$$"));
+        EXPECT_FALSE(exists("esp_tbl.$$$"));
+    }
+}
+
+TEST(Dispatcher, JedecStubReportsItsArgument) {
+    testsupport::TempDir dir;
+    makeToolDir(false, false);
+    writeTemporaryFiles();
+    EXPECT_EQ(dispatch("5 some.lib"),
+              (std::vector<std::string>{"CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED",
+                                        "RECEIVED ARGUMENT: some.lib"}));
+    EXPECT_FALSE(exists("exp_log.$$$"));
+    EXPECT_FALSE(exists("esp_tbl.$$$"));
+    EXPECT_EQ(converttest::runTool("convert5.exe", ""),
+              (std::vector<std::string>{"CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED",
+                                        "RECEIVED ARGUMENT: "}));
+}
+
+TEST(Dispatcher, SchematicImport) {
+    enum class Symbol { Missing, Present, ReadOnly };
+    struct Case {
+        const char* name;
+        bool ascin, asyin, importFails;
+        Symbol symbol;
+        std::vector<std::string> console; // "@" stands for the base path, "%" for the tool dir
+        bool schematic, symbolMade, textsKept, errorKept;
+    };
+    const std::vector<Case> cases = {
+        {"new symbol",
+         true,
+         true,
+         false,
+         Symbol::Missing,
+         {"GENERATING SCHEMATIC FILE @.sch", "GENERATING SYMBOL FILE @.sym", "",
+          "Module files successfully created"},
+         true,
+         true,
+         false,
+         false},
+        {"replaced symbol",
+         true,
+         true,
+         false,
+         Symbol::Present,
+         {"GENERATING SCHEMATIC FILE @.sch", "REPLACING EXISTING SYMBOL FILE @.sym", "",
+          "Module must be reinstantiated in any schematic containing it!"},
+         true,
+         true,
+         false,
+         false},
+        {"read-only symbol",
+         true,
+         true,
+         false,
+         Symbol::ReadOnly,
+         {"FATAL: SYMBOL FILE @.sym IS READ-ONLY"},
+         false,
+         false,
+         false,
+         false},
+        {"ascin missing",
+         false,
+         true,
+         false,
+         Symbol::Missing,
+         {"FATAL: %ascin.exe NOT FOUND", "       OUTPUT NOT CONVERTED INTO SCHEMATIC"},
+         false,
+         false,
+         true,
+         false},
+        {"import error",
+         true,
+         true,
+         true,
+         Symbol::Present,
+         {"GENERATING SCHEMATIC FILE @.sch", "",
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+         false,
+         false,
+         false,
+         true},
+        {"asyin missing",
+         true,
+         false,
+         false,
+         Symbol::Missing,
+         {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: %asyin.exe NOT FOUND",
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         true,
+         false,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        makeToolDir(c.ascin, c.asyin);
+        writeTemporaryFiles();
+        const std::string base = host::CurrentDir() + "/sheet";
+        const std::string toolDir = host::CurrentDir() + "/tools/";
+        if (c.symbol != Symbol::Missing) {
+            testsupport::writeFile(base + ".sym", "old symbol\r\n");
+        }
+        if (c.symbol == Symbol::ReadOnly) {
+            ::chmod((base + ".sym").c_str(), 0444);
+        }
+        if (c.importFails) {
+            testsupport::writeFile(base + ".fail", "");
+        }
+        std::vector<std::string> expected;
+        for (std::string line : c.console) {
+            if (const auto at = line.find('@'); at != std::string::npos) {
+                line.replace(at, 1, base);
+            }
+            if (const auto pc = line.find('%'); pc != std::string::npos) {
+                line.replace(pc, 1, toolDir);
+            }
+            expected.push_back(line);
+        }
+        EXPECT_EQ(dispatch("4 GENERICS.lib"), expected);
+        EXPECT_EQ(exists(base + ".sch"), c.schematic);
+        EXPECT_EQ(testsupport::readFile(base + ".sym"),
+                  c.symbolMade ? "symbol\r\n"
+                               : (c.symbol == Symbol::Missing ? "" : "old symbol\r\n"));
+        EXPECT_EQ(exists(base + ".asc"), c.textsKept);
+        EXPECT_EQ(exists(base + ".asy"), c.textsKept);
+        EXPECT_EQ(exists(base + ".err"), c.errorKept);
+        EXPECT_FALSE(exists("isp_log.$$$"));
+        EXPECT_FALSE(exists("exp_log.$$$"));
+        EXPECT_FALSE(exists("esp_tbl.$$$"));
+    }
+}
+
+TEST(Dispatcher, NoImportWithoutSchematicLog) {
+    testsupport::TempDir dir;
+    makeToolDir(true, true);
+    writeTemporaryFiles();
+    const std::vector<std::string> console = dispatch("6 no_lib");
+    EXPECT_EQ(console, std::vector<std::string>{"FAKE CONVERT6 no_lib"});
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -347,6 +348,9 @@ void TFormTavrolo::FormActivate() {
     }
     EditCmd->setVisible(DebugEnabled);
     CBDebug->setVisible(DebugEnabled);
+    // The smallest size must follow the panels shown now, not those of the last layout pass.
+    centralWidget()->layout()->activate();
+    layout()->activate();
     resize(size);
 }
 

@@ -260,9 +260,33 @@ bool supercubeRec(const InputCover& f, Word* result, Effort& effort) {
     Columns c = columns(f);
     bool binate = false;
     int v = splitVariable(c, binate);
+    if (!binate) {
+        // A unate cover without the universal cube: its complement holds the point that is
+        // opposite to every literal, and reaches the other value of a variable unless a cube
+        // consists of that one literal.
+        std::fill(result, result + n, kAll);
+        for (int i = 0; i < f.size(); ++i) {
+            const Word* cube = f[i];
+            if (literalCount(cube, n) != 1)
+                continue;
+            for (int w = 0; w < n; ++w)
+                if (cube[w] != kAll)
+                    result[w] &= ~cube[w] | (cube[w] & (cube[w] >> 1) & kLowBits) |
+                                 ((cube[w] & (cube[w] >> 1) & kLowBits) << 1);
+        }
+        return true;
+    }
     std::vector<Word> t0(n), t1(n);
     bool a = supercubeRec(cofactorVar(f, v, 1), t0.data(), effort);
-    bool b = supercubeRec(cofactorVar(f, v, 2), t1.data(), effort);
+    InputCover f1 = cofactorVar(f, v, 2);
+    bool b;
+    if (a && isUniversal(t0.data(), n)) {
+        // Nothing left to learn from the other half but whether it is empty.
+        b = !tautologyRec(f1, effort);
+        std::fill(t1.begin(), t1.end(), kAll);
+    } else {
+        b = supercubeRec(f1, t1.data(), effort);
+    }
     if (!a && !b)
         return false;
     if (a)

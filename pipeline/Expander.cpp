@@ -189,12 +189,11 @@ void TExpander::Main() {
     storage.options = ExpanderOptions{};
     storage.table.Rows.clear();
     storage.table.Rows.reserve(kMaxRows);
+    writeBanner();
+    host::Pause(200);
     // A log left by an earlier run must not stand for this one if the run ends by a failed read
     // or write before its own log is written.
     host::EraseTempFile(logFile, kExpanderLogFile);
-
-    writeBanner();
-    host::Pause(200);
     ReadExpanderCommandLine(*this);
     if (!storage.FatalError) {
         ReadTableFile(storage, tableFile, resultFile);

@@ -1,6 +1,8 @@
 // The expanded cover, the check cover and the expander log as lines.
 #include "pipeline/ExpanderCovers.h"
 
+#include "tests/pipeline/ExpanderTestTables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +15,7 @@ using pipeline::ExpanderTable;
 using Lines = std::vector<std::string>;
 
 ExpanderTable threeByTwo() {
-    ExpanderTable t;
-    t.UserInputCount = 3;
-    t.UserOutputCount = 2;
-    t.InNames[1] = "A";
-    t.InNames[2] = "B";
-    t.InNames[3] = "C";
-    t.OutNames[1] = "X";
-    t.OutNames[2] = "Y";
+    ExpanderTable t = expandertest::namedTable({"A", "B", "C"}, {"X", "Y"});
     t.TableTitle = "DEMO";
     t.Rows = {{"000", "1."}, {"01-", "0-"}, {"1-1", ".."}, {"110", "11"}};
     return t;
@@ -28,21 +23,14 @@ ExpanderTable threeByTwo() {
 
 /// Two JK state variables, input I, output Z.
 ExpanderTable jkMachine() {
-    ExpanderTable t;
+    ExpanderTable t =
+        expandertest::namedTable({"Q1", "Q0", "I"}, {"_J1", "_K1", "_J0", "_K0", "Z"});
     t.HasStates = true;
     t.FlipFlopKind = "JK";
     t.UserInputCount = 1;
     t.UserOutputCount = 1;
     t.StateVarCount = 2;
     t.ExcitationCount = 4;
-    const char* in[] = {"Q1", "Q0", "I"};
-    const char* out[] = {"_J1", "_K1", "_J0", "_K0", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        t.InNames[i + 1] = in[i];
-    }
-    for (int i = 0; i < 5; ++i) {
-        t.OutNames[i + 1] = out[i];
-    }
     t.Rows = {{"001", "0-1-1"}};
     return t;
 }

@@ -2,6 +2,8 @@
 // vertical signal-name header.
 #include "pipeline/ExpanderListing.h"
 
+#include "tests/pipeline/ExpanderTestTables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,22 +13,11 @@ namespace {
 
 using pipeline::ExpanderTable;
 
-ExpanderTable functionTable(std::vector<std::string> inputs, std::vector<std::string> outputs) {
-    ExpanderTable t;
-    t.UserInputCount = static_cast<int>(inputs.size());
-    t.UserOutputCount = static_cast<int>(outputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        t.InNames[i + 1] = inputs[i];
-    }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        t.OutNames[i + 1] = outputs[i];
-    }
-    return t;
-}
+using expandertest::namedTable;
 
 /// Two state variables with D flip-flops, input I, output Z (names already generated).
 ExpanderTable smallMachine() {
-    ExpanderTable t = functionTable({"Q1", "Q0", "I"}, {"_D1", "_D0", "Z"});
+    ExpanderTable t = namedTable({"Q1", "Q0", "I"}, {"_D1", "_D0", "Z"});
     t.UserInputCount = 1;
     t.UserOutputCount = 1;
     t.StateVarCount = 2;
@@ -104,8 +95,8 @@ TEST(ExpanderListing, InputFileLine) {
 }
 
 TEST(ExpanderListing, TableHeader) {
-    ExpanderTable twoRows = functionTable({"CLK", "A"}, {"X"});
-    ExpanderTable wide = functionTable({"A", "B", "C", "D", "E"}, {"X", "Y"});
+    ExpanderTable twoRows = namedTable({"CLK", "A"}, {"X"});
+    ExpanderTable wide = namedTable({"A", "B", "C", "D", "E"}, {"X", "Y"});
     struct Case {
         const char* name;
         ExpanderTable table;
@@ -114,7 +105,7 @@ TEST(ExpanderListing, TableHeader) {
     };
     const Case cases[] = {
         {"function table",
-         functionTable({"A", "B", "C"}, {"X", "Y"}),
+         namedTable({"A", "B", "C"}, {"X", "Y"}),
          false,
          {"========", "ABC   XY", "========"}},
         {"names end on the last row",
@@ -142,7 +133,7 @@ TEST(ExpanderListing, TableHeader) {
 TEST(ExpanderListing, ReEchoOfStoredRows) {
     ExpanderTable machine = smallMachine();
     EXPECT_EQ(pipeline::ReEchoLine(machine, {"0-1", "010"}), std::string(26, ' ') + "0- 1 | 01 0");
-    ExpanderTable plain = functionTable({"A", "B"}, {"X"});
+    ExpanderTable plain = namedTable({"A", "B"}, {"X"});
     EXPECT_EQ(pipeline::ReEchoLine(plain, {"0-", "1"}), "0- | 1");
 }
 

@@ -1,6 +1,8 @@
 // Flip-flop excitation, generated signal names, the name check and the state-list checks.
 #include "pipeline/StateCodes.h"
 
+#include "tests/pipeline/ExpanderTestTables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,16 +127,8 @@ TEST(StateCodes, CheckSignalNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpanderTable t;
+        ExpanderTable t = expandertest::namedTable(c.inputs, c.outputs);
         t.StateVarCount = c.stateVars;
-        t.UserInputCount = static_cast<int>(c.inputs.size());
-        t.UserOutputCount = static_cast<int>(c.outputs.size());
-        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
-            t.InNames[i + 1] = c.inputs[i];
-        }
-        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
-            t.OutNames[i + 1] = c.outputs[i];
-        }
         bool fatal = false;
         EXPECT_EQ(pipeline::CheckSignalNames(t, fatal), c.expected);
         EXPECT_EQ(fatal, c.fatal);
@@ -142,12 +136,7 @@ TEST(StateCodes, CheckSignalNames) {
 }
 
 TEST(StateCodes, GeneratedColumnsComeFirst) {
-    ExpanderTable t;
-    t.UserInputCount = 2;
-    t.UserOutputCount = 1;
-    t.InNames[1] = "A";
-    t.InNames[2] = "B";
-    t.OutNames[1] = "Z";
+    ExpanderTable t = expandertest::namedTable({"A", "B"}, {"Z"});
     t.StateVarCount = 3;
     t.ExcitationCount = 6;
     t.FlipFlopKind = "JK";

@@ -1,0 +1,330 @@
+// Whole runs of the driver through the test runner, with the real expander, minimiser and
+// converters; the minimised cover is checked against the table by evaluating it here.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+using Lines = std::vector<std::string>;
+
+const Lines kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
+                      "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"};
+
+struct Term {
+    std::string input;
+    std::string output;
+};
+
+Term splitRow(const std::string& row) {
+    const std::size_t blank = row.find(' ');
+    return {row.substr(0, blank), row.substr(blank + 1)};
+}
+
+bool cubeContains(const std::string& cube, const std::string& point) {
+    for (std::size_t i = 0; i < cube.size(); ++i) {
+        if (cube[i] != '-' && cube[i] != point[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Lines pointsOf(const std::string& cube) {
+    Lines points{""};
+    for (char c : cube) {
+        Lines next;
+        for (const std::string& p : points) {
+            if (c != '1') {
+                next.push_back(p + '0');
+            }
+            if (c != '0') {
+                next.push_back(p + '1');
+            }
+        }
+        points = next;
+    }
+    return points;
+}
+
+/// The minimised cover as the table converter printed it into the result file: the term lines
+/// after the last ruler, with a product-of-sums result's input literals turned back.
+std::vector<Term> minimisedCover(const Lines& result, bool productOfSums) {
+    auto ruler = std::find_if(result.rbegin(), result.rend(), [](const std::string& line) {
+        return !line.empty() && line.find_first_not_of('=') == std::string::npos;
+    });
+    std::vector<Term> cover;
+    for (auto it = ruler.base(); it != result.end(); ++it) {
+        const std::size_t bar = it->find(" | ");
+        if (bar == std::string::npos) {
+            continue;
+        }
+        Term term{it->substr(0, bar), it->substr(bar + 3)};
+        if (productOfSums) {
+            for (char& c : term.input) {
+                c = c == '0' ? '1' : c == '1' ? '0' : c;
+            }
+        }
+        cover.push_back(term);
+    }
+    return cover;
+}
+
+/// Every point that a row puts into an output's on set (or, for a complement cover, its off
+/// set) lies in a term of that output, and no point of the other set does.
+void expectImplements(const std::vector<Term>& cover, const Lines& rows, bool complement) {
+    ASSERT_FALSE(cover.empty());
+    for (const std::string& text : rows) {
+        const Term row = splitRow(text);
+        for (const std::string& point : pointsOf(row.input)) {
+            for (std::size_t k = 0; k < row.output.size(); ++k) {
+                const char c = row.output[k];
+                if (c != '0' && c != '1') {
+                    continue;
+                }
+                const bool covered = std::any_of(cover.begin(), cover.end(), [&](const Term& t) {
+                    return t.output.size() == row.output.size() && t.output[k] != '.' &&
+                           cubeContains(t.input, point);
+                });
+                EXPECT_EQ(covered, (c == '1') != complement)
+                    << "row " << text << ", point " << point << ", output " << k + 1;
+            }
+        }
+    }
+}
+
+/// The driver's and the supplement tool's lines, from the completeness check on to the result.
+Lines pipelineLines(const Lines& console) {
+    auto first = std::find(console.begin(), console.end(), "CHECKING COMPLETENESS OF INPUT TABLE");
+    auto last = std::find(first, console.end(), "MINIMIZATION RESULT STATISTICS");
+    return Lines(first, last);
+}
+
+void expectNoRunFilesLeft() {
+    for (const std::string& name : kRunFiles) {
+        EXPECT_FALSE(testsupport::exists(name)) << name;
+    }
+}
+
+Lines resultLines() { return testsupport::splitLines(testsupport::readFile("t.min")); }
+
+bool hasMinimisedTable(const Lines& result) {
+    return std::find(result.begin(), result.end(), "MINIMIZATION RESULT STATISTICS") !=
+           result.end();
+}
+
+class TavroloRunTest : public ::testing::Test {
+protected:
+    void writeTable(const std::string& text) {
+        testsupport::writeFile("t.tbl", testsupport::crlf(text));
+    }
+    TempDir dir;
+};
+
+// Complete, with don't cares; its rows as the expanded table holds them.
+constexpr const char* kComplete = "TABLE complete\n"
+                                  "INPUT A B C\n"
+                                  "OUTPUT X Y\n"
+                                  "000 | 0 1\n"
+                                  "001 | 1 0\n"
+                                  "010 | 1 -\n"
+                                  "011 | 0 1\n"
+                                  "1-- | - 1\n"
+                                  "END\n";
+const Lines kCompleteRows{"000 01", "001 10", "010 1-", "011 01", "1-- -1"};
+
+TEST_F(TavroloRunTest, CompleteTableInEveryMode) {
+    struct Case {
+        Lines options;
+        bool single;
+        bool pos;
+        bool off;
+    };
+    const Case cases[] = {
+        {{}, false, false, false},         {{"/P"}, false, true, false},
+        {{"/O"}, false, false, true},      {{"/P", "/O"}, false, true, true},
+        {{"/S"}, true, false, false},      {{"/S", "/P"}, true, true, false},
+        {{"/S", "/O"}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        std::string name = "options:";
+        for (const std::string& o : c.options) {
+            name += " " + o;
+        }
+        SCOPED_TRACE(name);
+        writeTable(kComplete);
+        Lines words = c.options;
+        words.push_back("t.tbl");
+        const Lines console = testsupport::toolrun("tavrolo", words);
+        const Lines expected =
+            c.single ? Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION: 1",
+                             "MINIMIZING FUNCTION: 2", "", ""}
+                     : Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
+                             ""};
+        EXPECT_EQ(pipelineLines(console), expected);
+        expectNoRunFilesLeft();
+        const Lines result = resultLines();
+        ASSERT_TRUE(hasMinimisedTable(result));
+        // A product-of-sums or an off-cover result alone is a cover of the complement.
+        expectImplements(minimisedCover(result, c.pos), kCompleteRows, c.pos != c.off);
+    }
+}
+
+// Majority of three inputs without the rows 011 and 101.
+constexpr const char* kIncomplete = "TABLE majority\n"
+                                    "INPUT A B C\n"
+                                    "OUTPUT M\n"
+                                    "000 | 0\n"
+                                    "001 | 0\n"
+                                    "010 | 0\n"
+                                    "100 | 0\n"
+                                    "11- | 1\n"
+                                    "END\n";
+const Lines kIncompleteRows{"000 0", "001 0", "010 0", "100 0", "11- 1"};
+
+TEST_F(TavroloRunTest, IncompleteTableTakesTheAnsweredCover) {
+    const Lines question{"CHECKING COMPLETENESS OF INPUT TABLE",
+                         "INCOMPLETELY SPECIFIED INPUT TABLE; MISSING COVER:",
+                         "=======",
+                         "ABC   M",
+                         "======="};
+    for (const char* answer : {"1", "-", "0"}) {
+        SCOPED_TRACE(answer);
+        writeTable(kIncomplete);
+        const Lines console = testsupport::toolrun("tavrolo", {"t.tbl"}, std::string(answer) + "\n");
+        const Lines lines = pipelineLines(console);
+        ASSERT_GE(lines.size(), 10U);
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5), question);
+        Lines missing(lines.begin() + 5, lines.begin() + 7);
+        std::sort(missing.begin(), missing.end());
+        EXPECT_EQ(missing, (Lines{"011 | ?", "101 | ?"}));
+        EXPECT_EQ(Lines(lines.begin() + 7, lines.end()),
+                  (Lines{"", "ADD ABOVE TERMS TO ON-/DC-/OFF-COVER OR ABORT PROGRAM",
+                         std::string("SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > ") +
+                             answer,
+                         "MINIMIZING FUNCTION TABLE", ""}));
+        expectNoRunFilesLeft();
+        const Lines result = resultLines();
+        for (const char* row : {"011 | ", "101 | "}) {
+            EXPECT_NE(std::find(result.begin(), result.end(), row + std::string(answer)),
+                      result.end());
+        }
+        ASSERT_TRUE(hasMinimisedTable(result));
+        Lines rows = kIncompleteRows;
+        rows.push_back(std::string("011 ") + answer);
+        rows.push_back(std::string("101 ") + answer);
+        expectImplements(minimisedCover(result, false), rows, false);
+    }
+}
+
+TEST_F(TavroloRunTest, AbortAtTheCoverQuestionEndsTheRun) {
+    writeTable(kIncomplete);
+    const Lines console = testsupport::toolrun("tavrolo", {"t.tbl"}, "Q\n");
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), "SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > Q");
+    expectNoRunFilesLeft();
+    const Lines result = resultLines();
+    EXPECT_FALSE(hasMinimisedTable(result));
+    EXPECT_NE(std::find(result.begin(), result.end(), "011 | ?"), result.end());
+    EXPECT_NE(std::find(result.begin(), result.end(), "101 | ?"), result.end());
+}
+
+// A Gray-code counter for T flip-flops whose output TOP depends on the state only.
+constexpr const char* kGrayCounter = "TABLE graycount\n"
+                                     "INPUT UP\n"
+                                     "OUTPUT TOP\n"
+                                     "STATES\n"
+                                     "G0 00\n"
+                                     "G1 01\n"
+                                     "G2 11\n"
+                                     "G3 10\n"
+                                     "END\n"
+                                     "G0 1 G1 0\n"
+                                     "G0 0 G3 0\n"
+                                     "G1 1 G2 0\n"
+                                     "G1 0 G0 0\n"
+                                     "G2 1 G3 0\n"
+                                     "G2 0 G1 0\n"
+                                     "G3 1 G0 1\n"
+                                     "G3 0 G2 1\n"
+                                     "END\n";
+// Inputs Q1 Q0 UP, outputs _T1 _T0 TOP: a toggle wherever the code bit changes.
+const Lines kGrayCounterRows{"001 010", "000 100", "011 100", "010 010",
+                             "111 010", "110 100", "101 101", "100 011"};
+
+TEST_F(TavroloRunTest, MooreMachineNeedsAndPassesTheSecondPass) {
+    writeTable(kGrayCounter);
+    const Lines console = testsupport::toolrun("tavrolo", {"/M", "t.tbl", "T"});
+    EXPECT_EQ(pipelineLines(console),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
+                     "SECOND PASS REQUIRED FOR MOORE TYPE REALISATION", ""}));
+    expectNoRunFilesLeft();
+    const Lines result = resultLines();
+    ASSERT_TRUE(hasMinimisedTable(result));
+    const std::vector<Term> cover = minimisedCover(result, false);
+    expectImplements(cover, kGrayCounterRows, false);
+    // Moore type: no term of the output TOP reads the input UP.
+    for (const Term& term : cover) {
+        if (term.output.size() == 3 && term.output[2] != '.') {
+            EXPECT_EQ(term.input[2], '-') << term.input;
+        }
+    }
+}
+
+// A counter whose carry depends on the enable input: a Mealy machine.
+constexpr const char* kMealyCounter = "TABLE counter\n"
+                                      "INPUT EN\n"
+                                      "OUTPUT CY\n"
+                                      "STATES\n"
+                                      "S0 0\n"
+                                      "S1 1\n"
+                                      "END\n"
+                                      "S0 0 S0 0\n"
+                                      "S0 1 S1 0\n"
+                                      "S1 0 S1 0\n"
+                                      "S1 1 S0 1\n"
+                                      "END\n";
+
+TEST_F(TavroloRunTest, MealyMachineIsRefusedUnderMooreEnforcement) {
+    writeTable(kMealyCounter);
+    const Lines console = testsupport::toolrun("tavrolo", {"/M", "t.tbl", "D"});
+    EXPECT_EQ(pipelineLines(console),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
+                     "SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
+                     "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}));
+    expectNoRunFilesLeft();
+    EXPECT_FALSE(hasMinimisedTable(resultLines()));
+
+    // Without /M the same machine is minimised as it stands.
+    const Lines mealy = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
+    EXPECT_EQ(pipelineLines(mealy),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE", ""}));
+    const Lines result = resultLines();
+    ASSERT_TRUE(hasMinimisedTable(result));
+    // Inputs Q0 EN, outputs _D0 CY.
+    expectImplements(minimisedCover(result, false), {"00 00", "01 10", "10 10", "11 01"}, false);
+}
+
+TEST_F(TavroloRunTest, OptionFailuresExecuteNothing) {
+    struct Case {
+        Lines words;
+        Lines console;
+    };
+    const Case cases[] = {
+        {{"/E", "/D:GEN", "t.tbl"}, {"INCOMPATIBLE OUTPUT OPTIONS SELECTED"}},
+        {{"/X", "t.tbl"}, {"ILLEGAL COMMAND LINE OPTION: /X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.console.front());
+        writeTable(kComplete);
+        EXPECT_EQ(testsupport::toolrun("tavrolo", c.words), c.console);
+        EXPECT_FALSE(testsupport::exists("t.min"));
+    }
+}
+
+} // namespace

@@ -16,7 +16,9 @@ namespace gui {
 
 namespace {
 
-QString programDir() { return QString::fromStdString(host::ProgramDir()); }
+QString programDir() {
+    return QString::fromStdString(host::ProgramDir());
+}
 
 /// The file's lines, LF or CR LF ended; false when it cannot be read.
 bool readLines(const QString& path, QStringList& lines) {
@@ -83,7 +85,9 @@ bool TConfig::ReadConfig(const QString& fileName, std::vector<ConfigKey>& keys) 
     return true;
 }
 
-void TConfig::SetHelpDir(const QString& directory) { HelpDir = directory; }
+void TConfig::SetHelpDir(const QString& directory) {
+    HelpDir = directory;
+}
 
 QString TConfig::WithBackslash(const QString& text) {
     return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
@@ -122,8 +126,8 @@ void TConfig::ParseHelpLine(const QString& line) {
 void TConfig::SetHelpItem(const QString& caption, const QString& file) {
     ++helpCount;
     auto* item = Owner == nullptr ? nullptr
-                                  : Owner->findChild<QAction*>(QStringLiteral("Help%1").arg(helpCount) +
-                                                               QLatin1Char('1'));
+                                  : Owner->findChild<QAction*>(
+                                        QStringLiteral("Help%1").arg(helpCount) + QLatin1Char('1'));
     if (item == nullptr) {
         return; // from the eleventh entry on there is no menu item for it
     }

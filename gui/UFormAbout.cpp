@@ -60,8 +60,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     icon->setFixedSize(51, 50);
     icon->setScaledContents(true);
 
-    auto* productName = makeLabel(panel, "ProductName", QStringLiteral("Tavrolo Logic Minimizer"),
-                                  false);
+    auto* productName =
+        makeLabel(panel, "ProductName", QStringLiteral("Tavrolo Logic Minimizer"), false);
     QFont bold = productName->font();
     bold.setBold(true);
     productName->setFont(bold);
@@ -73,14 +73,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                        "logic equations, a gate netlist, a schematic drawing or an ABEL "
                        "module."),
         true);
-    auto* label2 = makeLabel(
-        panel, "Label2",
-        QStringLiteral("The two-level minimisation is done by the separate program "
-                       "brevoxil.exe in the program directory."),
-        true);
-    auto* label3 = makeLabel(panel, "Label3",
-                             QStringLiteral("See the Help menu for how to write a table file."),
-                             true);
+    auto* label2 =
+        makeLabel(panel, "Label2",
+                  QStringLiteral("The two-level minimisation is done by the separate program "
+                                 "brevoxil.exe in the program directory."),
+                  true);
+    auto* label3 = makeLabel(
+        panel, "Label3", QStringLiteral("See the Help menu for how to write a table file."), true);
 
     auto* grid = new QGridLayout(panel);
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);

@@ -20,8 +20,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -44,11 +44,17 @@ qsizetype lastSeparator(const QString& path) {
 }
 
 /// The directory part of a path, with its trailing separator; empty without one.
-QString dirPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
+QString dirPart(const QString& path) {
+    return path.left(lastSeparator(path) + 1);
+}
 
-QString filePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString filePart(const QString& path) {
+    return path.mid(lastSeparator(path) + 1);
+}
 
-bool fileExists(const QString& path) { return host::fileExists(path.toStdString()); }
+bool fileExists(const QString& path) {
+    return host::fileExists(path.toStdString());
+}
 
 QString nativeArgument(const QString& text) {
     return QString::fromStdString(host::nativePath(text.toStdString()));
@@ -74,9 +80,9 @@ QHBoxLayout* rowLayout(QWidget* panel) {
 
 void showFileError(QWidget* parent, const QString& what, const QString& path,
                    const QString& reason) {
-    QMessageBox::warning(parent, QCoreApplication::applicationName(),
-                         QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path),
-                                                         reason));
+    QMessageBox::warning(
+        parent, QCoreApplication::applicationName(),
+        QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
@@ -250,8 +256,8 @@ void TFormTavrolo::createControls() {
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters({QStringLiteral("Table Files (*.tbl)"),
-                                 QStringLiteral("All Files (*)")});
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Table Files (*.tbl)"), QStringLiteral("All Files (*)")});
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
@@ -500,7 +506,8 @@ void TFormTavrolo::BuildCommandLine() {
     const bool stateMachine = IsStateMachineTable(TableFile);
     GroupBoxState->setEnabled(stateMachine);
     QPalette palette = GroupBoxState->palette();
-    palette.setColor(QPalette::WindowText, stateMachine ? QColor(Qt::black) : QColor(128, 128, 128));
+    palette.setColor(QPalette::WindowText,
+                     stateMachine ? QColor(Qt::black) : QColor(128, 128, 128));
     GroupBoxState->setPalette(palette);
     LabelWD->setText(QStringLiteral("Work Directory: ") + dirPart(TableFile));
     LabelWD->setToolTip(LabelWD->text());
@@ -513,11 +520,17 @@ void TFormTavrolo::BuildCommandLine() {
     setWindowTitle(kCaptionHead + filePart(TableFile));
 }
 
-void TFormTavrolo::Button1Click() { BuildCommandLine(); }
+void TFormTavrolo::Button1Click() {
+    BuildCommandLine();
+}
 
-void TFormTavrolo::CBLibraryChange() { BuildCommandLine(); }
+void TFormTavrolo::CBLibraryChange() {
+    BuildCommandLine();
+}
 
-void TFormTavrolo::Refresh1Click() { BuildCommandLine(); }
+void TFormTavrolo::Refresh1Click() {
+    BuildCommandLine();
+}
 
 void TFormTavrolo::SpeedButton1Click() {
     if (running) {
@@ -545,8 +558,8 @@ void TFormTavrolo::SaveOutput1Click() {
     if (FormGo == nullptr) {
         return;
     }
-    const QString preset = TableFile.left(std::max<qsizetype>(0, TableFile.size() - 3)) +
-                           QStringLiteral("txt");
+    const QString preset =
+        TableFile.left(std::max<qsizetype>(0, TableFile.size() - 3)) + QStringLiteral("txt");
     const QString dir = dirPart(preset);
     if (!dir.isEmpty()) {
         SaveDialog1->setDirectory(dir);
@@ -562,7 +575,9 @@ void TFormTavrolo::SaveOutput1Click() {
     }
 }
 
-void TFormTavrolo::Exit1Click() { close(); }
+void TFormTavrolo::Exit1Click() {
+    close();
+}
 
 void TFormTavrolo::Run2Click() {
     // A Minimize or Open that arrives while a run lets pending messages through must not start
@@ -573,8 +588,7 @@ void TFormTavrolo::Run2Click() {
     running = true;
     BuildCommandLine();
     host::DebugLog = DebugEnabled && CBDebug->isChecked();
-    FormGo->StartRun(x() + 40, y() + 80, dirPart(TableFile), EditCmd->text(),
-                     filePart(TableFile));
+    FormGo->StartRun(x() + 40, y() + 80, dirPart(TableFile), EditCmd->text(), filePart(TableFile));
     if (CBOptionT->isChecked() || CBOptionE->isChecked()) {
         QCoreApplication::processEvents();
         FormGo->raise();
@@ -584,9 +598,22 @@ void TFormTavrolo::Run2Click() {
 }
 
 void TFormTavrolo::Edit1Click() {
-    const QString path = QFileInfo(QString::fromStdString(
-                                       host::resolveExisting(TableFile.toStdString())))
-                             .absoluteFilePath();
+    const QString path =
+        QFileInfo(QString::fromStdString(host::resolveExisting(TableFile.toStdString())))
+            .absoluteFilePath();
+    if (!fileExists(path)) {
+        // The desktop's opener cannot open a file that is not there, so offer to start one.
+        if (QMessageBox::question(this, QCoreApplication::applicationName(),
+                                  QStringLiteral("%1 does not exist. Create it?")
+                                      .arg(QDir::toNativeSeparators(path))) != QMessageBox::Yes) {
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            showFileError(this, QStringLiteral("Cannot create"), path, file.errorString());
+            return;
+        }
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         showFileError(this, QStringLiteral("Cannot open"), path,
                       QStringLiteral("no application to edit it was started"));

@@ -57,8 +57,7 @@ private:
     void FillLibraryList(const QString& defaultName);
     void createMenus();
     void createControls();
-    QRadioButton* addRadio(QWidget* parent, const char* name, const QString& caption,
-                           bool checked);
+    QRadioButton* addRadio(QWidget* parent, const char* name, const QString& caption, bool checked);
 
     QStringList parameters;
     TConfig* Config = nullptr;

@@ -8,8 +8,8 @@
 namespace minimiser {
 namespace {
 
-constexpr std::int64_t kTautologyEffort = 2'000'000;
-constexpr std::int64_t kSupercubeEffort = 2'000'000;
+constexpr std::int64_t kTautologyEffort = 200'000;
+constexpr std::int64_t kSupercubeEffort = 200'000;
 
 class Engine {
 public:
@@ -327,19 +327,33 @@ private:
     bool reduceCube(Word* c, const std::vector<const Word*>& near) {
         std::vector<Word> in(inW(), 0), t(inW());
         std::vector<Word> outs(outW(), 0);
+        bool whole = false; // the input part can no longer shrink
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(c + inW(), j))
                 continue;
             InputCover g = outputCofactor(near, j, c);
-            Effort local;
-            local.limit = kSupercubeEffort;
-            bool some = complementSupercube(g, t.data(), local);
-            effort.used += local.used;
+            bool some;
+            if (whole) {
+                some = !tautologyBounded(g);
+            } else {
+                Effort local;
+                local.limit = kSupercubeEffort;
+                some = complementSupercube(g, t.data(), local);
+                effort.used += local.used;
+            }
             if (!some)
                 continue;
+            if (whole) {
+                setOutput(outs.data(), j);
+                continue;
+            }
             setOutput(outs.data(), j);
-            for (int w = 0; w < inW(); ++w)
+            whole = true;
+            for (int w = 0; w < inW(); ++w) {
                 in[w] |= t[w];
+                if ((in[w] & c[w]) != c[w])
+                    whole = false;
+            }
         }
         if (!anyBits(outs.data(), outW()))
             return false;

@@ -235,6 +235,8 @@ InputCover complementRec(const InputCover& f, Effort& effort) {
     return mergeHalves(c0, c1, v, effort);
 }
 
+InputCover cofactorBy(const InputCover& f, const Word* p);
+
 bool supercubeRec(const InputCover& f, Word* result, Effort& effort) {
     ++effort.used;
     int n = f.n;
@@ -256,6 +258,33 @@ bool supercubeRec(const InputCover& f, Word* result, Effort& effort) {
                     result[w] = (kAll & ~(Word{3} << b)) | ((value ^ 3) << b);
                 }
         return true;
+    }
+    // A cube of one literal x puts all of the complement inside x': continue in that half.
+    {
+        std::vector<Word> fixed(n, kAll);
+        bool any = false;
+        for (int i = 0; i < f.size(); ++i) {
+            const Word* cube = f[i];
+            if (literalCount(cube, n) != 1)
+                continue;
+            any = true;
+            for (int w = 0; w < n; ++w)
+                if (cube[w] != kAll) {
+                    Word dcLow = cube[w] & (cube[w] >> 1) & kLowBits;
+                    fixed[w] &= ~cube[w] | dcLow | (dcLow << 1);
+                }
+        }
+        if (any) {
+            for (int w = 0; w < n; ++w)
+                if (emptyVars(fixed[w]))
+                    return false; // x and x' both in f
+            InputCover g = cofactorBy(f, fixed.data());
+            if (!supercubeRec(g, result, effort))
+                return false;
+            for (int w = 0; w < n; ++w)
+                result[w] &= fixed[w];
+            return true;
+        }
     }
     Columns c = columns(f);
     bool binate = false;
@@ -298,9 +327,7 @@ bool supercubeRec(const InputCover& f, Word* result, Effort& effort) {
     return true;
 }
 
-} // namespace
-
-InputCover cofactor(const InputCover& f, const Word* p) {
+InputCover cofactorBy(const InputCover& f, const Word* p) {
     InputCover r;
     r.n = f.n;
     for (int i = 0; i < f.size(); ++i) {
@@ -313,6 +340,10 @@ InputCover cofactor(const InputCover& f, const Word* p) {
     }
     return r;
 }
+
+} // namespace
+
+InputCover cofactor(const InputCover& f, const Word* p) { return cofactorBy(f, p); }
 
 bool tautology(const InputCover& f, Effort& effort) { return tautologyRec(f, effort); }
 

@@ -30,43 +30,22 @@ void ReadCombinedTable() {
         return;
     }
     int termCount = 0;
-    const HeaderEnd end = readHeader(
-        combinedFile, state.tokens, CountWord::Token, [&](char key, const std::string& word) {
-            int value = 0;
-            if (!parseDigits(word, value)) {
-                fail("NUMBER CHECK ERROR");
-                return false;
-            }
-            if (key != 'P' && value > kMaxTermColumns) {
-                state.CombinerError = true;
-                return false;
-            }
-            if (key == 'I') {
-                table.inputCount = value;
-            } else if (key == 'O') {
-                table.outputCount = value;
-            } else if (value > kMaxTerms) {
-                fail("MINIMIZED TABLE TOO LONG");
-                return false;
-            } else {
-                termCount = value;
-            }
-            return true;
-        });
-    if (end == HeaderEnd::AtP) {
-        for (int k = 0; k < termCount; ++k) {
-            if (combinedFile.eof()) {
-                state.CombinerError = true;
-                break;
-            }
-            Term term = readTerm(combinedFile, state.tokens);
-            if (static_cast<int>(term.input.size()) != table.inputCount ||
-                static_cast<int>(term.output.size()) != table.outputCount) {
-                state.CombinerError = true;
-                break;
-            }
-            table.terms.push_back(std::move(term));
+    switch (readTableHeader(combinedFile, state.tokens, table, termCount)) {
+    case HeaderFault::BadCount:
+        fail("NUMBER CHECK ERROR");
+        break;
+    case HeaderFault::TooLong:
+        fail("MINIMIZED TABLE TOO LONG");
+        break;
+    case HeaderFault::TooWide:
+    case HeaderFault::Missing:
+        state.CombinerError = true;
+        break;
+    case HeaderFault::None:
+        if (!readTerms(combinedFile, state.tokens, table, termCount)) {
+            state.CombinerError = true;
         }
+        break;
     }
     host::CloseLoggedFile(combinedFile);
     combinedFile.ioResult();
@@ -106,31 +85,31 @@ void MergeSingleOutputTable() {
         return;
     }
     int newTerms = 0;
-    const HeaderEnd end = readHeader(
-        singleFile, state.tokens, CountWord::Token, [&](char key, const std::string& word) {
-            int value = 0;
-            if (!parseDigits(word, value)) {
-                fail("NUMBER CHECK ERROR");
-                return false;
-            }
-            if (key == 'I') {
-                if (table.inputCount == 0) {
-                    table.inputCount = value;
-                }
-                if (value != table.inputCount) {
-                    fail("TEMPORARY FILE ERROR");
-                    return false;
-                }
-            } else if (key == 'O') {
-                if (value != 1) {
-                    fail("TEMPORARY FILE ERROR");
-                    return false;
-                }
-            } else {
-                newTerms = value;
-            }
-            return true;
-        });
+    const HeaderEnd end = readHeader(singleFile, state.tokens, CountWord::Token,
+                                     [&](char key, const std::string& word) {
+                                         int value = 0;
+                                         if (!parseDigits(word, value)) {
+                                             fail("NUMBER CHECK ERROR");
+                                             return false;
+                                         }
+                                         if (key == 'I') {
+                                             if (table.inputCount == 0) {
+                                                 table.inputCount = value;
+                                             }
+                                             if (value != table.inputCount) {
+                                                 fail("TEMPORARY FILE ERROR");
+                                                 return false;
+                                             }
+                                         } else if (key == 'O') {
+                                             if (value != 1) {
+                                                 fail("TEMPORARY FILE ERROR");
+                                                 return false;
+                                             }
+                                         } else {
+                                             newTerms = value;
+                                         }
+                                         return true;
+                                     });
     if (end == HeaderEnd::AtEndOfFile) {
         // Without a ".p" line the terms cannot be told from the header.
         fail("TEMPORARY FILE ERROR");
@@ -168,6 +147,8 @@ void TCombiner::Main() {
     }
 }
 
-void CombinerInitialization() { host::RegisterTool<TCombiner>("COMBINER"); }
+void CombinerInitialization() {
+    host::RegisterTool<TCombiner>("COMBINER");
+}
 
 } // namespace pipeline

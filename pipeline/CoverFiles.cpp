@@ -12,12 +12,50 @@ namespace {
 // Far above every table limit, far below overflow.
 constexpr std::int64_t kCountCeiling = 1'000'000'000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-std::string termLine(const Term& term) { return term.input + " " + term.output; }
+std::string termLine(const Term& term) {
+    return term.input + " " + term.output;
+}
 
 std::string headerLine(std::string_view key, int value) {
     return std::string(key) + " " + std::to_string(value);
+}
+
+using CountParser = std::function<bool(std::string_view word, int& value)>;
+
+HeaderFault readCounts(host::TextFile& file, host::Tokenizer& tokens, CountWord countWord,
+                       const CountParser& parse, TermTable& table, int& termCount) {
+    HeaderFault fault = HeaderFault::None;
+    bool seenI = false;
+    bool seenO = false;
+    const HeaderEnd end = readHeader(file, tokens, countWord, [&](char key, const std::string& w) {
+        int value = 0;
+        if (!parse(w, value)) {
+            fault = HeaderFault::BadCount;
+        } else if (key == 'I') {
+            table.inputCount = value;
+            seenI = true;
+        } else if (key == 'O') {
+            table.outputCount = value;
+            seenO = true;
+        } else {
+            termCount = value;
+        }
+        if (fault == HeaderFault::None && key != 'P' && value > kMaxTermColumns) {
+            fault = HeaderFault::TooWide;
+        }
+        if (fault == HeaderFault::None && key == 'P' && value > kMaxTerms) {
+            fault = HeaderFault::TooLong;
+        }
+        return fault == HeaderFault::None;
+    });
+    if (fault == HeaderFault::None && (end != HeaderEnd::AtP || !seenI || !seenO)) {
+        fault = HeaderFault::Missing;
+    }
+    return fault;
 }
 
 } // namespace
@@ -70,6 +108,11 @@ HeaderEnd readHeader(host::TextFile& file, host::Tokenizer& tokens, CountWord co
     return HeaderEnd::AtEndOfFile;
 }
 
+HeaderFault readTableHeader(host::TextFile& file, host::Tokenizer& tokens, TermTable& table,
+                            int& termCount) {
+    return readCounts(file, tokens, CountWord::Token, parseDigits, table, termCount);
+}
+
 Term readTerm(host::TextFile& file, host::Tokenizer& tokens, bool upperCase) {
     std::string line = file.readLine();
     if (upperCase) {
@@ -79,6 +122,37 @@ Term readTerm(host::TextFile& file, host::Tokenizer& tokens, bool upperCase) {
     term.input = tokens.FirstToken(line);
     term.output = tokens.NextWord(line);
     return term;
+}
+
+bool readTerms(host::TextFile& file, host::Tokenizer& tokens, TermTable& table, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (file.eof()) {
+            return false;
+        }
+        Term term = readTerm(file, tokens);
+        if (static_cast<int>(term.input.size()) != table.inputCount ||
+            static_cast<int>(term.output.size()) != table.outputCount) {
+            return false;
+        }
+        table.terms.push_back(std::move(term));
+    }
+    return true;
+}
+
+HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool& error,
+                            TermTable& table, int& termCount) {
+    const HeaderFault fault = readCounts(
+        file, tokens, CountWord::Word,
+        [](std::string_view word, int& value) {
+            bool bad = false;
+            value = ParseCount(word, bad);
+            return !bad;
+        },
+        table, termCount);
+    if (fault != HeaderFault::None) {
+        error = true;
+    }
+    return fault;
 }
 
 bool readStateCounts(host::TextFile& file, host::Tokenizer& tokens, bool& error, int& stateCount,

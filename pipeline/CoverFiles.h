@@ -72,8 +72,25 @@ enum class HeaderEnd { AtP, AtEndOfFile, Stopped };
 HeaderEnd readHeader(host::TextFile& file, host::Tokenizer& tokens, CountWord countWord,
                      const CountHandler& onCount);
 
+enum class HeaderFault { None, BadCount, TooWide, TooLong, Missing };
+
+/// Reads ".i", ".o" and ".p" (the line's second token, decimal digits) into the table's column
+/// counts and `termCount`, stopping at the first fault: a count that is not digits, more columns
+/// than a term can hold, more terms than the table holds, or a header without all three.
+HeaderFault readTableHeader(host::TextFile& file, host::Tokenizer& tokens, TermTable& table,
+                            int& termCount);
+
 /// One term line: the input part is its first token, the output part its next word.
 Term readTerm(host::TextFile& file, host::Tokenizer& tokens, bool upperCase = false);
+
+/// Appends `count` term lines to the table, each with the table's column counts. False when the
+/// file ends first or a term has other lengths; the terms read before stay.
+bool readTerms(host::TextFile& file, host::Tokenizer& tokens, TermTable& table, int count);
+
+/// The Moore tools' reading of a table header: as readTableHeader, but each count is the line's
+/// next word read through ParseCount; every fault sets `error`.
+HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool& error,
+                            TermTable& table, int& termCount);
 
 /// From a log read up to its line "NO_ERRORS" (upper-cased, whole line): the third and fourth
 /// numbers of the line after it, through ParseCount. False when the file ends first, with no

@@ -39,32 +39,11 @@ bool anyColumnIs(const std::string& part, int from, int to, bool (*test)(char)) 
     return false;
 }
 
-bool isOne(char c) { return c == '1'; }
-bool isLiteral(char c) { return c != '-'; }
-
-/// Reads the ".i", ".o" and ".p" counts; false (with the error flag) when one is bad or missing.
-bool readCounts(host::TextFile& file, TermTable& counts, int& termCount) {
-    bool seenI = false;
-    bool seenO = false;
-    const HeaderEnd end =
-        readHeader(file, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
-            const int value = ParseCount(word, state.MoorChkError);
-            if (key == 'I') {
-                counts.inputCount = value;
-                seenI = true;
-            } else if (key == 'O') {
-                counts.outputCount = value;
-                seenO = true;
-            } else {
-                termCount = value;
-            }
-            return !state.MoorChkError;
-        });
-    if (end != HeaderEnd::AtP || !seenI || !seenO || counts.inputCount > kMaxTermColumns ||
-        counts.outputCount > kMaxTermColumns) {
-        state.MoorChkError = true;
-    }
-    return !state.MoorChkError;
+bool isOne(char c) {
+    return c == '1';
+}
+bool isLiteral(char c) {
+    return c != '-';
 }
 
 void ReadStateCounts() {
@@ -91,7 +70,8 @@ void CheckMooreOutputs() {
     state.SecondPassFlag = false;
     TermTable counts;
     int termCount = 0;
-    if (readCounts(coverFile, counts, termCount)) {
+    if (readMooreHeader(coverFile, state.tokens, state.MoorChkError, counts, termCount) ==
+        HeaderFault::None) {
         for (int k = 0; k < termCount; ++k) {
             if (coverFile.eof()) {
                 state.MoorChkError = true;
@@ -100,8 +80,7 @@ void CheckMooreOutputs() {
             const Term term = readTerm(coverFile, state.tokens);
             if (anyColumnIs(term.output, state.ExcitationColumnCount + 1, counts.outputCount,
                             isOne) &&
-                anyColumnIs(term.input, state.StateColumnCount + 1, counts.inputCount,
-                            isLiteral)) {
+                anyColumnIs(term.input, state.StateColumnCount + 1, counts.inputCount, isLiteral)) {
                 state.SecondPassFlag = true;
             }
         }
@@ -122,24 +101,13 @@ void ReadExpandedTable() {
         return;
     }
     int termCount = 0;
-    if (readCounts(tableFile, table, termCount)) {
-        if (termCount > kMaxTerms) {
-            fail(termLimitMessage());
-            termCount = 0;
-        }
-        for (int k = 0; k < termCount; ++k) {
-            if (tableFile.eof()) {
-                state.MoorChkError = true;
-                break;
-            }
-            Term term = readTerm(tableFile, state.tokens);
-            if (static_cast<int>(term.input.size()) != table.inputCount ||
-                static_cast<int>(term.output.size()) != table.outputCount) {
-                state.MoorChkError = true;
-                break;
-            }
-            table.terms.push_back(std::move(term));
-        }
+    const HeaderFault fault =
+        readMooreHeader(tableFile, state.tokens, state.MoorChkError, table, termCount);
+    if (fault == HeaderFault::TooLong) {
+        host::consoleLine(termLimitMessage());
+    }
+    if (fault == HeaderFault::None && !readTerms(tableFile, state.tokens, table, termCount)) {
+        state.MoorChkError = true;
     }
     host::CloseLoggedFile(tableFile);
     tableFile.ioResult();
@@ -195,6 +163,8 @@ void TMOOR_CHK::Main() {
     WriteMooreSplitTables();
 }
 
-void MoorChkInitialization() { host::RegisterTool<TMOOR_CHK>("MOOR_CHK"); }
+void MoorChkInitialization() {
+    host::RegisterTool<TMOOR_CHK>("MOOR_CHK");
+}
 
 } // namespace pipeline

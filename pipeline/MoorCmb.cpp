@@ -47,45 +47,16 @@ void ReadMooreLog() {
 void readNextStateTerms() {
     TermTable& table = state.table;
     int termCount = 0;
-    bool seenI = false;
-    bool seenO = false;
-    const HeaderEnd end = readHeader(
-        nextStateFile, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
-            const int value = ParseCount(word, state.MoorCmbError);
-            if (key == 'I') {
-                table.inputCount = value;
-                seenI = true;
-            } else if (key == 'O') {
-                table.outputCount = value;
-                seenO = true;
-            } else {
-                termCount = value;
-            }
-            return !state.MoorCmbError;
-        });
-    if (state.MoorCmbError) {
+    const HeaderFault fault =
+        readMooreHeader(nextStateFile, state.tokens, state.MoorCmbError, table, termCount);
+    if (fault == HeaderFault::TooLong) {
+        host::consoleLine("MINIMIZED TABLE TOO LONG");
+    }
+    if (fault != HeaderFault::None) {
         return;
     }
-    if (end != HeaderEnd::AtP || !seenI || !seenO || table.outputCount > kMaxTermColumns) {
+    if (!readTerms(nextStateFile, state.tokens, table, termCount)) {
         state.MoorCmbError = true;
-        return;
-    }
-    if (termCount > kMaxTerms) {
-        fail("MINIMIZED TABLE TOO LONG");
-        return;
-    }
-    for (int k = 0; k < termCount; ++k) {
-        if (nextStateFile.eof()) {
-            state.MoorCmbError = true;
-            return;
-        }
-        Term term = readTerm(nextStateFile, state.tokens);
-        if (static_cast<int>(term.input.size()) != table.inputCount ||
-            static_cast<int>(term.output.size()) != table.outputCount) {
-            state.MoorCmbError = true;
-            return;
-        }
-        table.terms.push_back(std::move(term));
     }
 }
 
@@ -140,22 +111,22 @@ void mergeOutputTerms() {
     int outputCount = 0;
     int termCount = 0;
     bool seenO = false;
-    const HeaderEnd end = readHeader(
-        outputFile, state.tokens, CountWord::Word, [&](char key, const std::string& word) {
-            const int value = ParseCount(word, state.MoorCmbError);
-            if (key == 'I') {
-                if (value != table.inputCount) {
-                    fail("TEMPORARY FILE ERROR");
-                    return false;
-                }
-            } else if (key == 'O') {
-                outputCount = value;
-                seenO = true;
-            } else {
-                termCount = value;
-            }
-            return true;
-        });
+    const HeaderEnd end = readHeader(outputFile, state.tokens, CountWord::Word,
+                                     [&](char key, const std::string& word) {
+                                         const int value = ParseCount(word, state.MoorCmbError);
+                                         if (key == 'I') {
+                                             if (value != table.inputCount) {
+                                                 fail("TEMPORARY FILE ERROR");
+                                                 return false;
+                                             }
+                                         } else if (key == 'O') {
+                                             outputCount = value;
+                                             seenO = true;
+                                         } else {
+                                             termCount = value;
+                                         }
+                                         return true;
+                                     });
     if (end == HeaderEnd::Stopped) {
         return;
     }
@@ -224,6 +195,8 @@ void TMOOR_CMB::Main() {
     }
 }
 
-void MoorCmbInitialization() { host::RegisterTool<TMOOR_CMB>("MOOR_CMB"); }
+void MoorCmbInitialization() {
+    host::RegisterTool<TMOOR_CMB>("MOOR_CMB");
+}
 
 } // namespace pipeline

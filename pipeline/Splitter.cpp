@@ -22,7 +22,9 @@ void fail(std::string_view message) {
     state.SplitterError = true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 void ReadOutputNumber(const host::TSubExec& tool) {
     if (tool.GetParamCount() < 1) {
@@ -40,23 +42,6 @@ void ReadOutputNumber(const host::TSubExec& tool) {
     state.OutputNumber = 10 * (word[0] - '0') + (word[1] - '0');
 }
 
-void readTerms(int count) {
-    TermTable& table = state.table;
-    for (int k = 0; k < count; ++k) {
-        if (sourceFile.eof()) {
-            state.SplitterError = true;
-            return;
-        }
-        Term term = readTerm(sourceFile, state.tokens);
-        if (static_cast<int>(term.input.size()) != table.inputCount ||
-            static_cast<int>(term.output.size()) != table.outputCount) {
-            state.SplitterError = true;
-            return;
-        }
-        table.terms.push_back(std::move(term));
-    }
-}
-
 void ReadSourceTable() {
     TermTable& table = state.table;
     if (!host::OpenForReading(sourceFile, kExpandedTableFile)) {
@@ -65,34 +50,23 @@ void ReadSourceTable() {
         return;
     }
     int termCount = 0;
-    bool seenI = false;
-    bool seenO = false;
-    const HeaderEnd end =
-        readHeader(sourceFile, state.tokens, CountWord::Token, [&](char key, const std::string& w) {
-            int value = 0;
-            if (!parseDigits(w, value) || (key != 'P' && value > kMaxTermColumns)) {
-                fail("TEMPORARY FILE FORMAT ERROR");
-                return false;
-            }
-            if (key == 'I') {
-                table.inputCount = value;
-                seenI = true;
-            } else if (key == 'O') {
-                table.outputCount = value;
-                seenO = true;
-            } else if (value > kMaxTerms) {
-                fail(termLimitMessage());
-                return false;
-            } else {
-                termCount = value;
-            }
-            return true;
-        });
-    if (end == HeaderEnd::AtP && seenI && seenO) {
-        readTerms(termCount);
-    } else if (end != HeaderEnd::Stopped) {
+    switch (readTableHeader(sourceFile, state.tokens, table, termCount)) {
+    case HeaderFault::BadCount:
+    case HeaderFault::TooWide:
+        fail("TEMPORARY FILE FORMAT ERROR");
+        break;
+    case HeaderFault::TooLong:
+        fail(termLimitMessage());
+        break;
+    case HeaderFault::Missing:
         // A table without its counts cannot be split.
         state.SplitterError = true;
+        break;
+    case HeaderFault::None:
+        if (!readTerms(sourceFile, state.tokens, table, termCount)) {
+            state.SplitterError = true;
+        }
+        break;
     }
     host::CloseLoggedFile(sourceFile);
     sourceFile.ioResult();
@@ -134,6 +108,8 @@ void TSplitter::Main() {
     }
 }
 
-void SplitterInitialization() { host::RegisterTool<TSplitter>("SPLITTER"); }
+void SplitterInitialization() {
+    host::RegisterTool<TSplitter>("SPLITTER");
+}
 
 } // namespace pipeline

@@ -43,10 +43,16 @@ void fail(std::string_view message) {
 }
 
 /// A failure the user learns of only through the run's end.
-void failSilently() { state.SupplementError = true; }
+void failSilently() {
+    state.SupplementError = true;
+}
 
-int inputColumns() { return state.S + state.U; }
-int outputColumns() { return state.X + state.Y; }
+int inputColumns() {
+    return state.S + state.U;
+}
+int outputColumns() {
+    return state.X + state.Y;
+}
 
 bool hasColumns(const Term& term) {
     return static_cast<int>(term.input.size()) == inputColumns() &&
@@ -86,9 +92,8 @@ void appendNameRow(std::string& line, const std::vector<std::string>& names, int
 std::vector<std::string> missingHeaderLines() {
     const int gaps = state.S > 0 ? 2 : 0;
     const std::string prefix = listingPrefix();
-    const std::string ruler(prefix.size() + static_cast<std::size_t>(inputColumns() +
-                                                                     outputColumns() + 3 + gaps),
-                            '=');
+    const std::string ruler(
+        prefix.size() + static_cast<std::size_t>(inputColumns() + outputColumns() + 3 + gaps), '=');
     int height = 1;
     for (const auto* names : {&state.inputNames, &state.outputNames}) {
         for (const std::string& name : *names) {
@@ -388,6 +393,8 @@ void TSUPPLMNT::Main() {
     }
 }
 
-void SupplmntInitialization() { host::RegisterTool<TSUPPLMNT>("SUPPLMNT"); }
+void SupplmntInitialization() {
+    host::RegisterTool<TSUPPLMNT>("SUPPLMNT");
+}
 
 } // namespace pipeline

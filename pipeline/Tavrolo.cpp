@@ -34,7 +34,9 @@ void execute(std::string_view exeName, std::string_view commandLine) {
     host::RunTool(state.ToolPath + std::string(exeName), commandLine);
 }
 
-void erase(std::string_view name) { host::EraseTempFile(tempFile, name); }
+void erase(std::string_view name) {
+    host::EraseTempFile(tempFile, name);
+}
 
 void ReadToolPath(const host::TSubExec& tool) {
     state.ToolPath = tool.GetToolDir();
@@ -128,8 +130,8 @@ bool readOption(const std::string& word) {
 
 bool readOptions() {
     state.OutputOptionCount = 0;
-    for (std::string word = state.tokens.FirstToken(state.CmdLine);
-         !word.empty() && word[0] == '/'; word = state.tokens.NextWord(state.CmdLine)) {
+    for (std::string word = state.tokens.FirstToken(state.CmdLine); !word.empty() && word[0] == '/';
+         word = state.tokens.NextWord(state.CmdLine)) {
         if (!readOption(word)) {
             return false;
         }
@@ -181,7 +183,9 @@ CountLookup readOutputCount(std::string_view name, int& count) {
     return CountLookup::Found;
 }
 
-void toHashForm(std::string& arguments) { std::replace(arguments.begin(), arguments.end(), '$', '#'); }
+void toHashForm(std::string& arguments) {
+    std::replace(arguments.begin(), arguments.end(), '$', '#');
+}
 
 /// Every temporary file a run writes; none of an earlier run may be taken for this one's.
 void eraseRunFiles() {
@@ -223,14 +227,13 @@ bool minimizeEachOutput() {
         // A failed splitter or minimiser must not leave the previous output's tables in place.
         erase(kPassTableFile);
         erase(kMinimizedPassTableFile);
-        execute("splitter.exe", std::string{static_cast<char>('0' + i / 10),
-                                             static_cast<char>('0' + i % 10)});
+        execute("splitter.exe",
+                std::string{static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)});
         execute("brevoxil.exe", state.MinimizerArguments);
         execute("combiner.exe", "");
         // The combined table must have gained this output's column.
         int combined = 0;
-        if (readOutputCount(kMinimizedTableFile, combined) != CountLookup::Found ||
-            combined != i) {
+        if (readOutputCount(kMinimizedTableFile, combined) != CountLookup::Found || combined != i) {
             host::consoleLine("ERROR: UNABLE TO COMBINE MINIMIZED FUNCTION: " + std::to_string(i));
             abandonRun();
             return false;
@@ -308,6 +311,8 @@ void TTavrolo::Main() {
     execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
 }
 
-void TavroloInitialization() { host::RegisterTool<TTavrolo>("TAVROLO"); }
+void TavroloInitialization() {
+    host::RegisterTool<TTavrolo>("TAVROLO");
+}
 
 } // namespace pipeline

@@ -137,9 +137,8 @@ void useCopyingMinimiser(std::string complementCover) {
 std::vector<std::string> runTool(const std::string& exeName, const std::string& commandLine,
                                  std::vector<std::string> coverAnswers) {
     std::size_t next = 0;
-    host::SetSelectCoverHandler([&] {
-        return next < coverAnswers.size() ? coverAnswers[next++] : std::string("Q");
-    });
+    host::SetSelectCoverHandler(
+        [&] { return next < coverAnswers.size() ? coverAnswers[next++] : std::string("Q"); });
     host::VectorLines memo;
     {
         host::OutputRedirect redirect(memo);
@@ -149,7 +148,9 @@ std::vector<std::string> runTool(const std::string& exeName, const std::string& 
     return memo.lines;
 }
 
-std::string read(const std::string& name) { return testsupport::readFile(name); }
+std::string read(const std::string& name) {
+    return testsupport::readFile(name);
+}
 
 std::optional<std::string> readLf(const std::string& name) {
     if (!testsupport::exists(name)) {

@@ -25,8 +25,7 @@ TEST_F(SplitterTest, KeepsEveryTermWithTheChosenColumn) {
         const char* expected;
     };
     const Case cases[] = {
-        {"first output", "01",
-         ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n01 1\n1- 0\n-1 ~\n.e\n"},
+        {"first output", "01", ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n01 1\n1- 0\n-1 ~\n.e\n"},
         {"no-statement and don't-care characters are copied", "02",
          ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n01 ~\n1- -\n-1 1\n.e\n"},
         {"last output", "03", ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n01 0\n1- 1\n-1 0\n.e\n"},
@@ -68,15 +67,21 @@ TEST_F(SplitterTest, FailuresLeaveTheEarlierTableInPlace) {
         {"output number beyond the table", kThreeOutputs, "04", {parameterError}},
         {"output number zero", kThreeOutputs, "00", {parameterError}},
         {"no table", nullptr, "01", {"FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE", formatError}},
-        {"non-digit in the .o count", ".i 2\n.o 3x\n.p 1\n01 100\n.e\n", "01",
+        {"non-digit in the .o count",
+         ".i 2\n.o 3x\n.p 1\n01 100\n.e\n",
+         "01",
          {formatError, formatError}},
         {"table ends before its terms", ".i 2\n.o 3\n.p 3\n01 100\n", "01", {formatError}},
         {"input part too long", ".i 2\n.o 3\n.p 1\n011 100\n.e\n", "01", {formatError}},
         {"output part too short", ".i 2\n.o 3\n.p 1\n01 10\n.e\n", "01", {formatError}},
         {"no .p line", ".i 2\n.o 3\n01 100\n.e\n", "01", {formatError}},
-        {"more terms than the table holds", ".i 2\n.o 3\n.p 2001\n01 100\n.e\n", "01",
+        {"more terms than the table holds",
+         ".i 2\n.o 3\n.p 2001\n01 100\n.e\n",
+         "01",
          {"CAN'T HANDLE MORE THAN 2000 INPUT TERMS", formatError}},
-        {"absurd column count", ".i 2\n.o 9999999\n.p 1\n01 100\n.e\n", "01",
+        {"absurd column count",
+         ".i 2\n.o 9999999\n.p 1\n01 100\n.e\n",
+         "01",
          {formatError, formatError}},
     };
     for (const Case& c : cases) {

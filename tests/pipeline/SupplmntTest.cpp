@@ -13,8 +13,8 @@ using SupplmntTest = PipelineTest;
 using Lines = std::vector<std::string>;
 
 std::string logWith(const std::string& names, const std::string& counts) {
-    return "-o esp_tbl.$$$ exp_tbl.$$$\n\nt.min t.tbl\n\nT\n\n" + names + "\nNO_ERRORS\n" +
-           counts + "\n";
+    return "-o esp_tbl.$$$ exp_tbl.$$$\n\nt.min t.tbl\n\nT\n\n" + names + "\nNO_ERRORS\n" + counts +
+           "\n";
 }
 
 // Inputs A and B, output Y; the row 01 is missing.
@@ -85,8 +85,7 @@ TEST_F(SupplmntTest, MissingRowsTakeTheChosenCover) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeRun(kLog, kExpanded, kMissing);
-        EXPECT_EQ(runTool("supplmnt.exe", "", c.answers),
-                  question(kHeader, {"01 | ?"}, c.answers));
+        EXPECT_EQ(runTool("supplmnt.exe", "", c.answers), question(kHeader, {"01 | ?"}, c.answers));
         EXPECT_EQ(readLf("t.min"), std::string(kListing) + "01 | " + c.cover + "\n");
         EXPECT_EQ(readLf("exp_tbl.$$$"), std::string(".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n01 ") +
                                              c.cover + "\n00 0\n1- 1\n.e\n");
@@ -122,8 +121,7 @@ TEST_F(SupplmntTest, StateMachineRowsStandUnderTheStateTable) {
     const std::string prefix(26, ' ');
     const Lines header{std::string(36, '='), prefix + "      __  ", prefix + "Q     JK  ",
                        prefix + "0 X   00 Z", std::string(36, '=')};
-    EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}),
-              question(header, {prefix + "0 1 | ?? ?"}, {"1"}));
+    EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), question(header, {prefix + "0 1 | ?? ?"}, {"1"}));
     EXPECT_EQ(readLf("t.min"), std::string(kListing) + prefix + "0 1 | 11 1\n");
 }
 
@@ -146,35 +144,95 @@ TEST_F(SupplmntTest, FailuresEndThePipeline) {
     }
     longTable += ".e\n";
     const Case cases[] = {
-        {"no missing cover", kLog, kExpanded, nullptr, false,
+        {"no missing cover",
+         kLog,
+         kExpanded,
+         nullptr,
+         false,
          {"FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE"}},
-        {"bad count in the log", logWith("INPUT A B\n\nOUTPUT Y\n", "2 1 0 x"), kExpanded,
-         kMissing, false, {"CHECK ERROR"}},
-        {"counts disagree with the names", logWith("INPUT A B\n\nOUTPUT Y\n", "3 1 0 0"),
-         kExpanded, kMissing, false, {}},
-        {"log without NO_ERRORS", "a\n\nt.min t.tbl\nINPUT A B\nOUTPUT Y\n", kExpanded, kMissing,
-         false, {}},
-        {"log without names", "a\n\nt.min t.tbl\nNO_ERRORS\n2 1 0 0\n", kExpanded, kMissing,
-         false, {}},
-        {"more names than the tool holds", logWith(manyNames + "\n\nOUTPUT Y\n", "41 1 0 0"),
-         kExpanded, kMissing, false, {"MORE THAN 40 INPUTS OR OUTPUTS"}},
-        {"bad count in the missing cover", kLog, kExpanded, ".i 2\n.o 1\n.p 1a\n01 1\n.e\n",
-         false, {"CHECK ERROR"}},
-        {"missing term of the wrong width", kLog, kExpanded, ".i 2\n.o 1\n.p 1\n011 1\n.e\n",
-         false, {}},
-        {"missing cover shorter than announced", kLog, kExpanded, ".i 2\n.o 1\n.p 2\n01 1\n",
-         false, {}},
-        {"no expanded table", kLog, nullptr, kMissing, true,
+        {"bad count in the log",
+         logWith("INPUT A B\n\nOUTPUT Y\n", "2 1 0 x"),
+         kExpanded,
+         kMissing,
+         false,
+         {"CHECK ERROR"}},
+        {"counts disagree with the names",
+         logWith("INPUT A B\n\nOUTPUT Y\n", "3 1 0 0"),
+         kExpanded,
+         kMissing,
+         false,
+         {}},
+        {"log without NO_ERRORS",
+         "a\n\nt.min t.tbl\nINPUT A B\nOUTPUT Y\n",
+         kExpanded,
+         kMissing,
+         false,
+         {}},
+        {"log without names",
+         "a\n\nt.min t.tbl\nNO_ERRORS\n2 1 0 0\n",
+         kExpanded,
+         kMissing,
+         false,
+         {}},
+        {"more names than the tool holds",
+         logWith(manyNames + "\n\nOUTPUT Y\n", "41 1 0 0"),
+         kExpanded,
+         kMissing,
+         false,
+         {"MORE THAN 40 INPUTS OR OUTPUTS"}},
+        {"bad count in the missing cover",
+         kLog,
+         kExpanded,
+         ".i 2\n.o 1\n.p 1a\n01 1\n.e\n",
+         false,
+         {"CHECK ERROR"}},
+        {"missing term of the wrong width",
+         kLog,
+         kExpanded,
+         ".i 2\n.o 1\n.p 1\n011 1\n.e\n",
+         false,
+         {}},
+        {"missing cover shorter than announced",
+         kLog,
+         kExpanded,
+         ".i 2\n.o 1\n.p 2\n01 1\n",
+         false,
+         {}},
+        {"no expanded table",
+         kLog,
+         nullptr,
+         kMissing,
+         true,
          {"FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE"}},
-        {".p as the expanded table's last line", kLog, ".i 2\n.o 1\n.p 2", kMissing, true,
+        {".p as the expanded table's last line",
+         kLog,
+         ".i 2\n.o 1\n.p 2",
+         kMissing,
+         true,
          {"ILLEGAL TEMPORARY FILE FORMAT"}},
-        {"expanded table without .p", kLog, ".i 2\n.o 1\n00 0\n.e\n", kMissing, true,
+        {"expanded table without .p",
+         kLog,
+         ".i 2\n.o 1\n00 0\n.e\n",
+         kMissing,
+         true,
          {"ILLEGAL TEMPORARY FILE FORMAT"}},
-        {"expanded table ending at its last term", kLog, ".i 2\n.o 1\n.p 2\n00 0\n1- 1\n",
-         kMissing, true, {}},
-        {"bad count in the expanded table", kLog, ".i 2\n.o 1\n.p 2b\n00 0\n1- 1\n.e\n", kMissing,
-         true, {"CHECK ERROR"}},
-        {"supplemented table past the term limit", kLog, longTable.c_str(), kMissing, true,
+        {"expanded table ending at its last term",
+         kLog,
+         ".i 2\n.o 1\n.p 2\n00 0\n1- 1\n",
+         kMissing,
+         true,
+         {}},
+        {"bad count in the expanded table",
+         kLog,
+         ".i 2\n.o 1\n.p 2b\n00 0\n1- 1\n.e\n",
+         kMissing,
+         true,
+         {"CHECK ERROR"}},
+        {"supplemented table past the term limit",
+         kLog,
+         longTable.c_str(),
+         kMissing,
+         true,
          {"CAN'T HANDLE MORE THAN 2000 INPUT TERMS"}},
     };
     for (const Case& c : cases) {

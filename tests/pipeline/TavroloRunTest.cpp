@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ void expectNoRunFilesLeft() {
     }
 }
 
-Lines resultLines() { return testsupport::splitLines(testsupport::readFile("t.min")); }
+Lines resultLines() {
+    return testsupport::splitLines(testsupport::readFile("t.min"));
+}
 
 bool hasMinimisedTable(const Lines& result) {
     return std::find(result.begin(), result.end(), "MINIMIZATION RESULT STATISTICS") !=
@@ -138,42 +141,52 @@ constexpr const char* kComplete = "TABLE complete\n"
                                   "END\n";
 const Lines kCompleteRows{"000 01", "001 10", "010 1-", "011 01", "1-- -1"};
 
-TEST_F(TavroloRunTest, CompleteTableInEveryMode) {
-    struct Case {
-        Lines options;
-        bool single;
-        bool pos;
-        bool off;
-    };
-    const Case cases[] = {
-        {{}, false, false, false},         {{"/P"}, false, true, false},
-        {{"/O"}, false, false, true},      {{"/P", "/O"}, false, true, true},
-        {{"/S"}, true, false, false},      {{"/S", "/P"}, true, true, false},
-        {{"/S", "/O"}, true, false, true},
-    };
-    for (const Case& c : cases) {
-        std::string name = "options:";
-        for (const std::string& o : c.options) {
-            name += " " + o;
-        }
-        SCOPED_TRACE(name);
-        writeTable(kComplete);
-        Lines words = c.options;
-        words.push_back("t.tbl");
-        const Lines console = testsupport::toolrun("tavrolo", words);
-        const Lines expected =
-            c.single ? Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION: 1",
-                             "MINIMIZING FUNCTION: 2", "", ""}
-                     : Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
-                             ""};
-        EXPECT_EQ(pipelineLines(console), expected);
-        expectNoRunFilesLeft();
-        const Lines result = resultLines();
-        ASSERT_TRUE(hasMinimisedTable(result));
-        // A product-of-sums or an off-cover result alone is a cover of the complement.
-        expectImplements(minimisedCover(result, c.pos), kCompleteRows, c.pos != c.off);
-    }
+struct ModeCase {
+    const char* name;
+    Lines options;
+    bool single;
+    bool pos;
+    bool off;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const ModeCase kModeCases[] = {
+    {"MultipleOutputs", {}, false, false, false},
+    {"ProductOfSums", {"/P"}, false, true, false},
+    {"OffCover", {"/O"}, false, false, true},
+    {"ProductOfSumsOfTheOffCover", {"/P", "/O"}, false, true, true},
+    {"SingleOutputs", {"/S"}, true, false, false},
+    {"SingleOutputsProductOfSums", {"/S", "/P"}, true, true, false},
+    {"SingleOutputsOffCover", {"/S", "/O"}, true, false, true},
+};
+
+// One test per mode, since each run of the expander takes its start-up pause.
+class CompleteTableRunTest : public TavroloRunTest,
+                             public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CompleteTableRunTest, ResultImplementsTheTable) {
+    const ModeCase& c = GetParam();
+    writeTable(kComplete);
+    Lines words = c.options;
+    words.push_back("t.tbl");
+    const Lines console = testsupport::toolrun("tavrolo", words);
+    const Lines expected =
+        c.single ? Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION: 1",
+                         "MINIMIZING FUNCTION: 2", "", ""}
+                 : Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE", ""};
+    EXPECT_EQ(pipelineLines(console), expected);
+    expectNoRunFilesLeft();
+    const Lines result = resultLines();
+    ASSERT_TRUE(hasMinimisedTable(result));
+    // A product-of-sums or an off-cover result alone is a cover of the complement.
+    expectImplements(minimisedCover(result, c.pos), kCompleteRows, c.pos != c.off);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CompleteTableRunTest, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Majority of three inputs without the rows 011 and 101.
 constexpr const char* kIncomplete = "TABLE majority\n"
@@ -187,40 +200,45 @@ constexpr const char* kIncomplete = "TABLE majority\n"
                                     "END\n";
 const Lines kIncompleteRows{"000 0", "001 0", "010 0", "100 0", "11- 1"};
 
-TEST_F(TavroloRunTest, IncompleteTableTakesTheAnsweredCover) {
+class IncompleteTableRunTest : public TavroloRunTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IncompleteTableRunTest, MissingRowsTakeTheAnsweredCover) {
+    const std::string answer = GetParam();
     const Lines question{"CHECKING COMPLETENESS OF INPUT TABLE",
-                         "INCOMPLETELY SPECIFIED INPUT TABLE; MISSING COVER:",
-                         "=======",
-                         "ABC   M",
+                         "INCOMPLETELY SPECIFIED INPUT TABLE; MISSING COVER:", "=======", "ABC   M",
                          "======="};
-    for (const char* answer : {"1", "-", "0"}) {
-        SCOPED_TRACE(answer);
-        writeTable(kIncomplete);
-        const Lines console = testsupport::toolrun("tavrolo", {"t.tbl"}, std::string(answer) + "\n");
-        const Lines lines = pipelineLines(console);
-        ASSERT_GE(lines.size(), 10U);
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5), question);
-        Lines missing(lines.begin() + 5, lines.begin() + 7);
-        std::sort(missing.begin(), missing.end());
-        EXPECT_EQ(missing, (Lines{"011 | ?", "101 | ?"}));
-        EXPECT_EQ(Lines(lines.begin() + 7, lines.end()),
-                  (Lines{"", "ADD ABOVE TERMS TO ON-/DC-/OFF-COVER OR ABORT PROGRAM",
-                         std::string("SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > ") +
-                             answer,
-                         "MINIMIZING FUNCTION TABLE", ""}));
-        expectNoRunFilesLeft();
-        const Lines result = resultLines();
-        for (const char* row : {"011 | ", "101 | "}) {
-            EXPECT_NE(std::find(result.begin(), result.end(), row + std::string(answer)),
-                      result.end());
-        }
-        ASSERT_TRUE(hasMinimisedTable(result));
-        Lines rows = kIncompleteRows;
-        rows.push_back(std::string("011 ") + answer);
-        rows.push_back(std::string("101 ") + answer);
-        expectImplements(minimisedCover(result, false), rows, false);
+    writeTable(kIncomplete);
+    const Lines console = testsupport::toolrun("tavrolo", {"t.tbl"}, answer + "\n");
+    const Lines lines = pipelineLines(console);
+    ASSERT_GE(lines.size(), 10U);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5), question);
+    Lines missing(lines.begin() + 5, lines.begin() + 7);
+    std::sort(missing.begin(), missing.end());
+    EXPECT_EQ(missing, (Lines{"011 | ?", "101 | ?"}));
+    EXPECT_EQ(Lines(lines.begin() + 7, lines.end()),
+              (Lines{"", "ADD ABOVE TERMS TO ON-/DC-/OFF-COVER OR ABORT PROGRAM",
+                     "SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > " + answer,
+                     "MINIMIZING FUNCTION TABLE", ""}));
+    expectNoRunFilesLeft();
+    const Lines result = resultLines();
+    for (const char* row : {"011 | ", "101 | "}) {
+        EXPECT_NE(std::find(result.begin(), result.end(), row + answer), result.end());
     }
+    ASSERT_TRUE(hasMinimisedTable(result));
+    Lines rows = kIncompleteRows;
+    rows.push_back("011 " + answer);
+    rows.push_back("101 " + answer);
+    expectImplements(minimisedCover(result, false), rows, false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, IncompleteTableRunTest, ::testing::Values("1", "-", "0"),
+                         [](const auto& info) {
+                             const std::string a = info.param;
+                             return a == "1"   ? std::string("OnCover")
+                                    : a == "-" ? std::string("DontCare")
+                                               : std::string("OffCover");
+                         });
 
 TEST_F(TavroloRunTest, AbortAtTheCoverQuestionEndsTheRun) {
     writeTable(kIncomplete);

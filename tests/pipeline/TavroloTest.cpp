@@ -14,9 +14,8 @@ using namespace pipelinetest;
 
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$",
-                                         "esp_chk.$$$", "esp_tbl.$$$", "exp_tbl.###",
-                                         "esp_tbl.###"};
+const std::vector<std::string> kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
+                                         "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"};
 
 std::string logText(const std::string& arguments, const std::string& names,
                     const std::string& counts) {
@@ -98,8 +97,8 @@ TEST_F(TavroloTest, CompleteRunExecutesEveryStepInOrder) {
 TEST_F(TavroloTest, OptionsAndTheirMessages) {
     struct Case {
         const char* commandLine;
-        Lines console;                          // empty: the two lines of a complete run
-        std::optional<std::string> convert;     // nullopt: nothing is executed
+        Lines console;                      // empty: the two lines of a complete run
+        std::optional<std::string> convert; // nullopt: nothing is executed
     };
     const Lines illegal{"ILLEGAL COMMAND LINE OPTION: "};
     const Case cases[] = {
@@ -157,13 +156,26 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
         write("exp_log.$$$", "ERROR\n");
     };
     const Behaviour silentExpander = [](const host::TSubExec&) {};
+    const Behaviour logErasingSupplement = [](const host::TSubExec&) {
+        std::remove("exp_log.$$$");
+    };
     const Case cases[] = {
         {"expander failed", failingExpander, {}, {}, {"TAVROLO", "EXPANDER"}},
-        {"supplement aborted", {}, abortingSupplement,
+        {"supplement aborted",
+         {},
+         abortingSupplement,
          {"CHECKING COMPLETENESS OF INPUT TABLE"},
          {"TAVROLO", "EXPANDER", "BREVOXIL", "SUPPLMNT"}},
-        {"expander left no log", silentExpander, {}, {"UNABLE TO OPEN TEMPORARY FILE"},
+        {"expander left no log",
+         silentExpander,
+         {},
+         {"UNABLE TO OPEN TEMPORARY FILE"},
          {"TAVROLO", "EXPANDER"}},
+        {"supplement left no log",
+         {},
+         logErasingSupplement,
+         {"CHECKING COMPLETENESS OF INPUT TABLE", "UNABLE TO OPEN TEMPORARY FILE"},
+         {"TAVROLO", "EXPANDER", "BREVOXIL", "SUPPLMNT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +260,10 @@ TEST_F(TavroloTest, FailedCombinationEndsTheRun) {
     };
     const Case cases[] = {
         {"minimiser wrote nothing", "BREVOXIL", "", {"FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE"}},
-        {"splitter wrote nothing", "SPLITTER", "02", {"FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE"}},
+        {"splitter wrote nothing",
+         "SPLITTER",
+         "02",
+         {"FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE"}},
         {"combiner did not run", "COMBINER", "", {}},
     };
     for (const Case& c : cases) {
@@ -300,7 +315,8 @@ TEST_F(TavroloTest, SingleOutputModeNeedsTheOutputCount) {
         {"no expanded table", nullptr, {"UNABLE TO OPEN TEMPORARY FILE"}},
         {"no .o line", ".i 2\n.p 0\n.e\n", {"ILLEGAL TEMPORARY TABLE FILE FORMAT"}},
         {"count with a letter", ".i 2\n.O 3x\n.p 0\n.e\n", {"ILLEGAL TEMPORARY TABLE FILE FORMAT"}},
-        {"more outputs than two digits name", ".i 2\n.o 100\n.p 0\n.e\n",
+        {"more outputs than two digits name",
+         ".i 2\n.o 100\n.p 0\n.e\n",
          {"ILLEGAL TEMPORARY TABLE FILE FORMAT"}},
     };
     for (const Case& c : cases) {
@@ -359,14 +375,15 @@ TEST_F(TavroloTest, MooreEnforcement) {
           ".i 2\n.o 1\n.p 1\n11 1\n.e\n"},
          with(checked, {"SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
                         "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}),
-         secondPass, nullptr},
+         secondPass,
+         nullptr},
         {"Moore combiner failed",
          {kNoMissingRows, ".i 2\n.o 2\n.p 2\n-1 10\n11 01\n.e\n", ".i 2\n.o 1\n.p 1\n-1 1\n.e\n"},
-         with(checked,
-              {"SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
-               "FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE",
-               "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}),
-         secondPass, nullptr},
+         with(checked, {"SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
+                        "FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE",
+                        "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}),
+         secondPass,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,8 +392,8 @@ TEST_F(TavroloTest, MooreEnforcement) {
         scriptMinimiser(c.covers);
         EXPECT_EQ(runTool("tavrolo.exe", "/M t.tbl D"), c.console);
         EXPECT_EQ(namesOf(calls()), c.tools);
-        EXPECT_EQ(readLf("esp_tbl.$$$"), c.result ? std::optional<std::string>(c.result)
-                                                  : std::nullopt);
+        EXPECT_EQ(readLf("esp_tbl.$$$"),
+                  c.result ? std::optional<std::string>(c.result) : std::nullopt);
         EXPECT_EQ(testsupport::exists("exp_log.$$$"), c.result != nullptr);
         for (const char* name : {"exp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"}) {
             SCOPED_TRACE(name);
@@ -408,13 +425,14 @@ TEST_F(TavroloTest, ToolPathFromTheConfiguration) {
     const std::string here = dir.path().string() + "/";
     struct Case {
         const char* name;
-        std::string config; // empty: no TAVROLO.CFG
+        std::string config;  // empty: no TAVROLO.CFG
         std::string toolDir; // empty: the expander is not found
     };
     const Case cases[] = {
         {"no configuration", "", here},
         {"relative to the program directory", "TAVROLO_PATH = ./tools/\n", here + "tools/"},
-        {"absolute, upper-cased", "WORKDIR = x\nTAVROLO_PATH = " + here + "abs/   \n", here + "abs/"},
+        {"absolute, upper-cased", "WORKDIR = x\nTAVROLO_PATH = " + here + "abs/   \n",
+         here + "abs/"},
         {"the last line decides", "TAVROLO_PATH = " + here + "abs/\nTAVROLO_PATH=./tools/\n",
          here + "abs/tools/"},
         {"lower-case key is ignored", "tavrolo_path = ./tools/\n", here},

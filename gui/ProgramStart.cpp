@@ -1,0 +1,32 @@
+#include "gui/ProgramStart.h"
+
+#include "host/Dos.h"
+
+#include <QCoreApplication>
+
+namespace gui {
+
+ProgramWindows::ProgramWindows(const QStringList& parameters) : formTavrolo(parameters) {
+    FormTavrolo = &formTavrolo;
+    FormGo = &formGo;
+    AboutBox = &aboutBox;
+    FormCover = &formCover;
+    FormInput = &formInput;
+    host::SetAskLineHandler([this] { return formInput.Prompt().toStdString(); });
+    // The tool host writes the answer to the console itself.
+    host::SetSelectCoverHandler([this] { return formCover.SelectCover().toStdString(); });
+    host::SetProcessEventsHandler([] { QCoreApplication::processEvents(); });
+}
+
+ProgramWindows::~ProgramWindows() {
+    host::SetProcessEventsHandler({});
+    host::SetSelectCoverHandler({});
+    host::SetAskLineHandler({});
+    FormInput = nullptr;
+    FormCover = nullptr;
+    AboutBox = nullptr;
+    FormGo = nullptr;
+    FormTavrolo = nullptr;
+}
+
+} // namespace gui

@@ -1,0 +1,143 @@
+// The front end's reading of TAVROLO.CFG: how keys are found, comments, values and paths.
+#include "gui/UConfig.h"
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QMessageBox>
+#include <QtTest>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<gui::ConfigKey> mainWindowKeys() {
+    return {{"TAVROLO_PATH", true, {}},
+            {"WORKDIR", true, {}},
+            {"DEBUG", false, {}},
+            {"DEFAULT_LIB", false, {}}};
+}
+
+QString valueOf(const std::vector<gui::ConfigKey>& keys, const QString& name) {
+    for (const gui::ConfigKey& key : keys) {
+        if (key.Name == name) {
+            return key.Value;
+        }
+    }
+    return "<no such key>";
+}
+
+} // namespace
+
+class ConfigTest : public QObject {
+    Q_OBJECT
+private slots:
+    void values_data();
+    void values();
+    void missingFileLeavesValues();
+};
+
+void ConfigTest::values_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("DEBUG = ON") << "DEBUG = ON\n"
+                                << "DEBUG"
+                                << "ON";
+    QTest::newRow("no blank before =") << "DEBUG=ON\n"
+                                       << "DEBUG"
+                                       << "";
+    QTest::newRow("trailing blank stays") << "DEBUG = ON \n"
+                                          << "DEBUG"
+                                          << "ON ";
+    QTest::newRow("lower-case key") << "debug = on\n"
+                                    << "DEBUG"
+                                    << "";
+    QTest::newRow("value upper-cased") << "DEBUG = on\n"
+                                       << "DEBUG"
+                                       << "ON";
+    QTest::newRow("key anywhere in the line") << "MYDEBUG = ON\n"
+                                              << "DEBUG"
+                                              << "ON";
+    QTest::newRow("comment after a blank") << "DEBUG = ON \"debug on\n"
+                                           << "DEBUG"
+                                           << "ON ";
+    QTest::newRow("comment right after the value") << "DEBUG = ON\"on\n"
+                                                   << "DEBUG"
+                                                   << "ON";
+    QTest::newRow("commented-out line") << "\" DEBUG = ON\n"
+                                        << "DEBUG"
+                                        << "";
+    QTest::newRow("CR LF line") << "DEBUG = ON\r\n"
+                                << "DEBUG"
+                                << "ON";
+    QTest::newRow("leading blanks of a value dropped") << "DEFAULT_LIB =   generics.lib\n"
+                                                       << "DEFAULT_LIB"
+                                                       << "GENERICS.LIB";
+    QTest::newRow("relative path") << "WORKDIR = ./tables\n"
+                                   << "WORKDIR"
+                                   << "<prog>tables/";
+    QTest::newRow("relative path with backslash") << "WORKDIR = .\\tables\n"
+                                                  << "WORKDIR"
+                                                  << "<prog>tables/";
+    QTest::newRow("relative path that does not exist") << "WORKDIR = ./missing\n"
+                                                       << "WORKDIR"
+                                                       << "<cwd>/";
+    QTest::newRow("absolute path") << "WORKDIR = /srv/work\n"
+                                   << "WORKDIR"
+                                   << "/srv/work/";
+    QTest::newRow("absolute path with separator") << "WORKDIR = /srv/work/\n"
+                                                  << "WORKDIR"
+                                                  << "/srv/work/";
+    QTest::newRow("empty path") << "TAVROLO_PATH =\n"
+                                << "TAVROLO_PATH"
+                                << "";
+    QTest::newRow("blank path") << "TAVROLO_PATH =    \n"
+                                << "TAVROLO_PATH"
+                                << "";
+    QTest::newRow("second line counts") << "TAVROLO_PATH = /a\nTAVROLO_PATH = /b\n"
+                                        << "TAVROLO_PATH"
+                                        << "/b/";
+    QTest::newRow("absent key") << "DEBUG = ON\n"
+                                << "WORKDIR"
+                                << "";
+}
+
+void ConfigTest::values() {
+    QFETCH(QString, config);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    guitest::ProgramDir program(config.toStdString());
+    std::filesystem::create_directory(program.prog() + "tables");
+    expected.replace("<prog>", QString::fromStdString(program.prog()))
+        .replace("<cwd>", QString::fromStdString(program.dir()));
+
+    gui::TConfig config1(nullptr);
+    auto keys = mainWindowKeys();
+    keys[1].Value = "left over";
+    QVERIFY(config1.ReadConfig("TAVROLO.CFG", keys));
+    QCOMPARE(valueOf(keys, key), expected);
+}
+
+void ConfigTest::missingFileLeavesValues() {
+    guitest::ProgramDir program({}, false);
+    QString message;
+    QString title;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        title = modal->windowTitle();
+        static_cast<QDialog*>(modal)->done(0);
+    });
+    gui::TConfig config(nullptr);
+    auto keys = mainWindowKeys();
+    keys[2].Value = "kept";
+    QVERIFY(!config.ReadConfig("TAVROLO.CFG", keys));
+    QCOMPARE(message, QString("TAVROLO.CFG not found!"));
+    QCOMPARE(title, QCoreApplication::applicationName());
+    QCOMPARE(keys[2].Value, QString("kept"));
+}
+
+QTEST_MAIN(ConfigTest)
+#include "ConfigTest.moc"

@@ -1,0 +1,425 @@
+// The main window: its command line, the state-machine group, the panels per output format, the
+// table file from the parameters, the library list, the debug controls and the Help entries.
+#include "gui/UFormGo.h"
+#include "gui/UFormTavrolo.h"
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+using gui::TFormTavrolo;
+
+namespace {
+
+std::unique_ptr<TFormTavrolo> shownForm(const QStringList& parameters) {
+    auto form = std::make_unique<TFormTavrolo>(parameters);
+    form->show();
+    return form;
+}
+
+template <class T> T* child(QWidget* form, const char* name) {
+    T* widget = form->findChild<T*>(QLatin1String(name));
+    if (widget == nullptr) {
+        qFatal("no component %s", name);
+    }
+    return widget;
+}
+
+QString commandLine(QWidget* form) {
+    return child<QLineEdit>(form, "EditCmd")->text();
+}
+
+} // namespace
+
+class FormTavroloTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void stateMachineGroup_data();
+    void stateMachineGroup();
+    void panelsPerFormat_data();
+    void panelsPerFormat();
+    void tableFromParameters_data();
+    void tableFromParameters();
+    void libraryList_data();
+    void libraryList();
+    void debugControls_data();
+    void debugControls();
+    void helpEntries();
+    void editOpensTable_data();
+    void editOpensTable();
+    void missingConfigurationKeepsDefaults();
+};
+
+void FormTavroloTest::commandLine_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("nodeExtension");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("defaults") << QStringList{} << "GENERICS.LIB"
+                              << ""
+                              << "x.tbl D ";
+    QTest::newRow("SOM with equations") << QStringList{"CBOptionS", "CBOptionE"} << "GENERICS.LIB"
+                                        << ""
+                                        << " /S /E x.tbl D ";
+    QTest::newRow("netlist, node extension, register output, JK")
+        << QStringList{"CBOptionF", "CBOptionR", "FlipJK"} << "GENERICS.LIB"
+        << "ab"
+        << " /FGENERICS/ab /R x.tbl JK ";
+    QTest::newRow("schematic ignores the node extension")
+        << QStringList{"CBOptionD", "CBOptionI"} << "GENERICS.LIB"
+        << "ab"
+        << " /DGENERICS /I x.tbl D ";
+    QTest::newRow("ABEL with POS and register output")
+        << QStringList{"CBOptionA", "CBOptionP", "CBOptionR"} << "GENERICS.LIB"
+        << ""
+        << " /A /P /R x.tbl D ";
+    QTest::newRow("table with off cover, Moore, SOM, POS")
+        << QStringList{"CBOptionO", "CBoptionM", "CBOptionS", "CBOptionP"} << "GENERICS.LIB"
+        << ""
+        << " /S /O /M /P x.tbl D ";
+    QTest::newRow("library extension in lower case") << QStringList{"CBOptionF"} << "mylib.lib"
+                                                     << ""
+                                                     << " /Fmylib x.tbl D ";
+    QTest::newRow("other library extension used whole") << QStringList{"CBOptionF"} << "MYLIB.TXT"
+                                                        << ""
+                                                        << " /FMYLIB.TXT x.tbl D ";
+    QTest::newRow("library text with a directory")
+        << QStringList{"CBOptionD"} << "/opt/gates/cmos.LIB"
+        << ""
+        << " /Dcmos x.tbl D ";
+    QTest::newRow("table output ignores inverted and register output")
+        << QStringList{"CBOptionI", "CBOptionR"} << "GENERICS.LIB"
+        << ""
+        << "x.tbl D ";
+    QTest::newRow("equations ignore inverted and register output")
+        << QStringList{"CBOptionE", "CBOptionI", "CBOptionR"} << "GENERICS.LIB"
+        << ""
+        << " /E x.tbl D ";
+    QTest::newRow("flip-flop word also under ABEL")
+        << QStringList{"CBOptionA", "FlipSR"} << "GENERICS.LIB"
+        << ""
+        << " /A x.tbl SR ";
+    QTest::newRow("T flip-flops") << QStringList{"FlipT"} << "GENERICS.LIB"
+                                  << ""
+                                  << "x.tbl T ";
+}
+
+void FormTavroloTest::commandLine() {
+    QFETCH(QStringList, selected);
+    QFETCH(QString, library);
+    QFETCH(QString, nodeExtension);
+    QFETCH(QString, expected);
+
+    guitest::ProgramDir program;
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/x.tbl"});
+    child<QComboBox>(form.get(), "CBLibrary")->setEditText(library);
+    child<QLineEdit>(form.get(), "EditNNE")->setText(nodeExtension);
+    // Buttons of a disabled group keep their selection, so set them directly.
+    for (const QString& name : selected) {
+        child<QRadioButton>(form.get(), name.toLatin1().constData())->setChecked(true);
+    }
+    QCOMPARE(::commandLine(form.get()), expected);
+
+    // A run rebuilds the line first; Refresh gives the same line.
+    child<QAction>(form.get(), "Refresh1")->trigger();
+    QCOMPARE(::commandLine(form.get()), expected);
+}
+
+void FormTavroloTest::stateMachineGroup_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("stateMachine");
+
+    QTest::newRow("STATES after the header")
+        << "TABLE traffic\nINPUT go\nOUTPUT red green\nSTATES\nA 0\nB 1\nEND\nA 1 B 01\nEND\n"
+        << true;
+    QTest::newRow("lower case after blanks and tabs") << "table\n \t states\n" << true;
+    QTest::newRow("comments and pin lines are passed")
+        << "\" a counter\nTABLE\n# DEVICE P22V10\n\nINPUT a\n  \"note\nSTATES\n"
+        << true;
+    QTest::newRow("CR LF lines") << "TABLE\r\nOUTPUT y\r\nSTATES\r\n" << true;
+    QTest::newRow("a row before STATES") << "TABLE\nINPUT a\n0 | 1\nSTATES\n" << false;
+    QTest::newRow("function table") << "TABLE\nINPUT a b\nOUTPUT y\n00 1\n11 0\nEND\n" << false;
+    QTest::newRow("STATES not first on its line") << "TABLE\nINPUT STATES\n" << false;
+    QTest::newRow("empty file") << "" << false;
+}
+
+void FormTavroloTest::stateMachineGroup() {
+    QFETCH(QString, table);
+    QFETCH(bool, stateMachine);
+
+    guitest::ProgramDir program;
+    const std::string path = program.dir() + "/a.tbl";
+    testsupport::writeFile(path, table.toStdString());
+    QCOMPARE(TFormTavrolo::IsStateMachineTable(QString::fromStdString(path)), stateMachine);
+
+    auto form = shownForm({QString::fromStdString(path)});
+    auto* group = child<QGroupBox>(form.get(), "GroupBoxState");
+    QCOMPARE(group->isEnabled(), stateMachine);
+    QCOMPARE(group->palette().color(QPalette::WindowText),
+             stateMachine ? QColor(Qt::black) : QColor(128, 128, 128));
+}
+
+void FormTavroloTest::panelsPerFormat_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<bool>("registerOutput");
+    QTest::addColumn<bool>("nodeExtension");
+    QTest::addColumn<bool>("flipFlops");
+    QTest::addColumn<QString>("flipFlopLabel");
+
+    QTest::newRow("table") << "CBOptionT" << false << false << false << true << "Flipflop Type:";
+    QTest::newRow("netlist") << "CBOptionF" << true << true << true << true << "Flipflop Type:";
+    QTest::newRow("schematic") << "CBOptionD" << true << true << false << true << "Flipflop Type:";
+    QTest::newRow("equations") << "CBOptionE" << false << false << false << true
+                               << "Flipflop Type:";
+    QTest::newRow("ABEL") << "CBOptionA" << false << true << false << false
+                          << "Flipflop Type:  Device Dependent";
+}
+
+void FormTavroloTest::panelsPerFormat() {
+    QFETCH(QString, format);
+    QFETCH(bool, library);
+    QFETCH(bool, registerOutput);
+    QFETCH(bool, nodeExtension);
+    QFETCH(bool, flipFlops);
+    QFETCH(QString, flipFlopLabel);
+
+    guitest::ProgramDir program;
+    auto form = shownForm({});
+    // Start from another format, so that every row sees a change.
+    child<QRadioButton>(form.get(), format == "CBOptionA" ? "CBOptionF" : "CBOptionA")->click();
+    child<QRadioButton>(form.get(), format.toLatin1().constData())->click();
+    QCOMPARE(child<QWidget>(form.get(), "PanelOutputFormat")->isVisibleTo(form.get()), library);
+    QCOMPARE(child<QWidget>(form.get(), "PanelNoRegisterOutput")->isVisibleTo(form.get()),
+             registerOutput);
+    QCOMPARE(child<QWidget>(form.get(), "PanelNodeExtention")->isVisibleTo(form.get()),
+             nodeExtension);
+    QCOMPARE(child<QWidget>(form.get(), "Panel6")->isVisibleTo(form.get()), flipFlops);
+    QCOMPARE(child<QLabel>(form.get(), "Label9")->text(), flipFlopLabel);
+}
+
+void FormTavroloTest::tableFromParameters_data() {
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a path split at its blank")
+        << QStringList{"<dir>/My", "Tables/a.tbl"} << "<dir>/My Tables/a.tbl";
+    QTest::newRow("backslashes are separators")
+        << QStringList{"<dir>\\My", "Tables\\a.tbl"} << "<dir>/My Tables/a.tbl";
+    QTest::newRow("a missing file keeps the first parameter")
+        << QStringList{"<dir>/none.tbl", "more"} << "<dir>/none.tbl";
+    QTest::newRow("no parameters") << QStringList{} << "<prog>unknown.tbl";
+}
+
+void FormTavroloTest::tableFromParameters() {
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, expected);
+
+    guitest::ProgramDir program;
+    std::filesystem::create_directory(program.dir() + "/My Tables");
+    testsupport::writeFile(program.dir() + "/My Tables/a.tbl", "TABLE\nSTATES\n");
+    auto fill = [&](QString text) {
+        return text.replace("<dir>", QString::fromStdString(program.dir()))
+            .replace("<prog>", QString::fromStdString(program.prog()));
+    };
+    for (QString& p : parameters) {
+        p = fill(p);
+    }
+    expected = fill(expected);
+
+    auto form = shownForm(parameters);
+    QCOMPARE(form->tableFile(), expected);
+    const QString name = expected.mid(expected.lastIndexOf('/') + 1);
+    QCOMPARE(form->windowTitle(), "Tavrolo 4.61  -  " + name);
+    QCOMPARE(child<QLabel>(form.get(), "LabelWD")->text(),
+             "Work Directory: " + expected.left(expected.lastIndexOf('/') + 1));
+    QCOMPARE(::commandLine(form.get()), name + " D ");
+}
+
+void FormTavroloTest::libraryList_data() {
+    QTest::addColumn<QString>("defaultLibrary");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("count");
+
+    const QStringList three{"a.lib", "GENERICS.LIB", "b.LiB", "notes.txt"};
+    QTest::newRow("default matched without regard to case")
+        << "generics.lib" << three << "GENERICS.LIB" << 3;
+    QTest::newRow("default not in the directory: first item") << "none.lib" << three << "" << 3;
+    QTest::newRow("no default: first item") << "" << three << "" << 3;
+    QTest::newRow("no library at all") << "generics.lib" << QStringList{"notes.txt"} << "" << 0;
+}
+
+void FormTavroloTest::libraryList() {
+    QFETCH(QString, defaultLibrary);
+    QFETCH(QStringList, files);
+    QFETCH(QString, selected);
+    QFETCH(int, count);
+
+    guitest::ProgramDir program("DEFAULT_LIB = " + defaultLibrary.toStdString() + "\n");
+    for (const QString& f : files) {
+        program.write(f.toStdString(), "LIBRARY X\n2\n\n");
+    }
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/x.tbl"});
+    auto* list = child<QComboBox>(form.get(), "CBLibrary");
+    QCOMPARE(list->count(), count);
+    if (count == 0) {
+        QCOMPARE(list->currentText(), QString());
+        child<QRadioButton>(form.get(), "CBOptionF")->click();
+        QCOMPARE(::commandLine(form.get()), QString(" /F x.tbl D "));
+        return;
+    }
+    QCOMPARE(list->currentIndex(), selected.isEmpty() ? 0 : list->findText(selected));
+    QVERIFY(list->currentText().endsWith(".lib", Qt::CaseInsensitive));
+}
+
+void FormTavroloTest::debugControls_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("controls");
+    QTest::addColumn<bool>("debugLog");
+
+    QTest::newRow("DEBUG = ON, ticked") << "DEBUG = ON\n" << true << true << true;
+    QTest::newRow("DEBUG = ON, cleared") << "DEBUG = ON\n" << false << true << false;
+    QTest::newRow("DEBUG = OFF") << "DEBUG = OFF\n" << true << false << false;
+}
+
+void FormTavroloTest::debugControls() {
+    QFETCH(QString, config);
+    QFETCH(bool, ticked);
+    QFETCH(bool, controls);
+    QFETCH(bool, debugLog);
+
+    guitest::ProgramDir program(config.toStdString());
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/x.tbl"});
+    QCOMPARE(child<QWidget>(form.get(), "EditCmd")->isVisibleTo(form.get()), controls);
+    QCOMPARE(child<QWidget>(form.get(), "CBDebug")->isVisibleTo(form.get()), controls);
+    // The design size at the screen's resolution, 32 pixels taller with the debug controls.
+    const QSize design = form->logicalDpiY() <= 100 ? QSize(563, 336) : QSize(692, 412);
+    QCOMPARE(form->size(), design + QSize(0, controls ? 32 : 0));
+
+    // No tool is registered here, so the run itself does nothing.
+    gui::TFormGo go;
+    gui::FormGo = &go;
+    child<QCheckBox>(form.get(), "CBDebug")->setChecked(ticked);
+    host::DebugLog = !debugLog;
+    child<QAction>(form.get(), "Run2")->trigger();
+    gui::FormGo = nullptr;
+    QCOMPARE(host::DebugLog, debugLog);
+    host::DebugLog = false;
+}
+
+void FormTavroloTest::helpEntries() {
+    std::string config = "TAVROLO_PATH = ./docs\n"
+                         "HELP = Manual,manual.htm\n"
+                         "HELP without an equals sign, x.htm\n"
+                         "HELP = no comma here\n"
+                         "HELP = Tables, tables.htm\n";
+    for (int k = 3; k <= 11; ++k) {
+        config += "HELP = H" + std::to_string(k) + ",h" + std::to_string(k) + ".htm\n";
+    }
+    guitest::ProgramDir program(config);
+    std::filesystem::create_directory(program.prog() + "docs");
+    auto form = shownForm({});
+
+    auto* first = child<QAction>(form.get(), "Help11");
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->text(), QString(" Manual"));
+    QCOMPARE(child<QAction>(form.get(), "Help21")->text(), QString(" Tables"));
+    QCOMPARE(child<QAction>(form.get(), "Help101")->text(), QString(" H10"));
+    int visible = 0;
+    for (int k = 1; k <= 10; ++k) {
+        visible +=
+            child<QAction>(form.get(), (QString("Help%1").arg(k) + "1").toLatin1().constData())
+                ->isVisible();
+    }
+    QCOMPARE(visible, 10);
+
+    guitest::UrlCatcher catcher;
+    first->trigger();
+    child<QAction>(form.get(), "Help21")->trigger();
+    QCOMPARE(catcher.opened.size(), 2);
+    const QString docs = QString::fromStdString(program.prog()) + "docs/";
+    QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(docs + "manual.htm"));
+    // The blank after the comma stays part of the file name.
+    QCOMPARE(catcher.opened[1], QUrl::fromLocalFile(docs + " tables.htm"));
+}
+
+void FormTavroloTest::editOpensTable_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("existing table") << true << "" << true;
+    QTest::newRow("missing table, created") << false << "yes" << true;
+    QTest::newRow("missing table, declined") << false << "no" << false;
+}
+
+void FormTavroloTest::editOpensTable() {
+    QFETCH(bool, exists);
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+
+    guitest::ProgramDir program;
+    const std::string table = program.dir() + "/my table.tbl";
+    if (exists) {
+        testsupport::writeFile(table, "TABLE\n");
+    }
+    auto form = shownForm({QString::fromStdString(table)});
+    QString asked;
+    guitest::ModalAnswer reply([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            static_cast<QDialog*>(modal)->done(0);
+            return;
+        }
+        asked = box->text();
+        box->button(answer == "yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    guitest::UrlCatcher catcher;
+    child<QAction>(form.get(), "Edit1")->trigger();
+
+    QCOMPARE(asked.isEmpty(), answer.isEmpty());
+    QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
+    if (opened) {
+        QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(table)));
+    }
+    QCOMPARE(testsupport::exists(table), exists || answer == "yes");
+    if (!exists && answer == "yes") {
+        QCOMPARE(testsupport::readFile(table), std::string());
+    }
+}
+
+void FormTavroloTest::missingConfigurationKeepsDefaults() {
+    guitest::ProgramDir program({}, false);
+    program.write("GENERICS.LIB", "LIBRARY GENERICS\n4\n\n");
+    QString message;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        static_cast<QDialog*>(modal)->done(0);
+    });
+    auto form = shownForm({});
+    QCOMPARE(message, QString("TAVROLO.CFG not found!"));
+    QCOMPARE(form->tableFile(), QString::fromStdString(program.prog()) + "unknown.tbl");
+    QCOMPARE(child<QComboBox>(form.get(), "CBLibrary")->currentText(), QString("GENERICS.LIB"));
+    QVERIFY(!child<QWidget>(form.get(), "EditCmd")->isVisibleTo(form.get()));
+    QVERIFY(!child<QAction>(form.get(), "Help11")->isVisible());
+}
+
+QTEST_MAIN(FormTavroloTest)
+#include "FormTavroloTest.moc"

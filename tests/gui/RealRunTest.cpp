@@ -1,0 +1,152 @@
+// The program as a user meets it: the shipped settings, and a run started with F9 in the main
+// window, through the real pipeline, converters and minimiser of the program directory.
+#include "gui/ProgramStart.h"
+#include "gui/RegisterTools.h"
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+} // namespace
+
+class RealRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { host::SetProgramDir(TAVROLO_PROGRAM_DIR); }
+    void shippedSettings();
+    void minimizeWithF9_data();
+    void minimizeWithF9();
+};
+
+void RealRunTest::initTestCase() {
+    host::SetProgramDir(TAVROLO_PROGRAM_DIR);
+    gui::registerTools();
+}
+
+void RealRunTest::shippedSettings() {
+    testsupport::TempDir dir;
+    gui::ProgramWindows windows({});
+    windows.formTavrolo.show();
+    const QString program = QString::fromStdString(host::ProgramDir());
+    QCOMPARE(windows.formTavrolo.tableFile(), program + "examples/unknown.tbl");
+    QCOMPARE(windows.formTavrolo.findChild<QComboBox*>("CBLibrary")->currentText(),
+             QString("GENERICS.LIB"));
+    QVERIFY(!windows.formTavrolo.findChild<QWidget*>("EditCmd")->isVisibleTo(&windows.formTavrolo));
+
+    guitest::UrlCatcher catcher;
+    const QStringList captions{" Getting started", " Writing a table file", " State tables",
+                               " Options and output formats"};
+    for (int k = 1; k <= captions.size(); ++k) {
+        auto* item = windows.formTavrolo.findChild<QAction*>(QString("Help%1").arg(k) + "1");
+        QVERIFY(item->isVisible());
+        QCOMPARE(item->text(), captions[k - 1]);
+        item->trigger();
+    }
+    QVERIFY(!windows.formTavrolo.findChild<QAction*>("Help51")->isVisible());
+    // Every help document that the menu offers is shipped.
+    QCOMPARE(catcher.opened.size(), captions.size());
+    for (const QUrl& url : catcher.opened) {
+        QVERIFY2(QFileInfo::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+    }
+}
+
+void RealRunTest::minimizeWithF9_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("coverButton");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("resultLine");
+
+    QTest::newRow("state machine, table output")
+        << "counter_d.tbl"
+        << "CBOptionT"
+        << ""
+        << "counter_d.min"
+        << QStringList{"STATE TRANSITION AND EXCITATION TABLES",
+                       "CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE"}
+        << "MINIMIZATION RESULT STATISTICS";
+    QTest::newRow("incomplete table, missing rows don't care")
+        << "comb_dontcare.tbl"
+        << "CBOptionT"
+        << "Button1"
+        << "comb_dontcare.min"
+        << QStringList{"FUNCTION TABLE", "CHECKING COMPLETENESS OF INPUT TABLE",
+                       "SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > -",
+                       "MINIMIZING FUNCTION TABLE"}
+        << "100- | ..-";
+    // With 011 and 101 don't care, the majority of three is A and B.
+    QTest::newRow("logic equations")
+        << "incomplete.tbl"
+        << "CBOptionE"
+        << "Button1"
+        << "incomplete.equ" << QStringList{"FUNCTION TABLE", "MINIMIZING FUNCTION TABLE"}
+        << "Z = AB";
+}
+
+void RealRunTest::minimizeWithF9() {
+    QFETCH(QString, table);
+    QFETCH(QString, format);
+    QFETCH(QString, coverButton);
+    QFETCH(QString, result);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, resultLine);
+
+    testsupport::TempDir dir;
+    const std::filesystem::path tables = dir.path() / "my tables";
+    std::filesystem::create_directory(tables);
+    std::filesystem::copy_file(host::ProgramDir() + "examples/" + table.toStdString(),
+                               tables / table.toStdString());
+    const std::string tablePath = (tables / table.toStdString()).string();
+
+    // The path arrives split at its blank, as a desktop may hand it over.
+    const QString path = QString::fromStdString(tablePath);
+    const qsizetype blank = path.indexOf(' ');
+    gui::ProgramWindows windows({path.left(blank), path.mid(blank + 1)});
+    windows.formTavrolo.show();
+    windows.formTavrolo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.formTavrolo));
+    QCOMPARE(windows.formTavrolo.tableFile(), path);
+    windows.formTavrolo.findChild<QRadioButton*>(format)->click();
+
+    QString asked;
+    guitest::ModalAnswer reply([&](QWidget* modal) {
+        asked = modal->objectName();
+        modal->findChild<QPushButton*>(coverButton.isEmpty() ? "Button2" : coverButton)->click();
+    });
+    QTest::keyClick(&windows.formTavrolo, Qt::Key_F9);
+
+    QCOMPARE(asked, coverButton.isEmpty() ? QString() : QString("FormCover"));
+    QVERIFY(windows.formGo.isVisible());
+    QCOMPARE(windows.formGo.windowTitle(), table);
+    const std::vector<std::string>& output = windows.formGo.lines().bytes();
+    for (const QString& line : lines) {
+        QVERIFY2(hasLine(output, line.toStdString()), qPrintable(line));
+    }
+    const std::string resultPath = (tables / result.toStdString()).string();
+    QVERIFY2(testsupport::exists(resultPath), resultPath.c_str());
+    const std::string text = testsupport::readFile(resultPath);
+    QVERIFY(text.rfind("TAVROLO  LOGIC MINIMIZER", 0) == 0);
+    QVERIFY2(hasLine(testsupport::splitLines(text), resultLine.toStdString()),
+             qPrintable(resultLine));
+    for (const char* temporary : {"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
+                                  "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"}) {
+        QVERIFY2(!testsupport::exists((tables / temporary).string()), temporary);
+    }
+}
+
+QTEST_MAIN(RealRunTest)
+#include "RealRunTest.moc"

@@ -25,12 +25,16 @@ bool allInputsFree(const MinimizedResult& model, int term) {
     return true;
 }
 
-/// The term count of the cover's ".p" line: an optional sign and digits; empty counts 0.
+/// The term count of the cover's ".p" line: an optional sign and digits. A missing count is as
+/// damaged as a wrong one; reading it as 0 would print every output as the constant 0.
 bool parseCount(std::string_view token, std::int64_t& count) {
     count = 0;
+    if (token.empty()) {
+        return false;
+    }
     bool negative = false;
     std::size_t i = 0;
-    if (!token.empty() && (token[0] == '-' || token[0] == '+')) {
+    if (token[0] == '-' || token[0] == '+') {
         negative = token[0] == '-';
         i = 1;
         if (token.size() == 1) {
@@ -269,10 +273,17 @@ void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capac
     model.TermInputs.assign(1, std::string());
     model.TermOutputs.assign(1, std::string());
 
-    for (int i = 0; i < 3; ++i) {
-        cover.readLine();
+    // Lines 1 to 3 say nothing the log does not; line 4 holds the count. A cover that ends before
+    // it has been cut short, not minimised to nothing.
+    std::string line;
+    for (int i = 1; i <= 4; ++i) {
+        if (cover.eof()) {
+            model.ConvertError = true;
+            return;
+        }
+        line = cover.readLine();
     }
-    std::string line = host::UpperStr(cover.readLine());
+    line = host::UpperStr(line);
     tokens.FirstToken(line);
     std::int64_t count = 0;
     if (!parseCount(tokens.NextToken(line), count)) {

@@ -1,5 +1,6 @@
 #include "pipeline/StateCodes.h"
 
+#include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ StateLineCheck AddStateLine(std::vector<StateEntry>& states, ExpanderTable& t,
                             const std::string& symbol, const std::string& code) {
     StateLineCheck check;
     auto stop = [&](std::string message) {
-        check.lines.push_back(std::move(message));
+        check.lines.push_back(host::cutShort(message));
         check.fault = true;
         return check;
     };

@@ -26,7 +26,19 @@ public:
 
 private:
     void readLine() {
-        line_ = in_.readLine();
+        // The whole line, so that a cut that loses part of a table can be told from one that
+        // only loses blanks or a comment.
+        std::string whole;
+        if (in_.mode() != host::FileMode::Input) {
+            in_.readLine(); // raises as any failed read
+        }
+        in_.device()->readLine(in_, whole);
+        line_ = host::cutShort(whole);
+        lineCut_ = whole.size() > line_.size() && line_.find_first_of("\"#") == std::string::npos &&
+                   std::any_of(whole.begin() + static_cast<long>(line_.size()), whole.end(),
+                               [](char c) { return !host::isSeparator(c); });
+        // A NUL byte would pass for the end of the line and hide what follows it.
+        std::replace(line_.begin(), line_.end(), '\0', '?');
         token_ = host::UpperStr(run_.tokens.FirstToken(line_));
         if (token_.empty()) {
             kind_ = LineKind::Empty;
@@ -57,6 +69,13 @@ private:
         throw Stop{};
     }
 
+    /// A header, state or row line whose table text went past the line length.
+    void refuseCutLine() {
+        if (lineCut_) {
+            stop("LINE LONGER THAN " + std::to_string(host::kMaxShortText) + " CHARACTERS");
+        }
+    }
+
     /// skip, remembering the first comment passed as the header caption.
     void skipToCaptionedLine() {
         headerCaption_.reset();
@@ -81,6 +100,7 @@ private:
     std::string line_;
     std::string token_;
     LineKind kind_ = LineKind::Empty;
+    bool lineCut_ = false;
     std::optional<std::string> headerCaption_;
     std::vector<StateEntry> states_;
 };
@@ -145,6 +165,9 @@ void Reader::readHeader() {
         if (in_.eof()) {
             stop("END LINE MISSING");
         }
+        if (token_ == "INPUT" || token_ == "OUTPUT") {
+            refuseCutLine();
+        }
         if (token_ == "INPUT") {
             appendNames(run_.tokens, line_, t_.InNames, t_.UserInputCount);
         } else if (token_ == "OUTPUT") {
@@ -197,6 +220,7 @@ void Reader::readStateSection() {
         if (token_ == "END") {
             break;
         }
+        refuseCutLine();
         std::string code;
         for (char c = run_.tokens.NextVectorChar(line_); c != '\0';
              c = run_.tokens.NextVectorChar(line_)) {
@@ -245,6 +269,7 @@ void Reader::readRows() {
         if (t_.RowCount() >= kMaxRows) {
             stop("CAN'T HANDLE MORE THAN " + std::to_string(kMaxRows) + " INPUT TERMS");
         }
+        refuseCutLine();
         RowReading r = t_.HasStates ? ReadStateRow(line_, t_, states_)
                                     : ReadFunctionRow(line_, t_.UserInputCount, t_.UserOutputCount);
         for (std::size_t i = 0; i < r.lines.size(); ++i) {

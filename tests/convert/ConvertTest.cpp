@@ -34,6 +34,9 @@ public:
         testsupport::writeFile(base + ".asc", "drawing\r\n");
         testsupport::writeFile(base + ".asy", "symbol\r\n");
         testsupport::writeFile("isp_log.$$$", base + "\r\n");
+        if (GetParam(1) == "raise") {
+            throw host::IoError(host::kDiskWriteError, "sheet.asc");
+        }
     }
 };
 
@@ -253,6 +256,22 @@ TEST(Dispatcher, SchematicImport) {
         EXPECT_FALSE(exists("exp_log.$$$"));
         EXPECT_FALSE(exists("esp_tbl.$$$"));
     }
+}
+
+TEST(Dispatcher, GoesOnAfterAConverterRaises) {
+    testsupport::TempDir dir;
+    makeToolDir(true, true);
+    writeTemporaryFiles();
+    const std::string base = host::CurrentDir() + "/sheet";
+    EXPECT_EQ(dispatch("4 raise"),
+              (std::vector<std::string>{"GENERATING SCHEMATIC FILE " + base + ".sch",
+                                        "GENERATING SYMBOL FILE " + base + ".sym", "",
+                                        "Module files successfully created"}));
+    EXPECT_TRUE(exists(base + ".sym"));
+    EXPECT_FALSE(exists(base + ".asc"));
+    EXPECT_FALSE(exists("isp_log.$$$"));
+    EXPECT_FALSE(exists("exp_log.$$$"));
+    EXPECT_FALSE(exists("esp_tbl.$$$"));
 }
 
 TEST(Dispatcher, NoImportWithoutSchematicLog) {

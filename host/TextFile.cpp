@@ -266,13 +266,15 @@ void TextFile::writeLine(std::string_view text) {
     write(line);
 }
 
-std::string TextFile::readLine() {
+std::string TextFile::readLine() { return cutShort(readWholeLine()); }
+
+std::string TextFile::readWholeLine() {
     if (mode_ != FileMode::Input) {
         throw IoError(mode_ == FileMode::Closed ? kFileNotOpen : kFileNotOpenForInput, name_);
     }
     std::string line;
     device_->readLine(*this, line);
-    return cutShort(line);
+    return line;
 }
 
 bool TextFile::eof() {

@@ -89,6 +89,8 @@ public:
     void writeLine(std::string_view text = {});
     /// Reads one line, cut to 255 characters (the rest of the line is skipped).
     std::string readLine();
+    /// Reads one line uncut, for readers that must tell when a line is longer than they keep.
+    std::string readWholeLine();
     bool eof();
 
     /// Returns the pending I/O result and resets it to 0.

@@ -28,11 +28,7 @@ private:
     void readLine() {
         // The whole line, so that a cut that loses part of a table can be told from one that
         // only loses blanks or a comment.
-        std::string whole;
-        if (in_.mode() != host::FileMode::Input) {
-            in_.readLine(); // raises as any failed read
-        }
-        in_.device()->readLine(in_, whole);
+        const std::string whole = in_.readWholeLine();
         line_ = host::cutShort(whole);
         lineCut_ = whole.size() > line_.size() && line_.find_first_of("\"#") == std::string::npos &&
                    std::any_of(whole.begin() + static_cast<long>(line_.size()), whole.end(),

@@ -27,7 +27,7 @@ std::string headerLine(std::string_view key, int value) {
 using CountParser = std::function<bool(std::string_view word, int& value)>;
 
 HeaderFault readCounts(host::TextFile& file, host::Tokenizer& tokens, CountWord countWord,
-                       const CountParser& parse, TermTable& table, int& termCount) {
+                       const CountParser& parse, int maxTerms, TermTable& table, int& termCount) {
     HeaderFault fault = HeaderFault::None;
     bool seenI = false;
     bool seenO = false;
@@ -47,7 +47,7 @@ HeaderFault readCounts(host::TextFile& file, host::Tokenizer& tokens, CountWord 
         if (fault == HeaderFault::None && key != 'P' && value > kMaxTermColumns) {
             fault = HeaderFault::TooWide;
         }
-        if (fault == HeaderFault::None && key == 'P' && value > kMaxTerms) {
+        if (fault == HeaderFault::None && key == 'P' && value > maxTerms) {
             fault = HeaderFault::TooLong;
         }
         return fault == HeaderFault::None;
@@ -110,7 +110,7 @@ HeaderEnd readHeader(host::TextFile& file, host::Tokenizer& tokens, CountWord co
 
 HeaderFault readTableHeader(host::TextFile& file, host::Tokenizer& tokens, TermTable& table,
                             int& termCount) {
-    return readCounts(file, tokens, CountWord::Token, parseDigits, table, termCount);
+    return readCounts(file, tokens, CountWord::Token, parseDigits, kMaxTerms, table, termCount);
 }
 
 Term readTerm(host::TextFile& file, host::Tokenizer& tokens, bool upperCase) {
@@ -140,7 +140,7 @@ bool readTerms(host::TextFile& file, host::Tokenizer& tokens, TermTable& table, 
 }
 
 HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool& error,
-                            TermTable& table, int& termCount) {
+                            TermTable& table, int& termCount, int maxTerms) {
     const HeaderFault fault = readCounts(
         file, tokens, CountWord::Word,
         [](std::string_view word, int& value) {
@@ -148,15 +148,19 @@ HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool&
             value = ParseCount(word, bad);
             return !bad;
         },
-        table, termCount);
+        maxTerms, table, termCount);
     if (fault != HeaderFault::None) {
         error = true;
     }
     return fault;
 }
 
-bool readStateCounts(host::TextFile& file, host::Tokenizer& tokens, bool& error, int& stateCount,
-                     int& excitationCount) {
+bool readStateCounts(host::TextFile& file, int linesRead, host::Tokenizer& tokens, bool& error,
+                     int& stateCount, int& excitationCount) {
+    constexpr int kTitleLine = 5;
+    for (; linesRead < kTitleLine && !file.eof(); ++linesRead) {
+        file.readLine();
+    }
     std::string line;
     do {
         line = host::UpperStr(file.readLine());

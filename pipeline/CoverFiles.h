@@ -88,15 +88,17 @@ Term readTerm(host::TextFile& file, host::Tokenizer& tokens, bool upperCase = fa
 bool readTerms(host::TextFile& file, host::Tokenizer& tokens, TermTable& table, int count);
 
 /// The Moore tools' reading of a table header: as readTableHeader, but each count is the line's
-/// next word read through ParseCount; every fault sets `error`.
+/// next word read through ParseCount and the ".p" count may reach `maxTerms` (a table that is
+/// only tested, not stored, may be longer than a term table); every fault sets `error`.
 HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool& error,
-                            TermTable& table, int& termCount);
+                            TermTable& table, int& termCount, int maxTerms = kMaxTerms);
 
-/// From a log read up to its line "NO_ERRORS" (upper-cased, whole line): the third and fourth
-/// numbers of the line after it, through ParseCount. False when the file ends first, with no
-/// line after "NO_ERRORS".
-bool readStateCounts(host::TextFile& file, host::Tokenizer& tokens, bool& error, int& stateCount,
-                     int& excitationCount);
+/// From a log of which `linesRead` lines have been read: the third and fourth numbers of the line
+/// after its line "NO_ERRORS" (upper-cased, whole line), through ParseCount. The search starts
+/// after the title line, which is the user's text. False when the file ends first, with no line
+/// after "NO_ERRORS".
+bool readStateCounts(host::TextFile& file, int linesRead, host::Tokenizer& tokens, bool& error,
+                     int& stateCount, int& excitationCount);
 
 /// Output columns first .. first + count - 1 (counted from 1) of every term; the input parts and
 /// the input count stay. Columns a part does not have are left out.

@@ -4,6 +4,7 @@
 #include "pipeline/CoverFiles.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pipeline {
 namespace {
@@ -52,7 +53,7 @@ void ReadStateCounts() {
         fail("ERROR OPENING TEMPORARY FILE 1");
         return;
     }
-    if (!readStateCounts(logFile, state.tokens, state.MoorChkError, state.StateColumnCount,
+    if (!readStateCounts(logFile, 0, state.tokens, state.MoorChkError, state.StateColumnCount,
                          state.ExcitationColumnCount)) {
         fail("ERROR OPENING TEMPORARY FILE 2");
     }
@@ -70,8 +71,9 @@ void CheckMooreOutputs() {
     state.SecondPassFlag = false;
     TermTable counts;
     int termCount = 0;
-    if (readMooreHeader(coverFile, state.tokens, state.MoorChkError, counts, termCount) ==
-        HeaderFault::None) {
+    // The terms are only tested, not stored, so the cover may be longer than a term table.
+    if (readMooreHeader(coverFile, state.tokens, state.MoorChkError, counts, termCount,
+                        std::numeric_limits<int>::max()) == HeaderFault::None) {
         for (int k = 0; k < termCount; ++k) {
             if (coverFile.eof()) {
                 state.MoorChkError = true;

@@ -36,7 +36,7 @@ void ReadMooreLog() {
     logFile.readLine();
     logFile.readLine();
     state.FileNamesLine = logFile.readLine();
-    if (!readStateCounts(logFile, state.tokens, state.MoorCmbError, state.StateColumnCount,
+    if (!readStateCounts(logFile, 3, state.tokens, state.MoorCmbError, state.StateColumnCount,
                          state.ExcitationColumnCount)) {
         fail("ERROR OPENING TEMPORARY FILE 2");
     }

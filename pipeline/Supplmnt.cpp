@@ -196,31 +196,35 @@ void ReadSignalLog() {
     logFile.ioResult();
 }
 
-/// Reads the ".p" count of a cover file's header; false (error flag set) when it is bad or
-/// would take the term table past its room, counting `termsBefore` terms already stored.
-bool readTermCount(host::TextFile& file, int termsBefore, int& count, HeaderEnd& end) {
-    count = 0;
-    end = readHeader(file, state.tokens, CountWord::Token, [&](char key, const std::string& word) {
-        if (key != 'P') {
-            return true;
-        }
-        if (!parseDigits(word, count)) {
-            fail("CHECK ERROR");
-            return false;
-        }
-        if (count > kMaxTerms - termsBefore) {
-            fail(termLimitMessage());
-            return false;
+/// Reads a cover file's header up to its ".p" line; the line's count word goes to `word`.
+HeaderEnd readCountLine(host::TextFile& file, std::string& word) {
+    return readHeader(file, state.tokens, CountWord::Token, [&](char key, const std::string& w) {
+        if (key == 'P') {
+            word = w;
         }
         return true;
     });
-    return end != HeaderEnd::Stopped;
+}
+
+/// The ".p" count; false (error flag set) when it is bad or would take the term table past its
+/// room, counting `termsBefore` terms already stored.
+bool takeTermCount(const std::string& word, int termsBefore, int& count) {
+    if (!parseDigits(word, count)) {
+        fail("CHECK ERROR");
+        return false;
+    }
+    if (count > kMaxTerms - termsBefore) {
+        fail(termLimitMessage());
+        return false;
+    }
+    return true;
 }
 
 void readMissingTerms() {
+    std::string word;
     int count = 0;
-    HeaderEnd end = HeaderEnd::AtEndOfFile;
-    if (!readTermCount(coverFile, 0, count, end) || end != HeaderEnd::AtP) {
+    // Without a ".p" line nothing is missing.
+    if (readCountLine(coverFile, word) != HeaderEnd::AtP || !takeTermCount(word, 0, count)) {
         return;
     }
     for (int k = 0; k < count; ++k) {
@@ -320,14 +324,14 @@ void AppendMissingRows() {
 }
 
 void readExpandedTerms() {
+    std::string word;
     int count = 0;
-    HeaderEnd end = HeaderEnd::AtEndOfFile;
-    if (!readTermCount(tableFile, state.missingCount, count, end)) {
+    // The terms of the table follow the ".p" line, and its ".e" line follows them.
+    if (readCountLine(tableFile, word) != HeaderEnd::AtP || tableFile.eof()) {
+        fail("ILLEGAL TEMPORARY FILE FORMAT");
         return;
     }
-    // The terms of the table follow the ".p" line, and its ".e" line follows them.
-    if (end != HeaderEnd::AtP || tableFile.eof()) {
-        fail("ILLEGAL TEMPORARY FILE FORMAT");
+    if (!takeTermCount(word, state.missingCount, count)) {
         return;
     }
     for (int k = 0; k < count; ++k) {
@@ -383,10 +387,8 @@ void TSUPPLMNT::Main() {
     }
     if (!state.SupplementError && state.IncompleteFlag) {
         AppendExpandedTerms();
-        // A table cut short would only be erased again by the abort.
-        if (!state.SupplementError) {
-            WriteSupplementedTable();
-        }
+        // Also after a failure there: the abort below erases what it writes.
+        WriteSupplementedTable();
     }
     if (state.SupplementError) {
         AbortPipeline();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr const char* kLog = "-o esp_tbl.$$$ exp_tbl.$$$\n"
                              "\n"
                              "m.min m.tbl\n"
                              "\n"
-                             "M\n"
+                             "no_errors\n" // a title that reads like the end of the names
                              "\n"
                              "INPUT Q0 X\n"
                              "\n"
@@ -37,8 +38,15 @@ TEST_F(MoorChkTest, SplitsTheTableWhenAnOutputDependsOnAnInput) {
         std::string cover;
         bool secondPass;
     };
+    std::string longCover;
+    for (int k = 0; k < 2000; ++k) {
+        longCover += "1- 01\n";
+    }
+    longCover += "-1 01\n";
     const Case cases[] = {
         {"output asserted on an input literal", firstPass("-1 11\n", 1), true},
+        // The cover is only tested, so it may be longer than a term table holds.
+        {"the 2001st term of the cover decides", firstPass(longCover, 2001), true},
         {"input literal '0' counts too", firstPass("00 01\n1- 10\n", 2), true},
         {"output asserted on the state only", firstPass("1- 11\n", 1), false},
         {"only excitation asserted on an input", firstPass("01 10\n", 1), false},
@@ -65,8 +73,33 @@ TEST_F(MoorChkTest, SplitsTheTableWhenAnOutputDependsOnAnInput) {
     }
 }
 
+TEST_F(MoorChkTest, TheLogsCountsSetTheUserColumns) {
+    struct Case {
+        const char* name;
+        const char* log;
+        bool secondPass;
+    };
+    const Case cases[] = {
+        {"NO_ERRORS in lower case is found", "x\n\nf.min f.tbl\n\nNO_ERRORS\n"
+         "a\nno_errors\n1 1 1 1\n", true},
+        {"no user outputs", "x\n\nf.min f.tbl\n\nNO_ERRORS\n"
+         "NO_ERRORS\n1 0 1 2\n", false},
+        {"no user inputs", "x\n\nf.min f.tbl\n\nNO_ERRORS\n"
+         "NO_ERRORS\n0 1 2 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("exp_log.$$$", c.log);
+        write("exp_tbl.$$$", kExpanded);
+        write("esp_tbl.$$$", firstPass("-1 11\n", 1));
+        std::remove("exp_tbl.###");
+        EXPECT_TRUE(runTool("moor_chk.exe").empty());
+        EXPECT_EQ(testsupport::exists("exp_tbl.###"), c.secondPass);
+    }
+}
+
 TEST_F(MoorChkTest, TableWithoutStateColumnsSplitsIntoAnEmptyExcitationTable) {
-    write("exp_log.$$$", "x\n\nf.min f.tbl\nNO_ERRORS\n1 1 0 0\n");
+    write("exp_log.$$$", "x\n\nf.min f.tbl\n\nT\nNO_ERRORS\n1 1 0 0\n");
     write("exp_tbl.$$$", ".i 1\n.o 1\n.type fdr\n.phase 1\n.p 2\n0 0\n1 1\n.e\n");
     write("esp_tbl.$$$", ".i 1\n.o 1\n#.phase 1\n.p 1\n1 1\n.e\n");
     EXPECT_TRUE(runTool("moor_chk.exe").empty());
@@ -86,22 +119,22 @@ TEST_F(MoorChkTest, FailuresWriteNoSecondPassTables) {
     const Case cases[] = {
         {"no log", nullptr, moore, kExpanded, {"ERROR OPENING TEMPORARY FILE 1"}},
         {"NO_ERRORS as the log's last line",
-         "a\nNO_ERRORS\n",
+         "x\n\nf.min f.tbl\n\nNO_ERRORS\nNO_ERRORS\n",
          moore,
          kExpanded,
          {"ERROR OPENING TEMPORARY FILE 2"}},
         {"NO_ERRORS with a trailing blank is not found",
-         "a\nNO_ERRORS \n1 1 1 1\n",
+         "x\n\nf.min f.tbl\n\nT\nNO_ERRORS \n1 1 1 1\n",
          moore,
          kExpanded,
          {"ERROR OPENING TEMPORARY FILE 2"}},
         {"one bad character in a count",
-         "NO_ERRORS\n1 1 1a 1\n",
+         "x\n\nf.min f.tbl\n\nT\nNO_ERRORS\n1 1 1a 1\n",
          moore,
          kExpanded,
          {"NUMBER CHECK ERROR"}},
         {"two bad characters in a count",
-         "NO_ERRORS\n1 1 1 xy\n",
+         "x\n\nf.min f.tbl\n\nT\nNO_ERRORS\n1 1 1 xy\n",
          moore,
          kExpanded,
          {"NUMBER CHECK ERROR", "NUMBER CHECK ERROR"}},
@@ -163,6 +196,31 @@ TEST_F(MoorChkTest, FailuresWriteNoSecondPassTables) {
     }
 }
 
+TEST_F(MoorChkTest, UserOutputTableThatCannotBeWritten) {
+    struct Case {
+        const char* name;
+        const char* target; // what exp_tbl.### links to
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cannot be created", "no_such_dir/exp_tbl",
+         "FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 7"},
+        {"disk full", "/dev/full", "ERROR WRITING TABLES, PROBABLY DISK FULL 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("exp_log.$$$", kLog);
+        write("exp_tbl.$$$", kExpanded);
+        write("esp_tbl.$$$", firstPass("-1 11\n", 1));
+        std::remove("exp_tbl.###");
+        std::filesystem::create_symlink(c.target, "exp_tbl.###");
+        EXPECT_EQ(runTool("moor_chk.exe"), std::vector<std::string>{c.message});
+        // The expanded table is rewritten only after the user-output table.
+        EXPECT_EQ(readLf("exp_tbl.$$$"), kExpanded);
+    }
+    std::remove("exp_tbl.###");
+}
+
 TEST_F(MoorChkTest, SplitsTwoThousandTerms) {
     std::string expanded = ".i 11\n.o 2\n.type fdr\n.phase 11\n.p 2000\n";
     std::string outputs = ".i 11\n.o 1\n.type fdr\n.phase 1\n.p 2000\n";
@@ -174,7 +232,7 @@ TEST_F(MoorChkTest, SplitsTwoThousandTerms) {
         expanded += bits + " 1" + (k % 2 ? "1" : "0") + "\n";
         outputs += bits + " " + (k % 2 ? "1" : "0") + "\n";
     }
-    write("exp_log.$$$", "NO_ERRORS\n10 1 1 1\n");
+    write("exp_log.$$$", "x\n\nf.min f.tbl\n\nT\nNO_ERRORS\n10 1 1 1\n");
     write("exp_tbl.$$$", expanded + ".e\n");
     // The minimiser's term must carry an input literal: column 2 is a user input.
     write("esp_tbl.$$$", ".i 11\n.o 2\n#.phase 11\n.p 1\n-1--------- 01\n.e\n");

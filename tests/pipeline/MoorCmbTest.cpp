@@ -11,7 +11,7 @@ using namespace pipelinetest;
 using MoorCmbTest = PipelineTest;
 
 // One state variable Q0 and one input X; the counts line gives S = 1, X = 1.
-constexpr const char* kLog = "-o esp_tbl.$$$ exp_tbl.$$$\n\nm.min m.tbl\n\nM\n\nINPUT Q0 X\n\n"
+constexpr const char* kLog = "-o esp_tbl.$$$ exp_tbl.$$$\n\nm.min m.tbl\n\nNO_ERRORS\n\nINPUT Q0 X\n\n"
                              "OUTPUT _D0 Z\n\nNO_ERRORS\n1 1 1 1\n";
 constexpr const char* kNextState = ".i 2\n.o 1\n#.phase 1\n.p 2\n1- 1\n01 1\n.e\n";
 
@@ -74,8 +74,8 @@ TEST_F(MoorCmbTest, FailuresLeaveThePassTablesForTheDriver) {
          kNextState,
          outputCover("1- 1\n", 1),
          {"ERROR OPENING TEMPORARY FILE 1"}},
-        {"NO_ERRORS only within the first three lines",
-         "NO_ERRORS\n1 1 1 1\n\n",
+        {"NO_ERRORS only as the title",
+         "a\nb\nc\n\nNO_ERRORS\n1 1 1 1\n\n",
          kNextState,
          outputCover("1- 1\n", 1),
          {"ERROR OPENING TEMPORARY FILE 2"}},
@@ -166,7 +166,7 @@ TEST_F(MoorCmbTest, JoinsUpToTwoThousandTerms) {
         nextState += cube(k) + " 1\n";
     }
     nextState += ".e\n";
-    const char* log = "a\nb\nc\nNO_ERRORS\n1 1 11 1\n";
+    const char* log = "a\nb\nc\n\nT\nNO_ERRORS\n1 1 11 1\n";
     write("exp_log.$$$", log);
     write("esp_tbl.$$$", nextState);
     write("esp_tbl.###", ".i 12\n.o 1\n.p 2\n" + cube(3) + " 1\n" + cube(1999) + " 1\n.e\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 namespace {
 
 using namespace pipelinetest;
@@ -94,6 +97,26 @@ TEST_F(SplitterTest, FailuresLeaveTheEarlierTableInPlace) {
         EXPECT_EQ(runTool("splitter.exe", c.parameter), c.console);
         EXPECT_EQ(readLf("exp_tbl.###"), "earlier\n");
     }
+}
+
+TEST_F(SplitterTest, TableThatCannotBeWritten) {
+    struct Case {
+        const char* name;
+        const char* target; // what exp_tbl.### links to
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cannot be created", "no_such_dir/exp_tbl", "FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE"},
+        {"disk full", "/dev/full", "ERROR WRITING TABLE, PROBABLY DISK FULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("exp_tbl.$$$", kThreeOutputs);
+        std::remove("exp_tbl.###");
+        std::filesystem::create_symlink(c.target, "exp_tbl.###");
+        EXPECT_EQ(runTool("splitter.exe", "01"), std::vector<std::string>{c.message});
+    }
+    std::remove("exp_tbl.###");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST_F(SupplmntTest, MissingRowsTakeTheChosenCover) {
         {"don't care", {"-"}, '-'},
         {"off cover", {"0"}, '0'},
         {"an answer that is none of them asks again", {"x", "0"}, '0'},
+        {"the first character of the first token decides", {" -x 1"}, '-'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,11 +97,14 @@ TEST_F(SupplmntTest, MissingRowsTakeTheChosenCover) {
 }
 
 TEST_F(SupplmntTest, AbortListsTheMissingRowsAndEndsThePipeline) {
-    writeRun(kLog, kExpanded, kMissing);
-    EXPECT_EQ(runTool("supplmnt.exe", "", {"Q"}), question(kHeader, {"01 | ?"}, {"Q"}));
-    EXPECT_EQ(readLf("t.min"), std::string(kListing) + "01 | ?\n");
-    expectAborted();
-    EXPECT_FALSE(testsupport::exists("esp_chk.$$$"));
+    for (const char* answer : {"Q", "q"}) {
+        SCOPED_TRACE(answer);
+        writeRun(kLog, kExpanded, kMissing);
+        EXPECT_EQ(runTool("supplmnt.exe", "", {answer}), question(kHeader, {"01 | ?"}, {answer}));
+        EXPECT_EQ(readLf("t.min"), std::string(kListing) + "01 | ?\n");
+        expectAborted();
+        EXPECT_FALSE(testsupport::exists("esp_chk.$$$"));
+    }
 }
 
 TEST_F(SupplmntTest, OnlyUnspecifiedOutputsTakeTheCover) {
@@ -210,6 +215,12 @@ TEST_F(SupplmntTest, FailuresEndThePipeline) {
          kMissing,
          true,
          {"ILLEGAL TEMPORARY FILE FORMAT"}},
+        {".p with a bad count as the expanded table's last line",
+         kLog,
+         ".i 2\n.o 1\n.p 2x",
+         kMissing,
+         true,
+         {"ILLEGAL TEMPORARY FILE FORMAT"}},
         {"expanded table without .p",
          kLog,
          ".i 2\n.o 1\n00 0\n.e\n",
@@ -243,6 +254,18 @@ TEST_F(SupplmntTest, FailuresEndThePipeline) {
         EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), expected);
         expectAborted();
     }
+}
+
+TEST_F(SupplmntTest, TableIsRewrittenEvenAfterItCouldNotBeRead) {
+    // exp_tbl.$$$ can be neither read nor created: both steps report it before the abort.
+    writeRun(kLog, nullptr, kMissing);
+    std::filesystem::create_symlink("no_such_dir/exp_tbl", "exp_tbl.$$$");
+    const std::string openError = "FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE";
+    Lines expected = question(kHeader, {"01 | ?"}, {"1"});
+    expected.insert(expected.end(), {openError, openError});
+    EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), expected);
+    EXPECT_EQ(readLf("exp_log.$$$"), "ERROR\n");
+    std::remove("exp_tbl.$$$");
 }
 
 TEST_F(SupplmntTest, MissingResultFileEndsEvenACompleteRun) {

@@ -431,6 +431,7 @@ TEST_F(TavroloTest, ToolPathFromTheConfiguration) {
     const Case cases[] = {
         {"no configuration", "", here},
         {"relative to the program directory", "TAVROLO_PATH = ./tools/\n", here + "tools/"},
+        {"written with backslashes", "TAVROLO_PATH=.\\tools\\\n", here + "tools/"},
         {"absolute, upper-cased", "WORKDIR = x\nTAVROLO_PATH = " + here + "abs/   \n",
          here + "abs/"},
         {"the last line decides", "TAVROLO_PATH = " + here + "abs/\nTAVROLO_PATH=./tools/\n",

@@ -49,6 +49,16 @@ QString dropLeadingBlanks(const QString& text) {
 
 } // namespace
 
+QString upperCase(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
 TConfig::TConfig(QWidget* owner) : QObject(owner), Owner(owner), HelpDir(programDir()) {}
 
 bool TConfig::ReadConfig(const QString& fileName, std::vector<ConfigKey>& keys) {
@@ -75,7 +85,7 @@ bool TConfig::ReadConfig(const QString& fileName, std::vector<ConfigKey>& keys) 
                                 ? QString()
                                 : WithBackslash(ExpandConfigPath(text));
             } else {
-                key.Value = dropLeadingBlanks(text).toUpper();
+                key.Value = upperCase(dropLeadingBlanks(text));
             }
         }
         if (line.contains(QStringLiteral("HELP"))) {

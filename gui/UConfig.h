@@ -11,6 +11,10 @@ class QWidget;
 
 namespace gui {
 
+/// Upper-cases the ASCII letters only, as the tools do, so that every other character keeps its
+/// length and a name compares as the tools see it.
+QString upperCase(const QString& text);
+
 /// One key the caller wants from the configuration file; ReadConfig fills Value.
 struct ConfigKey {
     QString Name;

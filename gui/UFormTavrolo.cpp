@@ -60,6 +60,15 @@ QString nativeArgument(const QString& text) {
     return QString::fromStdString(host::nativePath(text.toStdString()));
 }
 
+/// Every run leaves the table's directory current, so a relative path is taken from the
+/// directory the program started in, once, before it would name another file.
+QString fromStartDirectory(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isRelative()) {
+        return path;
+    }
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
 QWidget* makePanel(QWidget* parent, const char* name) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QLatin1String(name));
@@ -284,24 +293,24 @@ void TFormTavrolo::createMenus() {
         menu->addSeparator()->setObjectName(QLatin1String(name));
     };
 
-    QMenu* file1 = addMenu("File1", QStringLiteral("&File"));
-    addItem(file1, "Open1", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+    QMenu* file1 = addMenu("File1", QStringLiteral("File"));
+    addItem(file1, "Open1", QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
             &TFormTavrolo::SpeedButton1Click);
-    addItem(file1, "SaveOutput1", QStringLiteral("&Save Output..."),
+    addItem(file1, "SaveOutput1", QStringLiteral("Save Output..."),
             QKeySequence(Qt::CTRL | Qt::Key_S), &TFormTavrolo::SaveOutput1Click);
     addSeparator(file1, "N1");
-    addItem(file1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+    addItem(file1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
             &TFormTavrolo::Exit1Click);
 
-    QMenu* run1 = addMenu("Run1", QStringLiteral("&Run"));
-    addItem(run1, "Edit1", QStringLiteral("&Edit"), QKeySequence(Qt::Key_F3),
+    QMenu* run1 = addMenu("Run1", QStringLiteral("Run"));
+    addItem(run1, "Edit1", QStringLiteral("Edit"), QKeySequence(Qt::Key_F3),
             &TFormTavrolo::Edit1Click);
-    addItem(run1, "Refresh1", QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5),
+    addItem(run1, "Refresh1", QStringLiteral("Refresh"), QKeySequence(Qt::Key_F5),
             &TFormTavrolo::Refresh1Click);
-    addItem(run1, "Run2", QStringLiteral("&Minimize"), QKeySequence(Qt::Key_F9),
+    addItem(run1, "Run2", QStringLiteral("Minimize"), QKeySequence(Qt::Key_F9),
             &TFormTavrolo::Run2Click);
 
-    QMenu* help1 = addMenu("Help1", QStringLiteral("&Help"));
+    QMenu* help1 = addMenu("Help1", QStringLiteral("Help"));
     for (int k = 1; k <= 10; ++k) {
         // Filled and shown by the configuration's HELP lines.
         QAction* item = help1->addAction(QStringLiteral("Help%1").arg(k));
@@ -309,7 +318,7 @@ void TFormTavrolo::createMenus() {
         item->setVisible(false);
     }
     addSeparator(help1, "N2");
-    addItem(help1, "About1", QStringLiteral("&About..."), QKeySequence(Qt::CTRL | Qt::Key_A),
+    addItem(help1, "About1", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_A),
             &TFormTavrolo::About1Click);
 }
 
@@ -341,6 +350,7 @@ void TFormTavrolo::FormShow() {
             TableFile = nativeArgument(parameters.first());
         }
     }
+    TableFile = fromStartDirectory(TableFile);
     BuildCommandLine();
     move(40, 40);
     // The first activation follows the showing; the debug controls must be right at once.
@@ -380,6 +390,7 @@ void TFormTavrolo::LoadSettings() {
         DebugEnabled = keys[2].Value == QStringLiteral("ON");
         defaultLibrary = keys[3].Value;
     }
+    LibraryDir = TConfig::WithBackslash(fromStartDirectory(LibraryDir));
     Config->SetHelpDir(LibraryDir);
     FillLibraryList(defaultLibrary);
 }
@@ -417,7 +428,7 @@ QString TFormTavrolo::FirstWordOf(const QString& line) {
     QString rest = line.mid(i);
     rest.replace(QLatin1Char('\t'), QLatin1Char(' '));
     const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-    return (blank < 0 ? rest : rest.left(blank)).toUpper();
+    return upperCase(blank < 0 ? rest : rest.left(blank));
 }
 
 bool TFormTavrolo::IsStateMachineTable(const QString& path) {
@@ -470,7 +481,7 @@ void TFormTavrolo::BuildCommandLine() {
         line += netlist ? QStringLiteral("/F") : QStringLiteral("/D");
         QString library = filePart(CBLibrary->currentText());
         const qsizetype dot = library.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && library.mid(dot).toUpper() == QStringLiteral(".LIB")) {
+        if (dot >= 0 && upperCase(library.mid(dot)) == QStringLiteral(".LIB")) {
             library.chop(4);
         }
         line += library;

@@ -73,6 +73,9 @@ void ConfigTest::values_data() {
     QTest::newRow("leading blanks of a value dropped") << "DEFAULT_LIB =   generics.lib\n"
                                                        << "DEFAULT_LIB"
                                                        << "GENERICS.LIB";
+    QTest::newRow("only ASCII letters upper-cased")
+        << QString::fromUtf8("DEFAULT_LIB = gr\u00F6\u00DFe.lib\n") << "DEFAULT_LIB"
+        << QString::fromUtf8("GR\u00F6\u00DFE.LIB");
     QTest::newRow("relative path") << "WORKDIR = ./tables\n"
                                    << "WORKDIR"
                                    << "<prog>tables/";

@@ -1,13 +1,17 @@
-// The cover dialog's answers and its fresh start at "Don't Care", and the input dialog's text
-// however it is closed.
+// The dialogs' captions and buttons, the cover dialog's answers and its fresh start at
+// "Don't Care", and the input dialog's text however it is closed.
+#include "gui/UFormAbout.h"
 #include "gui/UFormCover.h"
 #include "gui/UFormInput.h"
 #include "tests/gui/GuiTestSupport.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +35,8 @@ void leave(QDialog* dialog, const QString& how) {
 class DialogsTest : public QObject {
     Q_OBJECT
 private slots:
+    void design_data();
+    void design();
     void coverAnswers_data();
     void coverAnswers();
     void coverStartsAtDontCareEveryTime();
@@ -39,6 +45,85 @@ private slots:
     void inputText_data();
     void inputText();
 };
+
+void DialogsTest::design_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isDefault");
+
+    QTest::newRow("input, OK") << "input"
+                               << "Input..."
+                               << "Button1"
+                               << "OK" << true;
+    QTest::newRow("input, edit") << "input"
+                                 << "Input..."
+                                 << "Edit1"
+                                 << "Edit1" << false;
+    QTest::newRow("cover, on") << "cover"
+                               << "Select Cover"
+                               << "RadioButton1"
+                               << "On Cover" << false;
+    QTest::newRow("cover, don't care") << "cover"
+                                       << "Select Cover"
+                                       << "RadioButton2"
+                                       << "Don't Care" << false;
+    QTest::newRow("cover, off") << "cover"
+                                << "Select Cover"
+                                << "RadioButton3"
+                                << "Off Cover" << false;
+    QTest::newRow("cover, OK") << "cover"
+                               << "Select Cover"
+                               << "Button1"
+                               << "OK" << true;
+    QTest::newRow("cover, Abort") << "cover"
+                                  << "Select Cover"
+                                  << "Button2"
+                                  << "Abort" << false;
+    QTest::newRow("about, product") << "about"
+                                    << "About"
+                                    << "ProductName"
+                                    << "Tavrolo Logic Minimizer" << false;
+    QTest::newRow("about, version") << "about"
+                                    << "About"
+                                    << "Version"
+                                    << "Version 4.61" << false;
+    QTest::newRow("about, OK") << "about"
+                               << "About"
+                               << "OKButton"
+                               << "OK" << true;
+}
+
+void DialogsTest::design() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    QFETCH(QString, component);
+    QFETCH(QString, text);
+    QFETCH(bool, isDefault);
+
+    std::unique_ptr<QDialog> form;
+    if (dialog == "input") {
+        form = std::make_unique<gui::TFormInput>();
+    } else if (dialog == "cover") {
+        form = std::make_unique<gui::TFormCover>();
+    } else {
+        form = std::make_unique<gui::TAboutBox>();
+    }
+    QCOMPARE(form->windowTitle(), caption);
+    QWidget* widget = form->findChild<QWidget*>(component);
+    QVERIFY(widget != nullptr);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), text);
+    } else {
+        QCOMPARE(qobject_cast<QLineEdit*>(widget)->text(), text);
+    }
+    if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(push->isDefault(), isDefault);
+    }
+}
 
 void DialogsTest::coverAnswers_data() {
     QTest::addColumn<QString>("button");

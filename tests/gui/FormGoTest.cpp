@@ -62,6 +62,7 @@ private slots:
     void saveFailureIsReported();
     void openChoosesTableAndClearsLines();
     void noSecondRunInsideARun();
+    void onlyTheMainWindowEndsTheProgram();
 };
 
 void FormGoTest::memoFollowsTheLines() {
@@ -233,6 +234,27 @@ void FormGoTest::noSecondRunInsideARun() {
     form.findChild<QAction*>("Run2")->trigger();
     gui::FormGo = nullptr;
     QCOMPARE(FakeDriver::runs, 2);
+}
+
+void FormGoTest::onlyTheMainWindowEndsTheProgram() {
+    guitest::ProgramDir program;
+    gui::TFormGo go;
+    gui::TFormTavrolo form({QString::fromStdString(program.dir()) + "/x.tbl"});
+    form.show();
+    go.StartRun(0, 0, QString(), "quiet", "x.tbl");
+
+    // The program's loop ends when its last window that ends it closes.
+    bool loopOutlivedOutputWindow = false;
+    QTimer::singleShot(0, &go, [&] { go.close(); });
+    QTimer::singleShot(0, &form, [&] {
+        loopOutlivedOutputWindow = true;
+        go.show();
+        form.close();
+    });
+    // Only against a hang: a loop that does not end fails the comparison below.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(loopOutlivedOutputWindow);
 }
 
 QTEST_MAIN(FormGoTest)

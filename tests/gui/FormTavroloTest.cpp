@@ -1,5 +1,6 @@
-// The main window: its command line, the state-machine group, the panels per output format, the
-// table file from the parameters, the library list, the debug controls and the Help entries.
+// The main window: its menus and components, its command line, the state-machine group, the
+// panels per output format, the table file from the parameters, the library list, the debug
+// controls and the Help entries.
 #include "gui/UFormGo.h"
 #include "gui/UFormTavrolo.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QtTest>
@@ -44,6 +46,10 @@ QString commandLine(QWidget* form) {
 class FormTavroloTest : public QObject {
     Q_OBJECT
 private slots:
+    void menuItems_data();
+    void menuItems();
+    void components_data();
+    void components();
     void commandLine_data();
     void commandLine();
     void stateMachineGroup_data();
@@ -57,10 +63,162 @@ private slots:
     void debugControls_data();
     void debugControls();
     void helpEntries();
+    void relativeLibraryDirectorySurvivesARun();
     void editOpensTable_data();
     void editOpensTable();
     void missingConfigurationKeepsDefaults();
+
+private:
+    /// One window as designed, before the start-up steps change anything; only looked at.
+    TFormTavrolo& designForm() {
+        if (!unshownForm) {
+            unshownForm = std::make_unique<TFormTavrolo>();
+        }
+        return *unshownForm;
+    }
+    std::unique_ptr<TFormTavrolo> unshownForm;
 };
+
+void FormTavroloTest::menuItems_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+
+    QTest::newRow("Open") << "Open1"
+                          << "Open..."
+                          << "Ctrl+O";
+    QTest::newRow("Save Output") << "SaveOutput1"
+                                 << "Save Output..."
+                                 << "Ctrl+S";
+    QTest::newRow("Exit") << "Exit1"
+                          << "Exit"
+                          << "Ctrl+F4";
+    QTest::newRow("Edit") << "Edit1"
+                          << "Edit"
+                          << "F3";
+    QTest::newRow("Refresh") << "Refresh1"
+                             << "Refresh"
+                             << "F5";
+    QTest::newRow("Minimize") << "Run2"
+                              << "Minimize"
+                              << "F9";
+    QTest::newRow("About") << "About1"
+                           << "About..."
+                           << "Ctrl+A";
+    QTest::newRow("first help entry, unfilled") << "Help11"
+                                                << "Help1"
+                                                << "";
+    QTest::newRow("tenth help entry, unfilled") << "Help101"
+                                                << "Help10"
+                                                << "";
+}
+
+void FormTavroloTest::menuItems() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+
+    TFormTavrolo& form = designForm();
+    auto* item = child<QAction>(&form, name.toLatin1().constData());
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
+    QCOMPARE(item->isVisible(), !name.startsWith("Help"));
+
+    QStringList menus;
+    for (const char* menu : {"File1", "Run1", "Help1"}) {
+        menus << child<QMenu>(&form, menu)->title();
+    }
+    QCOMPARE(menus, (QStringList{"File", "Run", "Help"}));
+}
+
+void FormTavroloTest::components_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("selected");
+
+    const struct {
+        const char* name;
+        const char* caption;
+        bool selected;
+    } radios[] = {
+        {"RadioButton21", "MOM", true},
+        {"CBOptionS", "SOM", false},
+        {"RadioButton4", "SOP", true},
+        {"CBOptionP", "POS", false},
+        {"RadioButton6", "On Cover", true},
+        {"CBOptionO", "Off Cover", false},
+        {"CBOptionT", "Table", true},
+        {"CBOptionF", "Quellbor Netlist", false},
+        {"CBOptionD", "Schematic Drawing", false},
+        {"CBOptionE", "Logic Equations", false},
+        {"CBOptionA", "ABEL", false},
+        {"CBOptionsI", "Normal", true},
+        {"CBOptionI", "Inverted", false},
+        {"FlipD", "D", true},
+        {"FlipT", "T", false},
+        {"FlipJK", "JK", false},
+        {"FlipSR", "SR", false},
+        {"RadioButton18", "No", true},
+        {"CBoptionM", "Yes", false},
+        {"RadioButton20", "No", true},
+        {"CBOptionR", "Yes", false},
+    };
+    for (const auto& r : radios) {
+        QTest::newRow(r.name) << r.name << r.caption << r.selected;
+    }
+    const struct {
+        const char* name;
+        const char* caption;
+    } others[] = {
+        {"GroupBox1", "Minimization Options"},
+        {"GroupBox2", "Output Format"},
+        {"GroupBoxState", "State Machine Options"},
+        {"Label3", "Minimization Method:"},
+        {"Label4", "Minimization Result:"},
+        {"Label5", "Minimized Cover:"},
+        {"Label6", "Gate Library:"},
+        {"Label7", "Gate Polarity:"},
+        {"Label8", "Netlist Node Extension:"},
+        {"Label9", "Flipflop Type:"},
+        {"Label10", "Moore Enforcement:"},
+        {"Label11", "State Register Output:"},
+        {"CBDebug", "debug"},
+        {"EditCmd", "EditCmd"},
+        {"CBLibrary", "GENERICS.LIB"},
+    };
+    for (const auto& o : others) {
+        QTest::newRow(o.name) << o.name << o.caption << false;
+    }
+}
+
+void FormTavroloTest::components() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, selected);
+
+    TFormTavrolo& form = designForm();
+    QWidget* widget = child<QWidget>(&form, name.toLatin1().constData());
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        QCOMPARE(radio->text(), caption);
+        QCOMPARE(radio->isChecked(), selected);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QCOMPARE(box->text(), caption);
+        QVERIFY(box->isChecked());
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        QCOMPARE(group->title(), caption);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), caption);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(edit->text(), caption);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QVERIFY(list->isEditable());
+        QCOMPARE(list->currentText(), caption);
+    } else {
+        QFAIL("unexpected kind of component");
+    }
+    QCOMPARE(form.windowTitle(), QString("Tavrolo Etc."));
+    QCOMPARE(child<QLineEdit>(&form, "EditNNE")->maxLength(), 2);
+}
 
 void FormTavroloTest::commandLine_data() {
     QTest::addColumn<QStringList>("selected");
@@ -153,6 +311,9 @@ void FormTavroloTest::stateMachineGroup_data() {
     QTest::newRow("a row before STATES") << "TABLE\nINPUT a\n0 | 1\nSTATES\n" << false;
     QTest::newRow("function table") << "TABLE\nINPUT a b\nOUTPUT y\n00 1\n11 0\nEND\n" << false;
     QTest::newRow("STATES not first on its line") << "TABLE\nINPUT STATES\n" << false;
+    // Only ASCII letters are upper-cased, as the tools read the file.
+    QTest::newRow("a word that is STATES only in Unicode upper case")
+        << QString::fromUtf8("TABLE\n\u017Ftates\n") << false;
     QTest::newRow("empty file") << "" << false;
 }
 
@@ -222,6 +383,10 @@ void FormTavroloTest::tableFromParameters_data() {
     QTest::newRow("a missing file keeps the first parameter")
         << QStringList{"<dir>/none.tbl", "more"} << "<dir>/none.tbl";
     QTest::newRow("no parameters") << QStringList{} << "<prog>unknown.tbl";
+    // A run leaves the table's directory current; the table must still be the same file then.
+    QTest::newRow("a relative path is taken from the current directory")
+        << QStringList{"My", "Tables/a.tbl"} << "<dir>/My Tables/a.tbl";
+    QTest::newRow("a relative missing file too") << QStringList{"none.tbl"} << "<dir>/none.tbl";
 }
 
 void FormTavroloTest::tableFromParameters() {
@@ -247,6 +412,17 @@ void FormTavroloTest::tableFromParameters() {
     QCOMPARE(child<QLabel>(form.get(), "LabelWD")->text(),
              "Work Directory: " + expected.left(expected.lastIndexOf('/') + 1));
     QCOMPARE(::commandLine(form.get()), name + " D ");
+
+    // No tool is registered here, so the run only enters the table's directory.
+    const bool stateMachine = QFileInfo::exists(expected);
+    QCOMPARE(child<QGroupBox>(form.get(), "GroupBoxState")->isEnabled(), stateMachine);
+    gui::TFormGo go;
+    gui::FormGo = &go;
+    child<QAction>(form.get(), "Run2")->trigger();
+    gui::FormGo = nullptr;
+    child<QAction>(form.get(), "Refresh1")->trigger();
+    QCOMPARE(form->tableFile(), expected);
+    QCOMPARE(child<QGroupBox>(form.get(), "GroupBoxState")->isEnabled(), stateMachine);
 }
 
 void FormTavroloTest::libraryList_data() {
@@ -356,6 +532,25 @@ void FormTavroloTest::helpEntries() {
     QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(docs + "manual.htm"));
     // The blank after the comma stays part of the file name.
     QCOMPARE(catcher.opened[1], QUrl::fromLocalFile(docs + " tables.htm"));
+}
+
+void FormTavroloTest::relativeLibraryDirectorySurvivesARun() {
+    guitest::ProgramDir program("TAVROLO_PATH = docs\nHELP = Manual,manual.htm\n");
+    const std::string docs = program.dir() + "/docs/";
+    std::filesystem::create_directories(docs);
+    std::filesystem::create_directories(program.dir() + "/t");
+    testsupport::writeFile(docs + "my.lib", "LIBRARY MY\n2\n\n");
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/t/x.tbl"});
+    QCOMPARE(child<QComboBox>(form.get(), "CBLibrary")->currentText(), QString("my.lib"));
+
+    gui::TFormGo go;
+    gui::FormGo = &go;
+    child<QAction>(form.get(), "Run2")->trigger();
+    gui::FormGo = nullptr;
+    guitest::UrlCatcher catcher;
+    child<QAction>(form.get(), "Help11")->trigger();
+    QCOMPARE(catcher.opened.value(0),
+             QUrl::fromLocalFile(QString::fromStdString(docs) + "manual.htm"));
 }
 
 void FormTavroloTest::editOpensTable_data() {

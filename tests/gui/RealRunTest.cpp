@@ -1,5 +1,6 @@
-// The program as a user meets it: the shipped settings, and a run started with F9 in the main
-// window, through the real pipeline, converters and minimiser of the program directory.
+// The program as a user meets it: the shipped settings, a run started with F9 in the main
+// window, through the real pipeline, converters and minimiser of the program directory, and the
+// example tables of the help pages, which must read as they are shown.
 #include "gui/ProgramStart.h"
 #include "gui/RegisterTools.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,6 +31,8 @@ private slots:
     void shippedSettings();
     void minimizeWithF9_data();
     void minimizeWithF9();
+    void helpExamplesAreReadTables_data();
+    void helpExamplesAreReadTables();
 };
 
 void RealRunTest::initTestCase() {
@@ -146,6 +150,58 @@ void RealRunTest::minimizeWithF9() {
                                   "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"}) {
         QVERIFY2(!testsupport::exists((tables / temporary).string()), temporary);
     }
+}
+
+void RealRunTest::helpExamplesAreReadTables_data() {
+    QTest::addColumn<QString>("table");
+
+    // Every complete table a help page shows, with its markup removed.
+    const QRegularExpression block(QStringLiteral("<pre>\\n(.*?)</pre>"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    int found = 0;
+    for (const char* page : {"start.html", "tables.html", "states.html", "options.html"}) {
+        QFile file(QString::fromStdString(host::ProgramDir()) + QLatin1String(page));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto match = block.globalMatch(html); match.hasNext();) {
+            QString text = match.next().captured(1);
+            // Placeholders in italics stand for a grammar, not for a table.
+            if (!text.contains(QLatin1String("TABLE ")) || !text.contains(QLatin1String("\nEND")) ||
+                text.contains(QLatin1String("<i>"))) {
+                continue;
+            }
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
+            QTest::newRow(qPrintable(QStringLiteral("%1 #%2").arg(page).arg(++found))) << text;
+        }
+    }
+    QVERIFY(found >= 3);
+}
+
+void RealRunTest::helpExamplesAreReadTables() {
+    QFETCH(QString, table);
+
+    testsupport::TempDir dir;
+    // The expander's pause passes at once on a clock that runs half a second a reading.
+    testsupport::FakeClock clock(host::LocalTime{}, 50);
+    testsupport::writeFile("example.tbl", table.toStdString());
+    host::VectorLines console;
+    // No cover question is answered here: an example must say everything it means.
+    host::RunToolInMemo("tavrolo", "example.tbl D ", console);
+    const std::string all = [&] {
+        std::string joined;
+        for (const std::string& line : console.lines) {
+            joined += line + "\n";
+        }
+        return joined;
+    }();
+    QVERIFY2(hasLine(console.lines, "MINIMIZATION RESULT STATISTICS"), all.c_str());
+    QVERIFY2(!hasLine(console.lines, "INCOMPLETELY SPECIFIED INPUT TABLE; MISSING COVER:"),
+             all.c_str());
+    QVERIFY(testsupport::exists("example.min"));
 }
 
 QTEST_MAIN(RealRunTest)

@@ -8,6 +8,7 @@
 // and exits 1. Shares no code with the minimiser on purpose: cubes here are care/value bit
 // masks, and tautology is a plain Shannon recursion with unate reduction.
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,7 +41,7 @@ Term makeTerm(const std::string& in, int n) {
     t.care.assign(words(n), 0);
     t.value.assign(words(n), 0);
     for (int v = 0; v < n; ++v) {
-        if (in[v] == '-')
+        if (in[v] == '-' || in[v] == '2')
             continue;
         t.care[v / 64] |= std::uint64_t{1} << (v % 64);
         if (in[v] == '1')
@@ -76,6 +77,8 @@ Pla readOriginal(const std::string& name) {
                 break;
             continue;
         }
+        if (p.ni < 0 || p.no < 0)
+            continue; // a title line before the header
         for (char c : line)
             if (c != ' ' && c != '\t' && c != '|' && c != '\r')
                 pending += c;

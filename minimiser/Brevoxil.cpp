@@ -14,7 +14,8 @@ namespace minimiser {
 namespace {
 
 constexpr const char* kProgram = "brevoxil.exe";
-constexpr std::int64_t kComplementEffort = 200'000'000;
+constexpr std::int64_t kComplementEffort = 100'000'000;
+constexpr std::int64_t kDontCareEffort = 20'000'000;
 
 /// Splits a cover by outputs: the output bits in `mask` go to `moved`, the rest stay.
 void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask,
@@ -100,7 +101,15 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         }
         off = file.off;
     } else {
-        off = complementCover(s, on, dc, kComplementEffort);
+        try {
+            off = complementCover(s, on, dc, kComplementEffort);
+        } catch (const EffortExceeded&) {
+            // Without an off cover the rows themselves are the answer, unless an output
+            // asks for the complement.
+            if (complemented || file.phase.find('0') != std::string::npos)
+                throw;
+            p.offUnknown = true;
+        }
     }
     std::vector<Word> swap(s.outWords, 0);
     bool anySwap = false;
@@ -121,8 +130,15 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
     // Points named both on and don't care must be covered, so the don't-care set is then
     // taken as exactly what is neither on nor off.
     bool dcMeetsOn = firstMeeting(s, on, dc).first >= 0;
-    if (file.hasOff || dcMeetsOn)
-        dc = complementCover(s, on, off, kComplementEffort);
+    if (file.hasOff || dcMeetsOn) {
+        try {
+            dc = complementCover(s, on, off, kDontCareEffort);
+        } catch (const EffortExceeded&) {
+            // The don't-care set only gives freedom; a part of it is just as correct.
+            if (dcMeetsOn)
+                dc = Cover(s.words);
+        }
+    }
     p.on = std::move(on);
     p.dc = std::move(dc);
     p.off = std::move(off);

@@ -1,5 +1,6 @@
 #include "minimiser/Minimiser.h"
 
+#include "minimiser/Exact.h"
 #include "minimiser/UnateRecursion.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 namespace minimiser {
 namespace {
 
-constexpr std::int64_t kTautologyEffort = 200'000;
-constexpr std::int64_t kSupercubeEffort = 200'000;
+constexpr std::int64_t kTautologyEffort = 2'000'000;
+constexpr std::int64_t kSupercubeEffort = 1'000'000;
 
 class Engine {
 public:
@@ -25,6 +26,10 @@ public:
         Cost bestCost = coverCost(s, f);
         expand(f);
         irredundant(f);
+        // The first prime and irredundant cover has its own allowance; the improving passes
+        // share the next one.
+        effort.used = 0;
+        effort.limit = params.loopEffortLimit;
         Cost cost = coverCost(s, f);
         if (cost < bestCost)
             best = f, bestCost = cost;
@@ -64,14 +69,17 @@ private:
     void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip, const Word* c,
                           std::vector<const Word*>& out) const {
         out.clear();
+        auto meets = [&](const Word* d) {
+            return outputsMeet(d + inW(), c + inW(), outW()) && inputsIntersect(d, c, inW());
+        };
         for (int i = 0; i < f.size(); ++i) {
             if (i == skip || (dropped && (*dropped)[i]))
                 continue;
-            if (cubesIntersect(s, f[i], c))
+            if (meets(f[i]))
                 out.push_back(f[i]);
         }
         for (int i = 0; i < dc.size(); ++i)
-            if (cubesIntersect(s, dc[i], c))
+            if (meets(dc[i]))
                 out.push_back(dc[i]);
     }
 
@@ -90,9 +98,16 @@ private:
         return g;
     }
 
+    /// The effort one call may use: its own cap, and never more than the run has left.
+    std::int64_t callLimit(std::int64_t cap) const {
+        return std::min(cap, effort.limit - effort.used);
+    }
+
     bool tautologyBounded(const InputCover& g) {
         Effort local;
-        local.limit = kTautologyEffort;
+        local.limit = callLimit(kTautologyEffort);
+        if (local.limit <= 0)
+            return false;
         bool result = tautology(g, local);
         effort.used += local.used;
         return result;
@@ -325,35 +340,25 @@ private:
     /// Shrinks c to the smallest cube holding its points not covered by `near`; false when
     /// nothing is left.
     bool reduceCube(Word* c, const std::vector<const Word*>& near) {
-        std::vector<Word> in(inW(), 0), t(inW());
+        std::vector<Word> in(inW(), 0);
         std::vector<Word> outs(outW(), 0);
-        bool whole = false; // the input part can no longer shrink
+        bool inSet = false;
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(c + inW(), j))
                 continue;
             InputCover g = outputCofactor(near, j, c);
-            bool some;
-            if (whole) {
-                some = !tautologyBounded(g);
-            } else {
-                Effort local;
-                local.limit = kSupercubeEffort;
-                some = complementSupercube(g, t.data(), local);
-                effort.used += local.used;
-            }
-            if (!some)
-                continue;
-            if (whole) {
+            Effort local;
+            local.limit = callLimit(kSupercubeEffort);
+            if (local.limit <= 0)
+                return true; // out of effort: leave the cube as it is
+            bool some = extendComplementSupercube(g, in.data(), inSet, local);
+            effort.used += local.used;
+            if (some)
+                inSet = true;
+            else if (inSet)
+                some = !tautologyBounded(g); // its points may all lie inside `in` already
+            if (some)
                 setOutput(outs.data(), j);
-                continue;
-            }
-            setOutput(outs.data(), j);
-            whole = true;
-            for (int w = 0; w < inW(); ++w) {
-                in[w] |= t[w];
-                if ((in[w] & c[w]) != c[w])
-                    whole = false;
-            }
         }
         if (!anyBits(outs.data(), outW()))
             return false;
@@ -401,17 +406,13 @@ private:
             if (reduceCube(c.data(), near))
                 reduced.add(c.data());
         }
-        std::vector<char> covered(reduced.size(), 0);
         Cover extra(s.words);
         std::vector<Word> raise(s.words);
         for (int i = 0; i < reduced.size(); ++i) {
-            std::vector<char> before = covered;
-            std::fill(covered.begin(), covered.end(), 0);
+            std::vector<char> covered(reduced.size(), 0);
             std::copy(reduced[i], reduced[i] + s.words, raise.begin());
             expandCube(raise.data(), reduced, covered, i);
-            bool coversOther = std::find(covered.begin(), covered.end(), 1) != covered.end();
-            covered = before;
-            if (coversOther)
+            if (std::find(covered.begin(), covered.end(), 1) != covered.end())
                 extra.add(raise.data());
         }
         if (extra.empty())
@@ -428,6 +429,7 @@ private:
         return true;
     }
 
+public:
     // ---- make sparse ----
 
     /// Drops outputs that other cubes already cover, then raises inputs as far as the off
@@ -438,13 +440,14 @@ private:
         for (int i = 0; i < f.size(); ++i) {
             if (bitCount(f[i] + inW(), outW()) < 2)
                 continue;
+            // The neighbours point into f, so outputs dropped from them on the way count.
+            gatherNeighbours(f, nullptr, i, f[i], near);
             for (int j = 0; j < s.outputs; ++j) {
                 if (!testOutput(f[i] + inW(), j) || bitCount(f[i] + inW(), outW()) < 2)
                     continue;
                 std::copy(f[i], f[i] + s.words, single.begin());
                 std::fill(single.begin() + inW(), single.end(), 0);
                 setOutput(single.data() + inW(), j);
-                gatherNeighbours(f, nullptr, i, single.data(), near);
                 if (coveredBy(single.data(), near))
                     clearOutput(f[i] + inW(), j);
             }
@@ -470,6 +473,7 @@ private:
         removeContained(s, f);
     }
 
+private:
     const CubeSpace& s;
     const Cover& dc;
     const Cover& off;
@@ -549,8 +553,20 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::i
 }
 
 Cover minimise(const Problem& p, const MinimiseParams& params) {
+    if (p.offUnknown) {
+        Cover f = p.on;
+        removeContained(p.space, f);
+        return f;
+    }
     Engine engine(p, params);
-    return engine.run(p.on);
+    Cover heuristic = engine.run(p.on);
+    Cover fromPrimes;
+    if (params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size())) {
+        engine.makeSparse(fromPrimes);
+        if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic))
+            return fromPrimes;
+    }
+    return heuristic;
 }
 
 } // namespace minimiser

@@ -9,15 +9,21 @@
 namespace minimiser {
 
 /// The function to cover: every point of `on` must be covered, no point of `off` may be.
-/// `dc` holds points that may be covered; it must not meet `on`.
+/// `dc` holds points that may be covered; it must not meet `on`, and where it meets `off`
+/// the off set wins.
 struct Problem {
     CubeSpace space;
     Cover on, dc, off;
+    bool offUnknown = false; // the off set was too large to compute: the on cover is kept
 };
 
 struct MinimiseParams {
-    std::int64_t effortLimit = 400'000'000; // recursion steps for the whole run
+    // Cube visits of the recursions: for the first irredundant prime cover, then for all
+    // improving passes together.
+    std::int64_t effortLimit = 100'000'000;
+    std::int64_t loopEffortLimit = 40'000'000;
     int maxPasses = 40;
+    bool usePrimes = true; // for few inputs, also try a cover chosen among all primes
 };
 
 struct Cost {

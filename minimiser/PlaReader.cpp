@@ -155,6 +155,15 @@ private:
     }
 
     void rowText(const std::vector<std::string>& words) {
+        // Some files in the wild carry a bare title line before their header.
+        if (!started && (inputs < 0 || outputs < 0)) {
+            bool rowLike = true;
+            for (const std::string& w : words)
+                if (w.find_first_not_of("01-~24") != std::string::npos)
+                    rowLike = false;
+            if (!rowLike)
+                return;
+        }
         if (inputs < 0)
             throw PlaFormatError(lineNo, "row before .i");
         if (outputs < 0)
@@ -164,8 +173,11 @@ private:
         std::size_t count = 0;
         for (const std::string& w : words)
             count += w.size();
-        // A row that starts on this line and is laid out in parts must be complete here.
-        if (pending.empty() && words.size() > 1 && static_cast<int>(count) != rowLength())
+        // A row that starts on this line and is laid out in parts must be complete here,
+        // unless its first part is the whole input part (the outputs may go on below).
+        if (pending.empty() && words.size() > 1 && static_cast<int>(count) != rowLength() &&
+            (static_cast<int>(words[0].size()) != inputs ||
+             static_cast<int>(count) > rowLength()))
             throw PlaFormatError(lineNo, "row has " + std::to_string(count) +
                                              " characters instead of " +
                                              std::to_string(rowLength()));
@@ -189,10 +201,11 @@ private:
         setInputUniversal(s, cube.data());
         for (int v = 0; v < inputs; ++v) {
             char c = row[v];
-            int value = c == '0' ? 1 : c == '1' ? 2 : c == '-' ? 3 : 0;
+            // '2' is an old way of writing '-' that files in the wild still use.
+            int value = c == '0' ? 1 : c == '1' ? 2 : (c == '-' || c == '2') ? 3 : 0;
             if (value == 0)
                 throw PlaFormatError(lineNo, std::string("character '") + c +
-                                                 "' in the input part (0, 1 or - expected)");
+                                                 "' in the input part (0, 1, - or 2 expected)");
             setVar(cube.data(), v, value);
         }
         std::vector<Word> onBits(s.outWords, 0), dcBits(s.outWords, 0), offBits(s.outWords, 0);

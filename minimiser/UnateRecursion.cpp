@@ -111,7 +111,7 @@ bool smallTautology(const InputCover& f, const Columns& c) {
 
 bool tautologyRec(InputCover f, Effort& effort) {
     for (;;) {
-        ++effort.used;
+        effort.used += 1 + f.size();
         if (effort.exhausted())
             return false;
         if (f.size() == 0)
@@ -202,7 +202,7 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
 }
 
 InputCover complementRec(const InputCover& f, Effort& effort) {
-    ++effort.used;
+    effort.used += 1 + f.size();
     if (effort.exhausted())
         throw EffortExceeded();
     InputCover r;
@@ -237,95 +237,92 @@ InputCover complementRec(const InputCover& f, Effort& effort) {
 
 InputCover cofactorBy(const InputCover& f, const Word* p);
 
-bool supercubeRec(const InputCover& f, Word* result, Effort& effort) {
-    ++effort.used;
-    int n = f.n;
-    if (f.size() == 0 || effort.exhausted()) {
-        std::fill(result, result + n, kAll);
-        return true;
+/// Collects the smallest cube containing the complement by walking the Shannon tree and
+/// skipping every branch whose region already lies inside the cube found so far.
+class SupercubeSearch {
+public:
+    SupercubeSearch(int n, Word* acc, bool accSet, Effort& effort)
+        : accSet(accSet), n(n), acc(acc), effort(effort) {}
+
+    void run(const InputCover& f) {
+        std::vector<Word> region(n, kAll);
+        visit(f, region);
     }
-    if (hasUniversal(f))
-        return false;
-    if (f.size() == 1) {
-        std::fill(result, result + n, kAll);
-        const Word* c = f[0];
-        if (literalCount(c, n) == 1)
-            for (int w = 0; w < n; ++w)
-                if (c[w] != kAll) {
-                    Word lit = ~(c[w] & (c[w] >> 1)) & kLowBits;
-                    int b = std::countr_zero(lit);
-                    Word value = (c[w] >> b) & 3;
-                    result[w] = (kAll & ~(Word{3} << b)) | ((value ^ 3) << b);
+
+    bool accSet = false; // acc holds a cube
+    bool found = false;  // a point of the complement was seen outside the skipped branches
+
+private:
+    void add(const std::vector<Word>& region) {
+        found = true;
+        for (int w = 0; w < n; ++w)
+            acc[w] = accSet ? (acc[w] | region[w]) : region[w];
+        accSet = true;
+    }
+
+    void visit(InputCover f, std::vector<Word> region) {
+        for (;;) {
+            effort.used += 1 + f.size();
+            if (effort.exhausted()) {
+                add(region); // as if the whole branch were complement: larger, never wrong
+                return;
+            }
+            if (accSet && contains(acc, region.data(), n))
+                return;
+            if (f.size() == 0) {
+                add(region);
+                return;
+            }
+            if (hasUniversal(f))
+                return;
+            // A cube of one literal x puts this branch's complement inside x'.
+            std::vector<Word> fixed(n, kAll);
+            bool any = false;
+            for (int i = 0; i < f.size(); ++i) {
+                const Word* cube = f[i];
+                if (literalCount(cube, n) != 1)
+                    continue;
+                any = true;
+                for (int w = 0; w < n; ++w)
+                    if (cube[w] != kAll) {
+                        Word dcLow = cube[w] & (cube[w] >> 1) & kLowBits;
+                        fixed[w] &= ~cube[w] | dcLow | (dcLow << 1);
+                    }
+            }
+            if (any) {
+                for (int w = 0; w < n; ++w) {
+                    if (emptyVars(fixed[w]))
+                        return; // x and x' both present: no complement here
+                    region[w] &= fixed[w];
                 }
-        return true;
-    }
-    // A cube of one literal x puts all of the complement inside x': continue in that half.
-    {
-        std::vector<Word> fixed(n, kAll);
-        bool any = false;
-        for (int i = 0; i < f.size(); ++i) {
-            const Word* cube = f[i];
-            if (literalCount(cube, n) != 1)
+                f = cofactorBy(f, fixed.data());
                 continue;
-            any = true;
-            for (int w = 0; w < n; ++w)
-                if (cube[w] != kAll) {
-                    Word dcLow = cube[w] & (cube[w] >> 1) & kLowBits;
-                    fixed[w] &= ~cube[w] | dcLow | (dcLow << 1);
-                }
-        }
-        if (any) {
-            for (int w = 0; w < n; ++w)
-                if (emptyVars(fixed[w]))
-                    return false; // x and x' both in f
-            InputCover g = cofactorBy(f, fixed.data());
-            if (!supercubeRec(g, result, effort))
-                return false;
-            for (int w = 0; w < n; ++w)
-                result[w] &= fixed[w];
-            return true;
+            }
+            // One cube of several literals, or a unate cover without single literals: the
+            // complement's smallest cube is the whole branch.
+            if (f.size() == 1) {
+                add(region);
+                return;
+            }
+            Columns c = columns(f);
+            bool binate = false;
+            int v = splitVariable(c, binate);
+            if (!binate) {
+                add(region);
+                return;
+            }
+            std::vector<Word> r0 = region;
+            setVar(r0.data(), v, getVar(region.data(), v) & 1);
+            visit(cofactorVar(f, v, 1), std::move(r0));
+            setVar(region.data(), v, getVar(region.data(), v) & 2);
+            f = cofactorVar(f, v, 2);
         }
     }
-    Columns c = columns(f);
-    bool binate = false;
-    int v = splitVariable(c, binate);
-    if (!binate) {
-        // A unate cover without the universal cube: its complement holds the point that is
-        // opposite to every literal, and reaches the other value of a variable unless a cube
-        // consists of that one literal.
-        std::fill(result, result + n, kAll);
-        for (int i = 0; i < f.size(); ++i) {
-            const Word* cube = f[i];
-            if (literalCount(cube, n) != 1)
-                continue;
-            for (int w = 0; w < n; ++w)
-                if (cube[w] != kAll)
-                    result[w] &= ~cube[w] | (cube[w] & (cube[w] >> 1) & kLowBits) |
-                                 ((cube[w] & (cube[w] >> 1) & kLowBits) << 1);
-        }
-        return true;
-    }
-    std::vector<Word> t0(n), t1(n);
-    bool a = supercubeRec(cofactorVar(f, v, 1), t0.data(), effort);
-    InputCover f1 = cofactorVar(f, v, 2);
-    bool b;
-    if (a && isUniversal(t0.data(), n)) {
-        // Nothing left to learn from the other half but whether it is empty.
-        b = !tautologyRec(f1, effort);
-        std::fill(t1.begin(), t1.end(), kAll);
-    } else {
-        b = supercubeRec(f1, t1.data(), effort);
-    }
-    if (!a && !b)
-        return false;
-    if (a)
-        setVar(t0.data(), v, 1);
-    if (b)
-        setVar(t1.data(), v, 2);
-    for (int w = 0; w < n; ++w)
-        result[w] = (a ? t0[w] : 0) | (b ? t1[w] : 0);
-    return true;
-}
+
+    int n;
+    Word* acc;
+    Effort& effort;
+};
 
 InputCover cofactorBy(const InputCover& f, const Word* p) {
     InputCover r;
@@ -350,7 +347,15 @@ bool tautology(const InputCover& f, Effort& effort) { return tautologyRec(f, eff
 InputCover complement(const InputCover& f, Effort& effort) { return complementRec(f, effort); }
 
 bool complementSupercube(const InputCover& f, Word* result, Effort& effort) {
-    return supercubeRec(f, result, effort);
+    SupercubeSearch search(f.n, result, false, effort);
+    search.run(f);
+    return search.accSet;
+}
+
+bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
+    SupercubeSearch search(f.n, acc, accSet, effort);
+    search.run(f);
+    return search.found;
 }
 
 } // namespace minimiser

@@ -44,6 +44,11 @@ InputCover complement(const InputCover& f, Effort& effort);
 /// When effort runs out the answer is a larger cube, never a smaller one.
 bool complementSupercube(const InputCover& f, Word* result, Effort& effort);
 
+/// Widens the cube acc (when accSet; else sets it) to contain the complement of f as well.
+/// Returns whether a complement point was met outside acc; false can also mean that the
+/// complement is empty, or that all of it lies inside the old acc.
+bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort);
+
 /// f cofactored by the cube p: the cubes meeting p, each with p's literals raised.
 InputCover cofactor(const InputCover& f, const Word* p);
 

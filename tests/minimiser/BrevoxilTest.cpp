@@ -161,6 +161,10 @@ TEST(BrevoxilTest, InputFormats) {
          {"1110", "0001"}},
         {"nothing after the end mark counts", ".i 2\n.o 1\n11 1\n.e\n00 1\n", 2, {"0001"}},
         {"no rows at all", ".i 2\n.o 1\n.e\n", 2, {"0000"}},
+        {"outputs going on in the next line", ".i 2\n.o 3\n11 1\n01\n.e\n", 2,
+         {"0001", "0000", "0001"}},
+        {"2 in the input part is -", ".i 2\n.o 1\n21 1\n", 2, {"0011"}},
+        {"a title line before the header", "adder\n.i 2\n.o 1\n11 1\n", 2, {"0001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +185,7 @@ TEST(BrevoxilTest, Failures) {
     };
     const Case cases[] = {
         {"bad input character", ".i 2\n.o 1\n1x 1\n",
-         "brevoxil.exe: in.pla:3: character 'x' in the input part (0, 1 or - expected)\n"},
+         "brevoxil.exe: in.pla:3: character 'x' in the input part (0, 1, - or 2 expected)\n"},
         {"bad output character", ".i 2\n.o 1\n11 7\n",
          "brevoxil.exe: in.pla:3: character '7' in the output part (1, 4, 0, -, 2 or ~ "
          "expected)\n"},
@@ -287,13 +291,14 @@ TEST(BrevoxilTest, SmallRealFilesReachTheirMinimum) {
     }
 }
 
-/// Random fd, fr and fdr covers of up to 7 inputs, minimised with and without -pos and
-/// checked point by point against what the rows say.
+/// Random f, fd, fr and fdr covers, minimised with and without -pos and checked point by
+/// point against what the rows say. Most have few inputs; every tenth has 15, beyond the
+/// reach of the prime-table method.
 TEST(BrevoxilTest, RandomCoversAreCorrect) {
     std::mt19937 rng(12345);
     const char* types[] = {"fd", "fr", "fdr", "f"};
     for (int trial = 0; trial < 60; ++trial) {
-        int inputs = 2 + trial % 6;
+        int inputs = trial % 10 == 9 ? 15 : 2 + trial % 6;
         int outputs = 1 + trial % 4;
         std::string type = types[trial % 4];
         bool hasOff = type.find('r') != std::string::npos;
@@ -307,7 +312,7 @@ TEST(BrevoxilTest, RandomCoversAreCorrect) {
         for (int k = 0; k < rows; ++k) {
             std::string in;
             for (int v = 0; v < inputs; ++v)
-                in += "01--"[rng() % 4];
+                in += inputs > 8 ? "01----"[rng() % 6] : "01--"[rng() % 4];
             std::string out;
             for (int j = 0; j < outputs; ++j) {
                 char c = "10-~"[rng() % 4];

@@ -1,0 +1,519 @@
+#include "minimiser/Exact.h"
+
+#include <algorithm>
+#include <numeric>
+#include <queue>
+#include <tuple>
+
+namespace minimiser {
+namespace {
+
+/// Marks in `table` (one output mask per minterm) the points of every cube of `cover`.
+void markPoints(const CubeSpace& s, const Cover& cover, std::vector<Word>& table) {
+    for (int i = 0; i < cover.size(); ++i) {
+        const Word* c = cover[i];
+        Word outs = c[s.inWords];
+        unsigned fixedMask = 0, fixedValue = 0;
+        std::vector<int> free;
+        for (int v = 0; v < s.inputs; ++v) {
+            int value = getVar(c, v);
+            if (value == 3)
+                free.push_back(v);
+            else {
+                fixedMask |= 1u << v;
+                if (value == 2)
+                    fixedValue |= 1u << v;
+            }
+        }
+        for (unsigned k = 0; k < (1u << free.size()); ++k) {
+            unsigned x = fixedValue;
+            for (std::size_t t = 0; t < free.size(); ++t)
+                if ((k >> t) & 1)
+                    x |= 1u << free[t];
+            table[x] |= outs;
+        }
+    }
+}
+
+class CoverSearch {
+public:
+    CoverSearch(int primes, const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+                long long maxNodes)
+        : primes(primes), rows(rows), cost(cost), maxNodes(maxNodes) {
+        colRows.assign(primes, {});
+        excluded.assign(primes, 0);
+        for (const auto& r : rows)
+            entries += static_cast<long long>(r.size());
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            for (int c : rows[r])
+                colRows[c].push_back(r);
+    }
+
+    /// A cover as a list of primes: essentials, then branch and bound seeded by greedy.
+    std::vector<int> solve(long long upperBound) {
+        std::vector<int> coveredCount(rows.size(), 0);
+        std::vector<char> chosen(primes, 0);
+        // Greedy for the first bound.
+        best = greedy(chosen, coveredCount, 0);
+        for (int power = 1; power <= 2; ++power) {
+            std::vector<int> other = greedy(chosen, coveredCount, power);
+            if (other.size() < best.size())
+                best = std::move(other);
+        }
+        bestCost = std::min(static_cast<long long>(best.size()), upperBound);
+        std::vector<int> current;
+        branch(chosen, coveredCount, current);
+        return best;
+    }
+
+private:
+    void choose(int c, std::vector<char>& chosen, std::vector<int>& coveredCount) {
+        chosen[c] = 1;
+        for (int r : colRows[c])
+            ++coveredCount[r];
+    }
+    void unchoose(int c, std::vector<char>& chosen, std::vector<int>& coveredCount) {
+        chosen[c] = 0;
+        for (int r : colRows[c])
+            --coveredCount[r];
+    }
+
+    /// Greedy cover; with `power` > 0 a row counts 1 / (its column count)^power, so rows
+    /// with few columns (hard to cover later) weigh more.
+    std::vector<int> greedy(std::vector<char> chosen, std::vector<int> coveredCount, int power) {
+        auto weight = [&](int r) -> long long {
+            long long size = static_cast<long long>(std::max<std::size_t>(1, rows[r].size()));
+            if (power == 0)
+                return 1;
+            return power == 1 ? (1LL << 40) / size : (1LL << 40) / (size * size);
+        };
+        auto gainOf = [&](int c) {
+            long long g = 0;
+            for (int r : colRows[c])
+                if (coveredCount[r] == 0)
+                    g += weight(r);
+            return g;
+        };
+        std::vector<int> picked;
+        // Lazy greedy: (gain, -cost, -index) in a max-heap.
+        using Entry = std::tuple<long long, int, int>;
+        std::priority_queue<Entry> heap;
+        for (int c = 0; c < primes; ++c) {
+            long long g = gainOf(c);
+            if (g > 0)
+                heap.emplace(g, -cost[c], -c);
+        }
+        while (!heap.empty()) {
+            auto [g, negCost, negC] = heap.top();
+            heap.pop();
+            int c = -negC;
+            long long actual = gainOf(c);
+            if (actual == 0)
+                continue;
+            if (actual < g) {
+                heap.emplace(actual, negCost, negC);
+                continue;
+            }
+            picked.push_back(c);
+            choose(c, chosen, coveredCount);
+        }
+        // Drop picks that the later ones made unnecessary.
+        std::vector<int> result;
+        for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
+            int c = *it;
+            bool needed = false;
+            for (int r : colRows[c])
+                if (coveredCount[r] == 1)
+                    needed = true;
+            if (needed)
+                result.push_back(c);
+            else
+                unchoose(c, chosen, coveredCount);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    int available(int r) const {
+        int count = 0;
+        for (int c : rows[r])
+            if (!excluded[c])
+                ++count;
+        return count;
+    }
+
+    /// A lower bound: uncovered rows that pairwise share no allowed column need one column
+    /// each; rows with few columns are taken first.
+    int lowerBound(const std::vector<int>& coveredCount) {
+        std::vector<std::pair<int, int>> open;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            if (coveredCount[r] == 0)
+                open.emplace_back(available(r), r);
+        std::sort(open.begin(), open.end());
+        std::vector<char> used(primes, 0);
+        int bound = 0;
+        for (auto [count, r] : open) {
+            bool disjoint = true;
+            for (int c : rows[r])
+                if (!excluded[c] && used[c]) {
+                    disjoint = false;
+                    break;
+                }
+            if (!disjoint)
+                continue;
+            ++bound;
+            for (int c : rows[r])
+                used[c] = 1;
+        }
+        return bound;
+    }
+
+    void branch(std::vector<char>& chosen, std::vector<int>& coveredCount,
+                std::vector<int>& current) {
+        nodes += 1 + static_cast<long long>(rows.size()) + entries / 4;
+        if (nodes > maxNodes)
+            return;
+        // The uncovered row with fewest allowed columns.
+        int pick = -1;
+        int fewest = INT32_MAX;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            if (coveredCount[r] != 0)
+                continue;
+            int count = available(r);
+            if (count < fewest) {
+                fewest = count;
+                pick = r;
+            }
+        }
+        if (pick < 0) {
+            if (static_cast<long long>(current.size()) < bestCost) {
+                bestCost = static_cast<long long>(current.size());
+                best = current;
+                std::sort(best.begin(), best.end());
+            }
+            return;
+        }
+        if (fewest == 0)
+            return; // a row no allowed column covers
+        if (static_cast<long long>(current.size()) + lowerBound(coveredCount) >= bestCost)
+            return;
+        // Columns of the row, those covering most uncovered rows first. Each later branch
+        // leaves out the columns tried before it, so no cover is searched twice.
+        std::vector<std::pair<int, int>> order;
+        for (int c : rows[pick]) {
+            if (excluded[c])
+                continue;
+            int g = 0;
+            for (int r : colRows[c])
+                if (coveredCount[r] == 0)
+                    ++g;
+            order.emplace_back(-g, c);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<int> tried;
+        for (auto [negGain, c] : order) {
+            choose(c, chosen, coveredCount);
+            current.push_back(c);
+            branch(chosen, coveredCount, current);
+            current.pop_back();
+            unchoose(c, chosen, coveredCount);
+            excluded[c] = 1;
+            tried.push_back(c);
+            if (nodes > maxNodes)
+                break;
+        }
+        for (int c : tried)
+            excluded[c] = 0;
+    }
+
+    int primes;
+    const std::vector<std::vector<int>>& rows;
+    const std::vector<int>& cost;
+    std::vector<std::vector<int>> colRows;
+    long long maxNodes;
+    long long nodes = 0;
+    std::vector<int> best;
+    long long bestCost = 0;
+    std::vector<char> excluded;
+    long long entries = 0;
+};
+
+/// The covering matrix after the classical reductions: columns that some row needs alone
+/// (essential), rows that contain another row, columns whose rows another column also has.
+struct ReducedMatrix {
+    std::vector<int> forced;            // columns every cover takes
+    std::vector<std::vector<int>> rows; // remaining rows over remaining columns (new numbers)
+    std::vector<int> column;            // new column number -> old
+    std::vector<int> cost;
+};
+
+ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows, const std::vector<int>& cost,
+                           int columns) {
+    std::vector<std::vector<int>> rows = allRows;
+    for (auto& r : rows) {
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+    }
+    const int rowCount = static_cast<int>(rows.size());
+    std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1), forcedFlag(columns, 0);
+    std::vector<std::vector<int>> colRows(columns);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c : rows[r])
+            colRows[c].push_back(r);
+    auto liveCols = [&](int r) {
+        std::vector<int> v;
+        for (int c : rows[r])
+            if (colAlive[c])
+                v.push_back(c);
+        return v;
+    };
+    auto liveRows = [&](int c) {
+        std::vector<int> v;
+        for (int r : colRows[c])
+            if (rowAlive[r])
+                v.push_back(r);
+        return v;
+    };
+    ReducedMatrix m;
+    bool changed = true;
+    for (int round = 0; changed && round < 20; ++round) {
+        changed = false;
+        // Essential columns.
+        for (int r = 0; r < rowCount; ++r) {
+            if (!rowAlive[r])
+                continue;
+            std::vector<int> cols = liveCols(r);
+            if (cols.size() != 1)
+                continue;
+            int c = cols[0];
+            forcedFlag[c] = 1;
+            m.forced.push_back(c);
+            colAlive[c] = 0;
+            for (int q : colRows[c])
+                rowAlive[q] = 0;
+            changed = true;
+        }
+        // Row dominance: a row containing another row is covered with it.
+        std::vector<std::vector<int>> live(rowCount);
+        std::vector<int> order;
+        for (int r = 0; r < rowCount; ++r)
+            if (rowAlive[r]) {
+                live[r] = liveCols(r);
+                order.push_back(r);
+            }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return live[a].size() < live[b].size(); });
+        for (int r1 : order) {
+            if (!rowAlive[r1] || live[r1].empty())
+                continue;
+            int rare = live[r1][0];
+            for (int c : live[r1])
+                if (colRows[c].size() < colRows[rare].size())
+                    rare = c;
+            for (int r2 : colRows[rare]) {
+                if (r2 == r1 || !rowAlive[r2] || live[r2].size() < live[r1].size())
+                    continue;
+                if (live[r2].size() == live[r1].size() && r2 < r1)
+                    continue; // of two equal rows keep the first
+                if (std::includes(live[r2].begin(), live[r2].end(), live[r1].begin(),
+                                  live[r1].end())) {
+                    rowAlive[r2] = 0;
+                    changed = true;
+                }
+            }
+        }
+        // Column dominance: a column whose rows another column covers too, at no more cost.
+        std::vector<std::vector<int>> rowsOf(columns);
+        for (int c = 0; c < columns; ++c)
+            if (colAlive[c]) {
+                rowsOf[c] = liveRows(c);
+                if (rowsOf[c].empty()) {
+                    colAlive[c] = 0;
+                    changed = true;
+                }
+            }
+        for (int c1 = 0; c1 < columns; ++c1) {
+            if (!colAlive[c1])
+                continue;
+            int shortest = rowsOf[c1][0];
+            for (int r : rowsOf[c1])
+                if (rows[r].size() < rows[shortest].size())
+                    shortest = r;
+            for (int c2 : rows[shortest]) {
+                if (c2 == c1 || !colAlive[c2] || rowsOf[c2].size() < rowsOf[c1].size())
+                    continue;
+                bool same = rowsOf[c2].size() == rowsOf[c1].size();
+                if (same && (cost[c2] > cost[c1] || (cost[c2] == cost[c1] && c2 > c1)))
+                    continue;
+                if (std::includes(rowsOf[c2].begin(), rowsOf[c2].end(), rowsOf[c1].begin(),
+                                  rowsOf[c1].end())) {
+                    colAlive[c1] = 0;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<int> newNumber(columns, -1);
+    for (int r = 0; r < rowCount; ++r) {
+        if (!rowAlive[r])
+            continue;
+        std::vector<int> row;
+        for (int c : rows[r]) {
+            if (!colAlive[c])
+                continue;
+            if (newNumber[c] < 0) {
+                newNumber[c] = static_cast<int>(m.column.size());
+                m.column.push_back(c);
+                m.cost.push_back(cost[c]);
+            }
+            row.push_back(newNumber[c]);
+        }
+        m.rows.push_back(std::move(row));
+    }
+    return m;
+}
+
+} // namespace
+
+bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
+                     const ExactParams& params) {
+    const CubeSpace& s = p.space;
+    const int n = s.inputs;
+    if (n > params.maxInputs || s.outputs > 64)
+        return false;
+    const unsigned points = 1u << n;
+    std::vector<Word> on(points, 0), care(points, 0), off(points, 0);
+    markPoints(s, p.on, on);
+    markPoints(s, p.dc, care);
+    markPoints(s, p.off, off);
+    // The don't-care cover may reach into the off set; the off set wins there.
+    for (unsigned x = 0; x < points; ++x)
+        care[x] = (care[x] | on[x]) & ~off[x];
+
+    // Every cube of the input space, digit v of its index being 0, 1 or 2 ('-') for input v:
+    // the outputs it implies (allowed) and the on outputs it meets.
+    std::size_t cubes = 1;
+    std::vector<std::size_t> pow3(n + 1, 1);
+    for (int v = 0; v < n; ++v)
+        pow3[v + 1] = pow3[v] * 3;
+    cubes = pow3[n];
+    std::vector<Word> allowed(cubes), meets(cubes);
+    std::vector<int> digit(n, 0);
+    for (std::size_t index = 0; index < cubes; ++index) {
+        int dash = -1;
+        unsigned x = 0;
+        for (int v = 0; v < n; ++v) {
+            if (digit[v] == 2 && dash < 0)
+                dash = v;
+            if (digit[v] == 1)
+                x |= 1u << v;
+        }
+        if (dash < 0) {
+            allowed[index] = care[x];
+            meets[index] = on[x];
+        } else {
+            std::size_t zero = index - 2 * pow3[dash], one = index - pow3[dash];
+            allowed[index] = allowed[zero] & allowed[one];
+            meets[index] = meets[zero] | meets[one];
+        }
+        for (int v = 0; v < n; ++v) {
+            if (++digit[v] < 3)
+                break;
+            digit[v] = 0;
+        }
+    }
+
+    // Primes: allowed somewhere, useful, and no raise keeps all their outputs.
+    std::vector<std::size_t> primes;
+    std::fill(digit.begin(), digit.end(), 0);
+    for (std::size_t index = 0; index < cubes; ++index) {
+        Word outs = allowed[index];
+        if (outs && (meets[index] & outs)) {
+            bool prime = true;
+            for (int v = 0; v < n && prime; ++v)
+                if (digit[v] != 2 && allowed[index + (2 - digit[v]) * pow3[v]] == outs)
+                    prime = false;
+            if (prime) {
+                primes.push_back(index);
+                if (static_cast<int>(primes.size()) > params.maxPrimes)
+                    return false;
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            if (++digit[v] < 3)
+                break;
+            digit[v] = 0;
+        }
+    }
+
+    // Rows: the on points (minterm, output); columns: the primes covering them.
+    std::vector<int> rowBase(points + 1, 0);
+    for (unsigned x = 0; x < points; ++x)
+        rowBase[x + 1] = rowBase[x] + std::popcount(on[x]);
+    std::vector<std::vector<int>> rows(rowBase[points]);
+    std::vector<int> cost(primes.size());
+    long long entries = 0;
+    for (std::size_t k = 0; k < primes.size(); ++k) {
+        std::size_t index = primes[k];
+        Word outs = allowed[index];
+        std::vector<int> free;
+        unsigned fixedValue = 0;
+        int literals = 0;
+        std::size_t rest = index;
+        for (int v = 0; v < n; ++v) {
+            int d = static_cast<int>(rest % 3);
+            rest /= 3;
+            if (d == 2)
+                free.push_back(v);
+            else {
+                ++literals;
+                if (d == 1)
+                    fixedValue |= 1u << v;
+            }
+        }
+        cost[k] = literals;
+        for (unsigned t = 0; t < (1u << free.size()); ++t) {
+            unsigned x = fixedValue;
+            for (std::size_t b = 0; b < free.size(); ++b)
+                if ((t >> b) & 1)
+                    x |= 1u << free[b];
+            Word hit = on[x] & outs;
+            for (; hit; hit &= hit - 1) {
+                int j = std::countr_zero(hit);
+                int rank = std::popcount(on[x] & ((Word{1} << j) - 1));
+                rows[rowBase[x] + rank].push_back(static_cast<int>(k));
+                if (++entries > params.maxEntries)
+                    return false;
+            }
+        }
+    }
+
+    ReducedMatrix core = reduceMatrix(rows, cost, static_cast<int>(primes.size()));
+    std::vector<int> chosen = core.forced;
+    if (!core.rows.empty()) {
+        CoverSearch search(static_cast<int>(core.column.size()), core.rows, core.cost,
+                           params.maxNodes);
+        long long bound = upperBound - static_cast<long long>(core.forced.size());
+        for (int c : search.solve(std::max<long long>(bound, 0)))
+            chosen.push_back(core.column[c]);
+    }
+    std::sort(chosen.begin(), chosen.end());
+
+    result = Cover(s.words);
+    for (int k : chosen) {
+        Word* c = result.add();
+        setInputUniversal(s, c);
+        std::size_t rest = primes[k];
+        for (int v = 0; v < n; ++v) {
+            int d = static_cast<int>(rest % 3);
+            rest /= 3;
+            if (d != 2)
+                setVar(c, v, d == 0 ? 1 : 2);
+        }
+        c[s.inWords] = allowed[primes[k]];
+    }
+    return true;
+}
+
+} // namespace minimiser

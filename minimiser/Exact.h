@@ -1,0 +1,23 @@
+// Minimisation of problems with few inputs from all their multi-output primes: the primes
+// come from a table over every cube of the input space, and the cover is chosen by a
+// set-covering search (essential primes, then branch and bound with a greedy start).
+#pragma once
+
+#include "minimiser/Minimiser.h"
+
+namespace minimiser {
+
+struct ExactParams {
+    int maxInputs = 14;
+    int maxPrimes = 200'000;
+    long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
+    long long maxNodes = 50'000'000; // branch-and-bound work (rows visited)
+};
+
+/// Sets result to a cover of p built from primes; false when the problem is too large
+/// for this method. The search looks for covers of fewer than upperBound terms beyond its
+/// greedy start; the cover is minimum when the search finished within its bounds.
+bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
+                     const ExactParams& params = {});
+
+} // namespace minimiser

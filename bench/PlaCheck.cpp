@@ -34,7 +34,9 @@ struct Pla {
     std::exit(1);
 }
 
-int words(int n) { return (n + 63) / 64 + 1; }
+int words(int n) {
+    return (n + 63) / 64 + 1;
+}
 
 Term makeTerm(const std::string& in, int n) {
     Term t;

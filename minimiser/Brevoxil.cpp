@@ -18,8 +18,8 @@ constexpr std::int64_t kComplementEffort = 100'000'000;
 constexpr std::int64_t kDontCareEffort = 20'000'000;
 
 /// Splits a cover by outputs: the output bits in `mask` go to `moved`, the rest stay.
-void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask,
-                  Cover& stay, Cover& moved) {
+void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask, Cover& stay,
+                  Cover& moved) {
     for (int i = 0; i < from.size(); ++i) {
         const Word* c = from[i];
         std::vector<Word> a(c, c + s.words), b(c, c + s.words);
@@ -80,7 +80,9 @@ bool parseArgs(const std::vector<std::string>& args, Options& o) {
     return haveOut && haveIn;
 }
 
-void removeFile(const std::string& name) { std::remove(name.c_str()); }
+void removeFile(const std::string& name) {
+    std::remove(name.c_str());
+}
 
 } // namespace
 
@@ -94,10 +96,10 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         if (i >= 0) {
             int j = firstCommonOutput(s, file.on[i], file.off[k]);
             int a = file.onLine[i], b = file.offLine[k];
-            throw PlaFormatError(std::max(a, b),
-                                 "output " + std::to_string(j + 1) + " is on in line " +
-                                     std::to_string(a) + " and off in line " +
-                                     std::to_string(b) + " for the same inputs");
+            throw PlaFormatError(std::max(a, b), "output " + std::to_string(j + 1) +
+                                                     " is on in line " + std::to_string(a) +
+                                                     " and off in line " + std::to_string(b) +
+                                                     " for the same inputs");
         }
         off = file.off;
     } else {

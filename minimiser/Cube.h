@@ -60,12 +60,6 @@ public:
     }
     void add(const Word* cube) { data.insert(data.end(), cube, cube + stride); }
     void clear() { data.clear(); }
-    void reserve(int n) { data.reserve(static_cast<std::size_t>(n) * stride); }
-    void truncate(int n) { data.resize(static_cast<std::size_t>(n) * stride); }
-    void swapCubes(int i, int j) {
-        for (int w = 0; w < stride; ++w)
-            std::swap((*this)[i][w], (*this)[j][w]);
-    }
 
 private:
     int stride = 0;
@@ -75,21 +69,15 @@ private:
 // ---- input-part helpers (n words, padding at '-') ----
 
 /// Low bit of every variable of x that is empty (00).
-inline Word emptyVars(Word x) { return ~(x | (x >> 1)) & kLowBits; }
+inline Word emptyVars(Word x) {
+    return ~(x | (x >> 1)) & kLowBits;
+}
 
 inline bool inputsIntersect(const Word* a, const Word* b, int n) {
     for (int w = 0; w < n; ++w)
         if (emptyVars(a[w] & b[w]))
             return false;
     return true;
-}
-
-/// Number of variables in which a and b conflict.
-inline int inputDistance(const Word* a, const Word* b, int n) {
-    int d = 0;
-    for (int w = 0; w < n; ++w)
-        d += std::popcount(emptyVars(a[w] & b[w]));
-    return d;
 }
 
 inline bool contains(const Word* outer, const Word* inner, int n) {
@@ -133,9 +121,15 @@ inline void setVar(Word* a, int v, int value) {
 
 // ---- output-part helpers ----
 
-inline bool testOutput(const Word* out, int j) { return (out[j / 64] >> (j % 64)) & 1; }
-inline void setOutput(Word* out, int j) { out[j / 64] |= Word{1} << (j % 64); }
-inline void clearOutput(Word* out, int j) { out[j / 64] &= ~(Word{1} << (j % 64)); }
+inline bool testOutput(const Word* out, int j) {
+    return (out[j / 64] >> (j % 64)) & 1;
+}
+inline void setOutput(Word* out, int j) {
+    out[j / 64] |= Word{1} << (j % 64);
+}
+inline void clearOutput(Word* out, int j) {
+    out[j / 64] &= ~(Word{1} << (j % 64));
+}
 
 inline bool anyBits(const Word* a, int n) {
     for (int w = 0; w < n; ++w)

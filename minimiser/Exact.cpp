@@ -247,8 +247,8 @@ struct ReducedMatrix {
     std::vector<int> cost;
 };
 
-ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows, const std::vector<int>& cost,
-                           int columns) {
+ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
+                           const std::vector<int>& cost, int columns) {
     std::vector<std::vector<int>> rows = allRows;
     for (auto& r : rows) {
         std::sort(r.begin(), r.end());

@@ -11,7 +11,7 @@ struct ExactParams {
     int maxInputs = 14;
     int maxPrimes = 200'000;
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
-    long long maxNodes = 50'000'000; // branch-and-bound work (rows visited)
+    long long maxNodes = 50'000'000;  // branch-and-bound work (rows visited)
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

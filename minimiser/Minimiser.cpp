@@ -523,7 +523,8 @@ void removeContained(const CubeSpace& s, Cover& f) {
     f = std::move(result);
 }
 
-Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit) {
+Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
+                      std::int64_t effortLimit) {
     Effort effort;
     effort.limit = effortLimit;
     std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output

@@ -10,7 +10,9 @@ namespace {
 constexpr int kMaxInputs = 4096;
 constexpr int kMaxOutputs = 4096;
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '|' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '|' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::vector<std::string> tokens(const std::string& line) {
     std::vector<std::string> result;
@@ -126,7 +128,8 @@ private:
             } else if (type == "fdr") {
                 file.hasDc = true, file.hasOff = true;
             } else {
-                throw PlaFormatError(lineNo, "unknown .type '" + (words.size() > 1 ? words[1] : "") +
+                throw PlaFormatError(lineNo, "unknown .type '" +
+                                                 (words.size() > 1 ? words[1] : "") +
                                                  "' (f, fd, fr or fdr expected)");
             }
         } else if (key == ".phase") {
@@ -176,8 +179,7 @@ private:
         // A row that starts on this line and is laid out in parts must be complete here,
         // unless its first part is the whole input part (the outputs may go on below).
         if (pending.empty() && words.size() > 1 && static_cast<int>(count) != rowLength() &&
-            (static_cast<int>(words[0].size()) != inputs ||
-             static_cast<int>(count) > rowLength()))
+            (static_cast<int>(words[0].size()) != inputs || static_cast<int>(count) > rowLength()))
             throw PlaFormatError(lineNo, "row has " + std::to_string(count) +
                                              " characters instead of " +
                                              std::to_string(rowLength()));
@@ -253,6 +255,8 @@ private:
 
 } // namespace
 
-PlaFile readPla(std::istream& in) { return Reader(in).read(); }
+PlaFile readPla(std::istream& in) {
+    return Reader(in).read();
+}
 
 } // namespace minimiser

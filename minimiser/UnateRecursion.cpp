@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace minimiser {
 namespace {
@@ -158,23 +159,51 @@ bool tautologyRec(InputCover f, Effort& effort) {
 }
 
 /// Joins the complements of the two halves split at v: a cube found in both halves, or
-/// contained in a cube of the other half, loses its literal of v.
+/// contained in a cube of the other half, loses its literal of v. For large halves only
+/// equal cubes are joined, which keeps the work near linear; the result stays a cover of
+/// the complement, only a larger one.
 InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort& effort) {
+    constexpr std::int64_t kFullMergePairs = std::int64_t{1} << 22;
     int n = c0.n;
     int w = v / kVarsPerWord;
     int shift = 2 * (v % kVarsPerWord);
     Word clear = ~(Word{3} << shift);
-    effort.used += static_cast<std::int64_t>(c0.size()) * c1.size() / 16;
+    std::int64_t pairs = static_cast<std::int64_t>(c0.size()) * c1.size();
+    bool full = pairs <= kFullMergePairs;
+    effort.used += full ? pairs / 16 : 4 * static_cast<std::int64_t>(c0.size() + c1.size());
     if (effort.exhausted())
         throw EffortExceeded();
+    auto less = [n](const Word* a, const Word* b) {
+        return std::lexicographical_compare(a, a + n, b, b + n);
+    };
+    auto sortedIndex = [&](const InputCover& c) {
+        std::vector<int> index(c.size());
+        std::iota(index.begin(), index.end(), 0);
+        std::sort(index.begin(), index.end(), [&](int x, int y) { return less(c[x], c[y]); });
+        return index;
+    };
+    auto findEqual = [&](const InputCover& c, const std::vector<int>& index, const Word* key) {
+        auto it = std::lower_bound(index.begin(), index.end(), key,
+                                   [&](int x, const Word* k) { return less(c[x], k); });
+        return it != index.end() && equal(c[*it], key, n) ? *it : -1;
+    };
     std::vector<char> lift0(c0.size(), 0), lift1(c1.size(), 0);
-    for (int i = 0; i < c0.size(); ++i)
+    std::vector<int> index0 = sortedIndex(c0);
+    if (full) {
+        for (int i = 0; i < c0.size(); ++i)
+            for (int j = 0; j < c1.size(); ++j) {
+                if (!lift0[i] && contains(c1[j], c0[i], n))
+                    lift0[i] = 1;
+                if (!lift1[j] && contains(c0[i], c1[j], n))
+                    lift1[j] = 1;
+            }
+    } else {
         for (int j = 0; j < c1.size(); ++j) {
-            if (!lift0[i] && contains(c1[j], c0[i], n))
-                lift0[i] = 1;
-            if (!lift1[j] && contains(c0[i], c1[j], n))
-                lift1[j] = 1;
+            int i = findEqual(c0, index0, c1[j]);
+            if (i >= 0)
+                lift0[i] = lift1[j] = 1;
         }
+    }
     InputCover r;
     r.n = n;
     r.data.reserve(c0.data.size() + c1.data.size());
@@ -187,10 +216,8 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     for (int j = 0; j < c1.size(); ++j) {
         // A lifted cube equal to a lifted one of the first half is already there.
         if (lift1[j]) {
-            bool dup = false;
-            for (int i = 0; i < c0.size() && !dup; ++i)
-                dup = lift0[i] && equal(c0[i], c1[j], n);
-            if (dup)
+            int i = findEqual(c0, index0, c1[j]);
+            if (i >= 0 && lift0[i])
                 continue;
         }
         std::size_t at = r.data.size();
@@ -340,16 +367,16 @@ InputCover cofactorBy(const InputCover& f, const Word* p) {
 
 } // namespace
 
-InputCover cofactor(const InputCover& f, const Word* p) { return cofactorBy(f, p); }
+InputCover cofactor(const InputCover& f, const Word* p) {
+    return cofactorBy(f, p);
+}
 
-bool tautology(const InputCover& f, Effort& effort) { return tautologyRec(f, effort); }
+bool tautology(const InputCover& f, Effort& effort) {
+    return tautologyRec(f, effort);
+}
 
-InputCover complement(const InputCover& f, Effort& effort) { return complementRec(f, effort); }
-
-bool complementSupercube(const InputCover& f, Word* result, Effort& effort) {
-    SupercubeSearch search(f.n, result, false, effort);
-    search.run(f);
-    return search.accSet;
+InputCover complement(const InputCover& f, Effort& effort) {
+    return complementRec(f, effort);
 }
 
 bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {

@@ -40,11 +40,8 @@ bool tautology(const InputCover& f, Effort& effort);
 /// The complement of f as a cover; throws EffortExceeded.
 InputCover complement(const InputCover& f, Effort& effort);
 
-/// The smallest cube that contains the complement of f; false when that complement is empty.
-/// When effort runs out the answer is a larger cube, never a smaller one.
-bool complementSupercube(const InputCover& f, Word* result, Effort& effort);
-
-/// Widens the cube acc (when accSet; else sets it) to contain the complement of f as well.
+/// Widens the cube acc (when accSet; else sets it) to contain the smallest cube holding the
+/// complement of f as well; when effort runs out it widens more, never less.
 /// Returns whether a complement point was met outside acc; false can also mean that the
 /// complement is empty, or that all of it lies inside the old acc.
 bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort);

@@ -344,6 +344,9 @@ void StartProgram(std::string_view exePath, std::string_view parameters, int /*s
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     // The program has no console of its own: what it prints goes to our standard error.
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    // It inherits no other handle: our files are close-on-exec, and this also catches a
+    // descriptor that a library opened without that flag.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -88,6 +88,7 @@ private:
             lines_.add(std::string(piece));
         }
         if (endLine) {
+            lines_.lineEnded(curLine_);
             ++curLine_;
         }
     }

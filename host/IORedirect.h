@@ -19,20 +19,29 @@ public:
     virtual void set(int index, const std::string& line) = 0;
     virtual void add(const std::string& line) = 0;
     virtual void clear() = 0;
+    /// The line at `index` has just been ended by a line end; it holds its final text and the
+    /// next text starts a new line.
+    virtual void lineEnded(int /*index*/) {}
 };
 
-/// Lines held in a vector; `onChange` (if set) is told of every change, so a caller can follow
-/// the lines as they are written.
+/// Lines held in a vector; `onChange` (if set) is told of every change and `onLineEnd` (if set)
+/// of every completed line, so a caller can follow the lines as they are written.
 class VectorLines final : public LineList {
 public:
     std::vector<std::string> lines;
     std::function<void()> onChange;
+    std::function<void(int)> onLineEnd;
 
     int count() const override { return static_cast<int>(lines.size()); }
     std::string get(int index) const override { return lines.at(index); }
     void set(int index, const std::string& line) override;
     void add(const std::string& line) override;
     void clear() override;
+    void lineEnded(int index) override {
+        if (onLineEnd) {
+            onLineEnd(index);
+        }
+    }
 };
 
 void AssignLines(TextFile& file, LineList& lines);

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -33,6 +33,10 @@ int codeFromErrno(int err) {
     }
 }
 
+// Read-only as the tools' file system knows it: the owner may not write. Checked by hand, because
+// the owner's permission bits do not bind a privileged process.
+bool isReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
 /// A file on disk. Reading loads the whole file at open: the tools' files are small, and the
 /// character 26 then simply ends the data.
 class DiskDevice final : public TextDevice {
@@ -48,26 +52,34 @@ public:
             return kFileNotFound;
         }
         if (kind == OpenKind::Reset) {
-            std::string path = resolveExisting(file.name());
-            std::ifstream in(path, std::ios::binary);
-            if (!in || directoryExists(path)) {
-                return fileExists(path) ? kAccessDenied : kFileNotFound;
-            }
-            data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (std::size_t stop = data_.find(kEndOfFileChar); stop != std::string::npos) {
-                data_.resize(stop);
-            }
-            pos_ = 0;
-            return 0;
+            return load(resolveExisting(file.name()));
         }
         std::string path = kind == OpenKind::Append ? resolveExisting(file.name())
                                                     : resolveForWriting(file.name());
         if (kind == OpenKind::Append && !fileExists(path)) {
             return kFileNotFound;
         }
-        out_ = std::fopen(path.c_str(), kind == OpenKind::Append ? "ab" : "wb");
-        if (out_ == nullptr) {
+        // Opened without truncating, so that a read-only file is refused before it is emptied.
+        const int flags = O_WRONLY | O_CLOEXEC | (kind == OpenKind::Append ? O_APPEND : O_CREAT);
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) {
             return codeFromErrno(errno);
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || isReadOnly(st)) {
+            ::close(fd);
+            return kAccessDenied;
+        }
+        if (kind == OpenKind::Rewrite && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return codeFromErrno(err);
+        }
+        out_ = ::fdopen(fd, kind == OpenKind::Append ? "ab" : "wb");
+        if (out_ == nullptr) {
+            const int err = errno;
+            ::close(fd);
+            return codeFromErrno(err);
         }
         return 0;
     }
@@ -117,6 +129,9 @@ public:
 
     int erase(TextFile& file) override {
         std::string path = resolveExisting(file.name());
+        if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && isReadOnly(st)) {
+            return kAccessDenied;
+        }
         if (::unlink(path.c_str()) != 0) {
             return codeFromErrno(errno);
         }
@@ -124,6 +139,37 @@ public:
     }
 
 private:
+    int load(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return fileExists(path) ? kAccessDenied : kFileNotFound;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return fileExists(path) ? kAccessDenied : kFileNotFound;
+        }
+        data_.clear();
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0) {
+                data_.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        const int err = errno;
+        ::close(fd);
+        if (n < 0) {
+            data_.clear();
+            return codeFromErrno(err);
+        }
+        if (std::size_t stop = data_.find(kEndOfFileChar); stop != std::string::npos) {
+            data_.resize(stop);
+        }
+        pos_ = 0;
+        return 0;
+    }
+
     std::string data_;
     std::size_t pos_ = 0;
     std::FILE* out_ = nullptr;

@@ -40,6 +40,40 @@ TEST(LinesDevice, JoinsWritesIntoLines) {
     }
 }
 
+TEST(LinesDevice, TellsOfEachLineWhenItIsCompleted) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, std::string>> writes; // (write-line?, text)
+        Lines completed;                                  // as they read when completed
+    };
+    const std::string s127(127, 'x');
+    const std::string s300(300, 'y');
+    const Case cases[] = {
+        {"a write without a line end completes nothing", {{false, "abc"}}, {}},
+        {"writes continue the line they complete", {{false, "abc"}, {true, "def"}}, {"abcdef"}},
+        {"empty write-line", {{true, ""}}, {""}},
+        {"a long line once, whole", {{true, s300}}, {s300}},
+        {"carriage return at the buffer's end", {{true, s127}}, {s127}},
+        {"line feed in the middle", {{false, "ab\ncd"}}, {"ab"}},
+        {"carriage return before a later line feed", {{false, "a\r"}, {false, "\nb"}}, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::VectorLines list;
+        Lines completed;
+        list.onLineEnd = [&](int index) { completed.push_back(list.lines.at(index)); };
+        host::OutputRedirect redirect(list);
+        for (const auto& [line, text] : c.writes) {
+            if (line) {
+                host::consoleLine(text);
+            } else {
+                host::consoleWrite(text);
+            }
+        }
+        EXPECT_EQ(completed, c.completed);
+    }
+}
+
 TEST(LinesDevice, TextAfterOutsideChangesStartsANewLine) {
     host::VectorLines list;
     host::OutputRedirect redirect(list);

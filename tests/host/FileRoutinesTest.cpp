@@ -132,26 +132,61 @@ TEST(Openers, ReadingStopsAtCharacter26AndAcceptsBothLineEnds) {
 }
 
 TEST(EraseTempFile, LogsEveryStep) {
+    const Lines erased{"Erase File: exp_tbl.$$$ 1:assign", "ok",
+                       "Erase File: exp_tbl.$$$ 2:rewrite", "ok",
+                       "Erase File: exp_tbl.$$$ 3:close", "CloseFile: exp_tbl.$$$",
+                       "File Closed: exp_tbl.$$$", "ok", "Erase File: exp_tbl.$$$ 4:erase",
+                       "ok", "Erase Done"};
+    // Nothing can be written to a read-only file, so it is neither emptied nor deleted.
+    const Lines refused{"Erase File: exp_tbl.$$$ 1:assign", "ok",
+                        "Erase File: exp_tbl.$$$ 2:rewrite", "fail",
+                        "Erase File: exp_tbl.$$$ 3:close", "CloseFile: exp_tbl.$$$", "fail",
+                        "Erase File: exp_tbl.$$$ 4:erase", "fail", "Erase Done"};
     struct Case {
         const char* name;
         bool present;
+        bool readOnly;
+        const Lines& expected;
     };
-    for (const Case c : {Case{"present", true}, Case{"missing", false}}) {
+    for (const Case& c : {Case{"present", true, false, erased},
+                          Case{"missing", false, false, erased},
+                          Case{"read-only", true, true, refused}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         if (c.present) {
             testsupport::writeFile("exp_tbl.$$$", "x");
         }
+        if (c.readOnly) {
+            std::filesystem::permissions("exp_tbl.$$$", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        }
         CapturedOutput out;
         host::TextFile file;
         host::EraseTempFile(file, "exp_tbl.$$$");
-        EXPECT_FALSE(testsupport::exists("exp_tbl.$$$"));
-        EXPECT_EQ(out.lines(),
-                  (Lines{"Erase File: exp_tbl.$$$ 1:assign", "ok",
-                         "Erase File: exp_tbl.$$$ 2:rewrite", "ok",
-                         "Erase File: exp_tbl.$$$ 3:close", "CloseFile: exp_tbl.$$$",
-                         "File Closed: exp_tbl.$$$", "ok", "Erase File: exp_tbl.$$$ 4:erase",
-                         "ok", "Erase Done"}));
+        EXPECT_EQ(testsupport::exists("exp_tbl.$$$"), c.readOnly);
+        if (c.readOnly) {
+            EXPECT_EQ(testsupport::readFile("exp_tbl.$$$"), "x");
+        }
+        EXPECT_EQ(out.lines(), c.expected);
+    }
+}
+
+TEST(Openers, AReadOnlyFileIsNotOpenedForWriting) {
+    struct Case {
+        const char* name;
+        bool (*open)(host::TextFile&, std::string_view);
+    };
+    const Case cases[] = {{"writing", host::OpenForWriting}, {"appending", host::OpenForAppend}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testsupport::writeFile("Locked.tbl", "keep\r\n");
+        std::filesystem::permissions("Locked.tbl", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        host::TextFile file;
+        EXPECT_FALSE(c.open(file, "locked.tbl"));
+        EXPECT_EQ(file.mode(), host::FileMode::Closed);
+        EXPECT_EQ(testsupport::readFile("Locked.tbl"), "keep\r\n");
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +201,29 @@ TEST(StartProgram, RunsARealProgramWithWindowsStyleArguments) {
     host::StartProgram("/usr/bin/touch", "\"a b.txt\" c.txt", 7);
     EXPECT_TRUE(testsupport::exists("a b.txt"));
     EXPECT_TRUE(testsupport::exists("c.txt"));
+}
+
+TEST(StartProgram, TheProgramGetsNoOpenFilesOfTheCaller) {
+    TempDir dir;
+    host::TextFile written;
+    ASSERT_TRUE(host::OpenForWriting(written, "written.txt"));
+    host::TextFile appended;
+    testsupport::writeFile("appended.txt", "");
+    ASSERT_TRUE(host::OpenForAppend(appended, "appended.txt"));
+    // A descriptor opened elsewhere in the process, without close-on-exec.
+    const int raw = ::open("raw.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(raw, 0);
+
+    host::StartProgram("/bin/sh", "-c \"ls -l /proc/self/fd > fds.txt\"", 7);
+    ::close(raw);
+    host::CloseLoggedFile(written);
+    host::CloseLoggedFile(appended);
+
+    const std::string fds = testsupport::readFile("fds.txt");
+    EXPECT_NE(fds.find("fds.txt"), std::string::npos) << fds;
+    for (const char* name : {"written.txt", "appended.txt", "raw.txt"}) {
+        EXPECT_EQ(fds.find(name), std::string::npos) << name << " in\n" << fds;
+    }
 }
 
 TEST(StartProgram, SplitsArgumentsByTheWindowsRules) {

@@ -38,16 +38,20 @@ int main(int argc, char** argv) {
         return (answer == "1" || answer == "-" || answer == "0") ? answer : std::string("Q");
     });
 
-    // A line is complete once a later one exists; the last is printed at the end.
+    // Each line goes out as soon as it is completed, so that it is seen before a pause, an
+    // outside program or a question; a last line without a line end goes out at the end.
     host::VectorLines memo;
     std::size_t printed = 0;
     memo.onChange = [&] {
         if (memo.lines.size() < printed) {
             printed = 0;
         }
-        while (printed + 1 < memo.lines.size()) {
-            std::cout << memo.lines[printed++] << '\n' << std::flush;
+    };
+    memo.onLineEnd = [&](int index) {
+        while (printed <= static_cast<std::size_t>(index) && printed < memo.lines.size()) {
+            std::cout << memo.lines[printed++] << '\n';
         }
+        std::cout << std::flush;
     };
 
     std::string commandLine;

@@ -20,14 +20,27 @@ std::vector<std::string> coverLines(const ExpanderTable& t, char (*outputChar)(c
     return expandedTableLines(cover);
 }
 
-/// "INPUT a b ..." lines of at most eight names each.
+/// "INPUT a b ..." lines of at most eight names each. A name that would take a line past the
+/// short-text length starts the next line instead, so that long names are never cut off; a name
+/// from a table line always fits on a line of its own.
 void addNameLines(std::vector<std::string>& lines, const char* keyword,
                   const std::array<std::string, kMaxColumns + 1>& names, int count) {
-    for (int first = 1; first <= count; first += 8) {
-        std::string line = keyword;
-        for (int i = first; i < first + 8 && i <= count; ++i) {
-            line += " " + names[i];
+    constexpr int kNamesPerLine = 8;
+    std::string line;
+    int onLine = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (onLine == kNamesPerLine ||
+            (onLine > 0 && line.size() + 1 + names[i].size() > host::kMaxShortText)) {
+            lines.push_back(host::cutShort(line));
+            onLine = 0;
         }
+        if (onLine == 0) {
+            line = keyword;
+        }
+        line += " " + names[i];
+        ++onLine;
+    }
+    if (onLine > 0) {
         lines.push_back(host::cutShort(line));
     }
 }

@@ -30,7 +30,7 @@ private:
         // only loses blanks or a comment.
         const std::string whole = in_.readWholeLine();
         line_ = host::cutShort(whole);
-        lineCut_ = whole.size() > line_.size() && line_.find_first_of("\"#") == std::string::npos &&
+        lineCut_ = whole.size() > line_.size() &&
                    std::any_of(whole.begin() + static_cast<long>(line_.size()), whole.end(),
                                [](char c) { return !host::isSeparator(c); });
         // A NUL byte would pass for the end of the line and hide what follows it.
@@ -65,11 +65,26 @@ private:
         throw Stop{};
     }
 
-    /// A header, state or row line whose table text went past the line length.
-    void refuseCutLine() {
-        if (lineCut_) {
+    /// A header, state or row line whose table text went past the line length. Header lines are
+    /// read as words, which only a word beginning with '"' or '#' ends; rows and state lines as
+    /// vector characters, which any '"' or '#' ends.
+    void refuseCutLine(bool readAsWords = false) {
+        if (lineCut_ && !(readAsWords ? hasCommentWord(line_) : hasCommentChar(line_))) {
             stop("LINE LONGER THAN " + std::to_string(host::kMaxShortText) + " CHARACTERS");
         }
+    }
+    static bool hasCommentChar(const std::string& line) {
+        return line.find_first_of("\"#") != std::string::npos;
+    }
+    static bool hasCommentWord(const std::string& line) {
+        host::Tokenizer words;
+        for (std::string token = words.FirstToken(line); !token.empty();
+             token = words.NextToken(line)) {
+            if (token[0] == '"' || token[0] == '#') {
+                return true;
+            }
+        }
+        return false;
     }
 
     /// skip, remembering the first comment passed as the header caption.
@@ -162,7 +177,7 @@ void Reader::readHeader() {
             stop("END LINE MISSING");
         }
         if (token_ == "INPUT" || token_ == "OUTPUT") {
-            refuseCutLine();
+            refuseCutLine(true);
         }
         if (token_ == "INPUT") {
             appendNames(run_.tokens, line_, t_.InNames, t_.UserInputCount);

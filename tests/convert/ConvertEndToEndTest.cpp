@@ -573,4 +573,43 @@ TEST(ConvertEndToEnd, EquationsRealiseTheTable) {
     }
 }
 
+TEST(ConvertEndToEnd, LongSignalNamesReachTheResult) {
+    // Nine inputs and seven outputs of 35 characters: more names than one line of the expander's
+    // log holds at that length.
+    std::string inputs = "INPUT";
+    std::string outputs = "OUTPUT";
+    for (int i = 1; i <= 9; ++i) {
+        inputs += (i == 6 ? "\nINPUT " : " ") + ("IN" + std::to_string(i) + std::string(32, 'x'));
+    }
+    for (int i = 1; i <= 7; ++i) {
+        outputs +=
+            (i == 5 ? "\nOUTPUT " : " ") + ("OUT" + std::to_string(i) + std::string(31, 'y'));
+    }
+    const std::string text = "TABLE long\n" + inputs + "\n" + outputs + "\n" +
+                             "1 1 - - - - - - - | 1 0 1 0 1 0 1\n"
+                             "0 - - - - - - - - | 0 1 0 1 0 1 0\n"
+                             "1 0 - - - - - - 1 | 0 0 1 1 - - 1\n"
+                             "1 0 - - - - - - 0 | 1 1 0 0 - - 0\n"
+                             "END\n";
+    const Table table = parseTable(text);
+    ASSERT_EQ(table.inputs.size(), 9u);
+    ASSERT_EQ(table.outputs.size(), 7u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"all outputs together", {"t.tbl"}},
+        {"each output alone", {"/S", "t.tbl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        run(text, c.words);
+        // The reader takes every column's name from the result's header and looks it up whole.
+        expectRealises(table, readMinimizedTable(readFile("t.min"), table, false, false));
+        expectNoTemporaryFiles();
+    }
+}
+
 } // namespace

@@ -182,4 +182,53 @@ TEST(ExpanderCovers, EightNamesALine) {
     EXPECT_EQ(log[10], "NO_ERRORS");
 }
 
+TEST(ExpanderCovers, LongNamesStartANewLineInsteadOfBeingCut) {
+    auto names = [](int count, std::size_t length) {
+        std::vector<std::string> list;
+        for (int i = 1; i <= count; ++i) {
+            list.push_back(std::string(length - 1, 'N') + static_cast<char>('A' + i - 1));
+        }
+        return list;
+    };
+    auto line = [](const std::vector<std::string>& all, std::size_t from, std::size_t to) {
+        std::string text = "INPUT";
+        for (std::size_t i = from; i < to; ++i) {
+            text += " " + all[i];
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::size_t> breaks; // index of the first name of each line after the first
+    };
+    const Case cases[] = {
+        {"nine names of 35 characters", names(9, 35), {6}},
+        {"five names filling the line exactly", names(5, 49), {}},
+        {"five names one character too long", names(5, 50), {4}},
+        {"names as long as a table line allows", names(3, 249), {1, 2}},
+        {"a long name between short ones", {"A", "B", std::string(246, 'L'), "C"}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpanderTable t = expandertest::namedTable(c.names, {"Y"});
+        t.Rows = {{std::string(c.names.size(), '0'), "1"}};
+        const Lines log = pipeline::ExpanderLogLines(ExpanderOptions{}, t);
+        Lines expected;
+        std::size_t from = 0;
+        for (std::size_t to : c.breaks) {
+            expected.push_back(line(c.names, from, to));
+            from = to;
+        }
+        expected.push_back(line(c.names, from, c.names.size()));
+        expected.insert(expected.end(), {"", "OUTPUT Y"});
+        ASSERT_GE(log.size(), 6 + expected.size());
+        EXPECT_EQ(Lines(log.begin() + 6, log.begin() + 6 + static_cast<long>(expected.size())),
+                  expected);
+        for (const std::string& l : log) {
+            EXPECT_LE(l.size(), 255u);
+        }
+    }
+}
+
 } // namespace

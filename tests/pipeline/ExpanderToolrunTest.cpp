@@ -183,4 +183,38 @@ TEST(ExpanderToolrun, EndOfAnswersEndsTheFlipFlopQuestion) {
     EXPECT_EQ(listing.back(), "ILLEGAL FLIPFLOP TYPE");
 }
 
+TEST(ExpanderToolrun, LongNamesAreAllLogged) {
+    // Names of 35 characters: six fill a log line, so the table's nine inputs and seven outputs
+    // take two INPUT and two OUTPUT lines each.
+    auto names = [](char kind, int count) {
+        Lines list;
+        for (int i = 1; i <= count; ++i) {
+            list.push_back(std::string(1, kind) + std::to_string(i) + std::string(33, 'X'));
+        }
+        return list;
+    };
+    auto nameLine = [](const std::string& keyword, const Lines& list, std::size_t from,
+                       std::size_t to) {
+        std::string line = keyword;
+        for (std::size_t i = from; i < to; ++i) {
+            line += " " + list[i];
+        }
+        return line;
+    };
+    const Lines inputs = names('I', 9);
+    const Lines outputs = names('O', 7);
+    testsupport::TempDir dir;
+    testsupport::writeFile("long.tbl", "TABLE long\r\n" + nameLine("INPUT", inputs, 0, 5) + "\r\n" +
+                                           nameLine("INPUT", inputs, 5, 9) + "\r\n" +
+                                           nameLine("OUTPUT", outputs, 0, 4) + "\r\n" +
+                                           nameLine("OUTPUT", outputs, 4, 7) + "\r\n" +
+                                           "0-0-0-0-1 | 1010101\r\nEND\r\n");
+    testsupport::toolrun("expander", {"long"});
+    EXPECT_EQ(testsupport::readFile("exp_log.$$$"),
+              joined({"-o esp_tbl.$$$ exp_tbl.$$$", "", "long.min long.tbl", "", "LONG", "",
+                      nameLine("INPUT", inputs, 0, 6), nameLine("INPUT", inputs, 6, 9), "",
+                      nameLine("OUTPUT", outputs, 0, 6), nameLine("OUTPUT", outputs, 6, 7), "",
+                      "NO_ERRORS", "9 7 0 0"}));
+}
+
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -266,6 +270,43 @@ TEST_F(SupplmntTest, TableIsRewrittenEvenAfterItCouldNotBeRead) {
     EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), expected);
     EXPECT_EQ(readLf("exp_log.$$$"), "ERROR\n");
     std::remove("exp_tbl.$$$");
+}
+
+/// Files of this process cannot grow past `bytes` for the guard's lifetime: a write beyond fails
+/// as on a full disk. (The result file is appended to, which needs a regular file, so a link to
+/// /dev/full would only be refused at the open.)
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(SupplmntTest, ResultFileThatCannotBeWrittenEndsThePipeline) {
+    writeRun(kLog, kExpanded, kMissing);
+    Lines expected = question(kHeader, {"01 | ?"}, {"1"});
+    expected.push_back("ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
+    {
+        // Room for the one-line log of the abort, none for a row behind the listing.
+        const FileSizeLimit full(std::filesystem::file_size("t.min"));
+        EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), expected);
+    }
+    expectAborted();
+    EXPECT_FALSE(testsupport::exists("esp_chk.$$$"));
 }
 
 TEST_F(SupplmntTest, MissingResultFileEndsEvenACompleteRun) {

@@ -149,16 +149,25 @@ void TConfig::SetHelpItem(const QString& caption, const QString& file) {
 
 void TConfig::HelpItemClick() {
     if (auto* item = qobject_cast<QAction*>(sender())) {
-        OpenInBrowser(HelpDir + item->statusTip());
+        OpenInBrowser(HelpDir + item->statusTip(), Owner);
     }
 }
 
-void TConfig::OpenInBrowser(const QString& address) {
-    const QString path = QString::fromStdString(host::resolveExisting(address.toStdString()));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(path)))) {
-        QMessageBox::warning(nullptr, QCoreApplication::applicationName(),
-                             QStringLiteral("Cannot open %1 in the web browser.")
-                                 .arg(QDir::toNativeSeparators(path)));
+void TConfig::OpenInBrowser(const QString& address, QWidget* parent) {
+    const QString path =
+        QDir::cleanPath(QString::fromStdString(host::resolveExisting(address.toStdString())));
+    // The desktop's opener reports success for a file that is not there and then shows nothing,
+    // so a missing document has to be caught before it is handed over.
+    QString reason;
+    if (!host::fileExists(path.toStdString())) {
+        reason = QStringLiteral("the file does not exist");
+    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        reason = QStringLiteral("no web browser was started");
+    }
+    if (!reason.isEmpty()) {
+        QMessageBox::warning(parent, QCoreApplication::applicationName(),
+                             QStringLiteral("Cannot open %1 in the web browser: %2.")
+                                 .arg(QDir::toNativeSeparators(path), reason));
     }
 }
 

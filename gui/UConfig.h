@@ -39,8 +39,9 @@ public:
     static QString StripComment(const QString& line);
     void ParseHelpLine(const QString& line);
     void SetHelpItem(const QString& caption, const QString& file);
-    /// Opens a local document in the desktop's browser; one argument, no shell.
-    static void OpenInBrowser(const QString& address);
+    /// Opens a local document in the desktop's browser; one argument, no shell. A document that
+    /// is not there, or that no browser took, is reported in a message box over `parent`.
+    static void OpenInBrowser(const QString& address, QWidget* parent = nullptr);
 
 private slots:
     void HelpItemClick();

@@ -404,7 +404,8 @@ void TFormTavrolo::FillLibraryList(const QString& defaultName) {
     for (int rc = host::FindFirstEntry(pattern, kAllEntryKinds, entry); rc == 0;
          rc = host::FindNextEntry(entry)) {
         const QString name = QString::fromStdString(entry.Name);
-        if (name.compare(defaultName, Qt::CaseInsensitive) == 0) {
+        // Case is folded for ASCII letters only, as in every other name comparison.
+        if (upperCase(name) == upperCase(defaultName)) {
             chosen = CBLibrary->count();
         }
         CBLibrary->addItem(name);

@@ -1,6 +1,6 @@
 // The main window: its menus and components, its command line, the state-machine group, the
 // panels per output format, the table file from the parameters, the library list, the debug
-// controls and the Help entries.
+// controls, the Help entries and their documents.
 #include "gui/UFormGo.h"
 #include "gui/UFormTavrolo.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -63,6 +63,8 @@ private slots:
     void debugControls_data();
     void debugControls();
     void helpEntries();
+    void helpDocument_data();
+    void helpDocument();
     void relativeLibraryDirectorySurvivesARun();
     void editOpensTable_data();
     void editOpensTable();
@@ -437,6 +439,16 @@ void FormTavroloTest::libraryList_data() {
     QTest::newRow("default not in the directory: first item") << "none.lib" << three << "" << 3;
     QTest::newRow("no default: first item") << "" << three << "" << 3;
     QTest::newRow("no library at all") << "generics.lib" << QStringList{"notes.txt"} << "" << 0;
+    // Two names that differ from the default only in the case of a non-ASCII letter: whichever
+    // is listed second would be chosen if either matched.
+    QTest::newRow("non-ASCII case difference does not match")
+        << QString::fromUtf8("\u00E4rger.lib")
+        << QStringList{QString::fromUtf8("\u00C4RGER.LIB"), QString::fromUtf8("\u00C4rger.lib")}
+        << "" << 2;
+    QTest::newRow("ASCII case difference beside a non-ASCII letter matches")
+        << QString::fromUtf8("\u00E4rger.lib")
+        << QStringList{"a.lib", QString::fromUtf8("\u00E4rGER.Lib"), "b.lib"}
+        << QString::fromUtf8("\u00E4rGER.Lib") << 3;
 }
 
 void FormTavroloTest::libraryList() {
@@ -509,6 +521,8 @@ void FormTavroloTest::helpEntries() {
     }
     guitest::ProgramDir program(config);
     std::filesystem::create_directory(program.prog() + "docs");
+    program.write("docs/manual.htm", "<p>manual</p>\n");
+    program.write("docs/ tables.htm", "<p>tables</p>\n");
     auto form = shownForm({});
 
     auto* first = child<QAction>(form.get(), "Help11");
@@ -534,12 +548,62 @@ void FormTavroloTest::helpEntries() {
     QCOMPARE(catcher.opened[1], QUrl::fromLocalFile(docs + " tables.htm"));
 }
 
+void FormTavroloTest::helpDocument_data() {
+    QTest::addColumn<QString>("onDisk");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("document present") << "manual.htm" << true;
+    QTest::newRow("document under another case") << "MANUAL.HTM" << true;
+    QTest::newRow("document missing") << "" << false;
+    QTest::newRow("a directory of that name") << "manual.htm/" << false;
+}
+
+void FormTavroloTest::helpDocument() {
+    QFETCH(QString, onDisk);
+    QFETCH(bool, opened);
+
+    guitest::ProgramDir program("HELP = Manual,manual.htm\n");
+    if (onDisk.endsWith('/')) {
+        std::filesystem::create_directory(program.prog() + onDisk.toStdString());
+    } else if (!onDisk.isEmpty()) {
+        program.write(onDisk.toStdString(), "<p>manual</p>\n");
+    }
+    auto form = shownForm({});
+    QString message;
+    QString title;
+    QWidget* parent = nullptr;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        title = modal->windowTitle();
+        parent = modal->parentWidget();
+        static_cast<QDialog*>(modal)->done(0);
+    });
+    guitest::UrlCatcher catcher;
+    child<QAction>(form.get(), "Help11")->trigger();
+
+    const QString prog = QString::fromStdString(program.prog());
+    if (opened) {
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(prog + onDisk));
+        QCOMPARE(message, QString());
+        return;
+    }
+    QCOMPARE(catcher.opened.size(), 0);
+    QVERIFY2(message.contains(prog + "manual.htm"), qPrintable(message));
+    QVERIFY2(message.contains("does not exist"), qPrintable(message));
+    QCOMPARE(title, QCoreApplication::applicationName());
+    QCOMPARE(parent, form.get());
+}
+
 void FormTavroloTest::relativeLibraryDirectorySurvivesARun() {
     guitest::ProgramDir program("TAVROLO_PATH = docs\nHELP = Manual,manual.htm\n");
     const std::string docs = program.dir() + "/docs/";
     std::filesystem::create_directories(docs);
     std::filesystem::create_directories(program.dir() + "/t");
     testsupport::writeFile(docs + "my.lib", "LIBRARY MY\n2\n\n");
+    testsupport::writeFile(docs + "manual.htm", "<p>manual</p>\n");
     auto form = shownForm({QString::fromStdString(program.dir()) + "/t/x.tbl"});
     QCOMPARE(child<QComboBox>(form.get(), "CBLibrary")->currentText(), QString("my.lib"));
 

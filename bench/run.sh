@@ -33,13 +33,16 @@ now() { date +%s.%N; }
 
 printf '%-10s %4s %4s | %6s %6s %7s | %6s %6s %7s | %5s %7s %s\n' \
     file in out terms lits sec pos.t pos.l pos.sec ref vs.ref check
-total_time=0; failures=0; slow=0; max_time=0
+total_time=0; failures=0; slow=0; max_time=0; max_small=0; small_name=""
 ref_sum=0; got_sum=0; over10=""
 tot_t=0; tot_l=0; tot_pt=0; tot_pl=0
 for f in "$pla_dir"/*.pla; do
     name=$(basename "$f" .pla)
     ni=$(grep -m1 -E '^\s*\.i\s' "$f" | awk '{print $2}')
     no=$(grep -m1 -E '^\s*\.o\s' "$f" | awk '{print $2}')
+    rows=$(grep -c -E '^\s*[-01]' "$f")
+    # Tables of the size the expander writes: at most 40 inputs, 40 outputs, 2000 rows.
+    small=0; [ "$ni" -le 40 ] && [ "$no" -le 40 ] && [ "$rows" -le 2000 ] && small=1
     row=()
     status=ok
     for mode in plain pos; do
@@ -52,6 +55,9 @@ for f in "$pla_dir"/*.pla; do
         total_time=$(awk -v a="$total_time" -v b="$secs" 'BEGIN{print a+b}')
         max_time=$(awk -v a="$max_time" -v b="$secs" 'BEGIN{print (b>a)?b:a}')
         if awk -v b="$secs" 'BEGIN{exit !(b>10)}'; then slow=$((slow+1)); fi
+        if [ $small = 1 ] && awk -v a="$max_small" -v b="$secs" 'BEGIN{exit !(b>a)}'; then
+            max_small=$secs; small_name="$name${opt[*]:+ ${opt[*]}}"
+        fi
         verdict=$("$checker" "${opt[@]}" "$f" "$out" 2>&1)
         if [[ $verdict == OK* ]]; then
             read -r _ terms lits <<<"$verdict"
@@ -83,4 +89,6 @@ fi
 echo "files more than 10% above their figure:${over10:- none}"
 echo "failed checks: $failures; runs over 10 s: $slow; slowest run: ${max_time} s;" \
     "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 300 s)"
+echo "within 40 inputs, 40 outputs and 2000 rows: slowest run ${max_small} s ($small_name;" \
+    "target < 2 s)"
 [ "$failures" -eq 0 ]

@@ -4,6 +4,7 @@
 #include "minimiser/UnateRecursion.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace minimiser {
@@ -66,9 +67,11 @@ private:
     // ---- covering tests ----
 
     /// Indices into f of the cubes that meet cube c, except `skip`, and the dc cubes too.
+    /// The scan counts as effort: on very large covers it is what the time goes into.
     void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip, const Word* c,
-                          std::vector<const Word*>& out) const {
+                          std::vector<const Word*>& out) {
         out.clear();
+        effort.used += (f.size() + dc.size()) / 4;
         auto meets = [&](const Word* d) {
             return outputsMeet(d + inW(), c + inW(), outW()) && inputsIntersect(d, c, inW());
         };
@@ -130,6 +133,10 @@ private:
     /// cover, preferring raises that cover other cubes of cand not yet covered.
     void expandCube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
         const int W = s.words;
+        // An implicant that is not raised is still correct: that is the answer once the
+        // run's effort is spent.
+        if (effort.exhausted())
+            return;
         std::vector<Word> lowered(W, 0);
         std::vector<int> active(off.size());
         std::iota(active.begin(), active.end(), 0);
@@ -195,8 +202,11 @@ private:
                     covered[k] = 1;
         };
 
-        for (;;) {
+        // Raising towards other cubes is the costly part; once the run's effort is spent the
+        // cube is only made prime.
+        while (!effort.exhausted()) {
             essentialLowering();
+            effort.used += (cand.size() + static_cast<int>(active.size())) / 4;
             feasible.clear();
             for (int k = 0; k < cand.size(); ++k) {
                 if (covered[k] || k == self)
@@ -253,6 +263,7 @@ private:
             }
         }
         std::sort(order.begin(), order.end());
+        effort.used += static_cast<std::int64_t>(order.size()) * active.size() / 8;
         for (auto [count, index] : order) {
             int w = index / 64, b = index % 64;
             raise[w] |= Word{1} << b;
@@ -298,7 +309,11 @@ private:
         std::vector<char> dropped(n, 0);
         std::vector<char> essential(n, 0);
         std::vector<const Word*> near;
+        // Without effort left a cube counts as essential: keeping it is always correct.
         for (int i = 0; i < n; ++i) {
+            essential[i] = 1;
+            if (effort.exhausted())
+                continue;
             gatherNeighbours(f, nullptr, i, f[i], near);
             essential[i] = !coveredBy(f[i], near);
         }
@@ -307,7 +322,7 @@ private:
         for (int i = 0; i < n; ++i)
             notEssential[i] = !essential[i];
         for (int i = 0; i < n; ++i) {
-            if (essential[i])
+            if (essential[i] || effort.exhausted())
                 continue;
             gatherNeighbours(f, &notEssential, i, f[i], near);
             if (coveredBy(f[i], near))
@@ -324,6 +339,8 @@ private:
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return lits[a] > lits[b]; });
         for (int i : order) {
+            if (effort.exhausted())
+                break;
             gatherNeighbours(f, &dropped, i, f[i], near);
             if (coveredBy(f[i], near))
                 dropped[i] = 1;
@@ -381,6 +398,8 @@ private:
         std::vector<char> dropped(n, 0);
         std::vector<const Word*> near;
         for (int i : order) {
+            if (effort.exhausted())
+                break; // the rest stay as they are
             gatherNeighbours(f, &dropped, i, f[i], near);
             if (!reduceCube(f[i], near))
                 dropped[i] = 1;
@@ -400,7 +419,7 @@ private:
         const int n = f.size();
         Cover reduced(s.words);
         std::vector<const Word*> near;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !effort.exhausted(); ++i) {
             std::vector<Word> c(f[i], f[i] + s.words);
             gatherNeighbours(f, nullptr, i, f[i], near);
             if (reduceCube(c.data(), near))
@@ -438,7 +457,7 @@ public:
         std::vector<const Word*> near;
         std::vector<Word> single(s.words);
         for (int i = 0; i < f.size(); ++i) {
-            if (bitCount(f[i] + inW(), outW()) < 2)
+            if (bitCount(f[i] + inW(), outW()) < 2 || effort.exhausted())
                 continue;
             // The neighbours point into f, so outputs dropped from them on the way count.
             gatherNeighbours(f, nullptr, i, f[i], near);
@@ -497,6 +516,20 @@ void removeContained(const CubeSpace& s, Cover& f) {
     const int n = f.size();
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
+    // Pairwise tests are quadratic; on very large covers only equal cubes go.
+    constexpr std::int64_t kPairLimit = 200'000'000;
+    if (static_cast<std::int64_t>(n) * n > kPairLimit) {
+        auto less = [&](int a, int b) {
+            return std::lexicographical_compare(f[a], f[a] + s.words, f[b], f[b] + s.words);
+        };
+        std::stable_sort(order.begin(), order.end(), less);
+        Cover result(s.words);
+        for (int k = 0; k < n; ++k)
+            if (k == 0 || !equal(f[order[k - 1]], f[order[k]], s.words))
+                result.add(f[order[k]]);
+        f = std::move(result);
+        return;
+    }
     std::vector<int> size(n);
     for (int i = 0; i < n; ++i)
         size[i] = bitCount(f[i], s.words);
@@ -528,14 +561,26 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
     Effort effort;
     effort.limit = effortLimit;
     std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
+    // Outputs given by the same cubes (common in tables that state every output in every
+    // row) share one complement.
+    std::map<std::vector<int>, InputCover> done;
+    const int aSize = a.size();
     for (int j = 0; j < s.outputs; ++j) {
-        InputCover f;
-        f.n = s.inWords;
-        for (const Cover* c : {&a, &b})
-            for (int i = 0; i < c->size(); ++i)
-                if (testOutput((*c)[i] + s.inWords, j))
-                    f.add((*c)[i]);
-        InputCover r = complement(f, effort);
+        std::vector<int> members;
+        for (int i = 0; i < aSize + b.size(); ++i) {
+            const Word* c = i < aSize ? a[i] : b[i - aSize];
+            if (testOutput(c + s.inWords, j))
+                members.push_back(i);
+        }
+        auto found = done.find(members);
+        if (found == done.end()) {
+            InputCover f;
+            f.n = s.inWords;
+            for (int i : members)
+                f.add(i < aSize ? a[i] : b[i - aSize]);
+            found = done.emplace(std::move(members), complement(f, effort)).first;
+        }
+        const InputCover& r = found->second;
         for (int i = 0; i < r.size(); ++i)
             parts.emplace_back(std::vector<Word>(r[i], r[i] + s.inWords), j);
     }

@@ -1,6 +1,7 @@
 // The minimiser program end to end: input formats, failures, output layout, -pos,
 // determinism, and results checked by exhaustive evaluation.
 #include "minimiser/Brevoxil.h"
+#include "minimiser/PlaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,38 @@ TEST(BrevoxilTest, RandomCoversAreCorrect) {
             ASSERT_EQ(r.status, 0) << r.err;
             expectCover(readFile("out.pla"), inputs, expected);
         }
+    }
+}
+
+/// However little effort the minimiser may spend, what it returns is still a cover of the
+/// function: the effort bounds only how much it improves the rows.
+TEST(BrevoxilTest, SpentEffortStillGivesACorrectCover) {
+    std::mt19937 rng(99);
+    std::string pla = ".i 8\n.o 3\n.type fd\n";
+    for (int k = 0; k < 60; ++k) {
+        std::string row;
+        for (int v = 0; v < 8; ++v)
+            row += "01-"[rng() % 3];
+        row += ' ';
+        for (int j = 0; j < 3; ++j)
+            row += "1-0"[rng() % 3];
+        pla += row + "\n";
+    }
+    std::istringstream in(pla);
+    minimiser::Problem problem = minimiser::buildProblem(minimiser::readPla(in), false);
+    const struct {
+        std::int64_t first, loop;
+    } limits[] = {{0, 0}, {200, 0}, {5'000, 100}, {100'000, 2'000}};
+    for (auto [first, loop] : limits) {
+        SCOPED_TRACE("effort " + std::to_string(first) + "/" + std::to_string(loop));
+        minimiser::MinimiseParams params;
+        params.effortLimit = first;
+        params.loopEffortLimit = loop;
+        params.usePrimes = false;
+        minimiser::Cover f = minimiser::minimise(problem, params);
+        std::ostringstream out;
+        minimiser::writePla(out, problem.space, f);
+        expectCover(out.str(), 8, fdTable(pla, 8, 3));
     }
 }
 

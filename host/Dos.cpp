@@ -234,6 +234,8 @@ void GetDateTime(std::int32_t& year, std::int32_t& month, std::int32_t& day,
 }
 
 void Pause(std::int32_t n) {
+    // The clock is read within one minute, so a longer wait could never end.
+    n = std::clamp<std::int32_t>(n, 0, 5999);
     std::uint16_t h, m, s, hs;
     ReadClock(h, m, s, hs);
     const int start = s * 100 + hs;

@@ -63,7 +63,7 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    /// Binds a disk file name (closing nothing).
+    /// Binds a disk file name; a file still open is closed first.
     void assign(std::string_view name);
     /// Binds another device; the mode becomes closed, the name empty.
     void assignDevice(std::unique_ptr<TextDevice> device);

@@ -51,4 +51,12 @@ TEST(Clock, PauseWaitsAcrossTheMinute) {
     EXPECT_EQ(clock.time().hundredths, 51);
 }
 
+TEST(Clock, PauseOfAMinuteOrMoreEnds) {
+    FakeClock clock(at(1, 12, 30, 10, 0), 1);
+    host::Pause(7000);
+    // Cut to just under a minute: 59.99 seconds on.
+    EXPECT_EQ(clock.time().minute, 31);
+    EXPECT_EQ(clock.time().second, 10);
+}
+
 } // namespace

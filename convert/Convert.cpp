@@ -4,6 +4,7 @@
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 #include "host/ShortText.h"
+#include "host/SubExec.h"
 #include "host/TextFile.h"
 
 #include <cstdint>
@@ -127,7 +128,15 @@ void TConvert::Main() {
         const std::string toolDir = GetToolDir();
         const std::int64_t n = *number;
         const char digit = n >= 2 && n <= 6 ? static_cast<char>('0' + n) : '1';
-        host::RunTool(join(toolDir, std::string("convert") + digit + ".exe"), GetParam(2));
+        const std::string converter = join(toolDir, std::string("convert") + digit + ".exe");
+        // A converter that is neither built in nor beside us would fail without a word, and
+        // the run would look complete.
+        if (!host::CreateToolByPath(converter) && !host::fileExists(converter)) {
+            host::consoleLine("FATAL: " + converter + " NOT FOUND");
+            host::consoleLine("       OUTPUT NOT CONVERTED");
+            return;
+        }
+        host::RunTool(converter, GetParam(2));
 
         if (host::OpenForReading(ispLog, "isp_log.$$$")) {
             const std::string base = ispLog.readLine();

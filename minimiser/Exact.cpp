@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <queue>
+#include <random>
 #include <tuple>
 
 namespace minimiser {
@@ -60,6 +61,7 @@ public:
             if (other.size() < best.size())
                 best = std::move(other);
         }
+        improve();
         bestCost = std::min(static_cast<long long>(best.size()), upperBound);
         std::vector<int> current;
         branch(chosen, coveredCount, current);
@@ -67,6 +69,132 @@ public:
     }
 
 private:
+    long long totalCost(const std::vector<int>& cols) const {
+        long long sum = 0;
+        for (int c : cols)
+            sum += cost[c];
+        return sum;
+    }
+
+    /// Local search from the greedy cover: take a few columns out, cover what they leave
+    /// open again (the columns just taken out last), drop what became redundant, and keep
+    /// the result when it is no larger. Accepting equal covers lets the search drift over
+    /// plateaus; the seed is fixed, so the result is the same on every run.
+    void improve() {
+        if (best.size() < 2 || rows.empty())
+            return;
+        constexpr long long kWork = 60'000'000; // entry visits for the whole search
+        const long long perStep = std::max<long long>(1, entries / 8 + 16);
+        const long long steps = std::min<long long>(40'000, kWork / perStep);
+        std::mt19937 rng(20261215);
+        std::vector<int> current = best;
+        std::vector<int> count(rows.size(), 0);
+        std::vector<char> in(primes, 0), tabu(primes, 0);
+        for (int c : current)
+            for (int r : colRows[c])
+                ++count[r];
+        for (int c : current)
+            in[c] = 1;
+        long long bestSize = static_cast<long long>(best.size());
+        long long bestSum = totalCost(best);
+        std::vector<int> open, removed;
+        for (long long step = 0; step < steps; ++step) {
+            removed.clear();
+            const int k = 1 + static_cast<int>(step % 3);
+            for (int t = 0; t < k && !current.empty(); ++t) {
+                std::size_t at = rng() % current.size();
+                int c = current[at];
+                current[at] = current.back();
+                current.pop_back();
+                in[c] = 0;
+                tabu[c] = 1;
+                removed.push_back(c);
+                for (int r : colRows[c])
+                    --count[r];
+            }
+            // Cover the open rows again, each time taking the column that closes most of
+            // them (fewer literals, then a random choice, on ties).
+            for (;;) {
+                open.clear();
+                for (int c : removed)
+                    for (int r : colRows[c])
+                        if (count[r] == 0)
+                            open.push_back(r);
+                if (open.empty())
+                    break;
+                int pick = -1;
+                long long pickGain = -1;
+                int pickCost = 0;
+                unsigned pickTie = 0;
+                for (int pass = 0; pass < 2 && pick < 0; ++pass) {
+                    for (int r : open) {
+                        if (count[r] != 0)
+                            continue;
+                        for (int c : rows[r]) {
+                            if (in[c] || (pass == 0 && tabu[c]))
+                                continue;
+                            long long g = 0;
+                            for (int q : colRows[c])
+                                if (count[q] == 0)
+                                    ++g;
+                            unsigned tie = rng();
+                            if (g > pickGain || (g == pickGain && (cost[c] < pickCost ||
+                                                                   (cost[c] == pickCost &&
+                                                                    tie < pickTie)))) {
+                                pick = c, pickGain = g, pickCost = cost[c], pickTie = tie;
+                            }
+                        }
+                    }
+                }
+                in[pick] = 1;
+                current.push_back(pick);
+                for (int r : colRows[pick])
+                    ++count[r];
+            }
+            for (int c : removed)
+                tabu[c] = 0;
+            // Drop columns that every row of theirs can do without, dearest first.
+            std::vector<int> order = current;
+            std::shuffle(order.begin(), order.end(), rng);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return cost[a] > cost[b]; });
+            for (int c : order) {
+                bool needed = false;
+                for (int r : colRows[c])
+                    if (count[r] == 1) {
+                        needed = true;
+                        break;
+                    }
+                if (needed)
+                    continue;
+                in[c] = 0;
+                for (int r : colRows[c])
+                    --count[r];
+                current.erase(std::find(current.begin(), current.end(), c));
+            }
+            long long size = static_cast<long long>(current.size());
+            long long sum = totalCost(current);
+            if (size < bestSize || (size == bestSize && sum < bestSum)) {
+                best = current;
+                std::sort(best.begin(), best.end());
+                bestSize = size;
+                bestSum = sum;
+            }
+            // A cover larger than the best by more than one term is abandoned for the best.
+            if (size > bestSize + 1) {
+                for (int c : current)
+                    in[c] = 0;
+                std::fill(count.begin(), count.end(), 0);
+                current = best;
+                for (int c : current) {
+                    in[c] = 1;
+                    for (int r : colRows[c])
+                        ++count[r];
+                }
+            }
+        }
+    }
+
     void choose(int c, std::vector<char>& chosen, std::vector<int>& coveredCount) {
         chosen[c] = 1;
         for (int r : colRows[c])

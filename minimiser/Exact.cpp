@@ -36,13 +36,12 @@ void markPoints(const CubeSpace& s, const Cover& cover, std::vector<Word>& table
     }
 }
 
+/// Greedy covers of the covering matrix and a local search that improves the best of them.
 class CoverSearch {
 public:
-    CoverSearch(int primes, const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
-                long long maxNodes)
-        : primes(primes), rows(rows), cost(cost), maxNodes(maxNodes) {
+    CoverSearch(int primes, const std::vector<std::vector<int>>& rows, const std::vector<int>& cost)
+        : primes(primes), rows(rows), cost(cost) {
         colRows.assign(primes, {});
-        excluded.assign(primes, 0);
         for (const auto& r : rows)
             entries += static_cast<long long>(r.size());
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
@@ -50,8 +49,9 @@ public:
                 colRows[c].push_back(r);
     }
 
-    /// A cover as a list of primes: essentials, then branch and bound seeded by greedy.
-    std::vector<int> solve(long long upperBound) {
+    /// A good cover as a list of columns: the best of three greedy covers, improved by
+    /// local search.
+    std::vector<int> solve() {
         std::vector<int> coveredCount(rows.size(), 0);
         std::vector<char> chosen(primes, 0);
         // Greedy for the first bound.
@@ -62,9 +62,6 @@ public:
                 best = std::move(other);
         }
         improve();
-        bestCost = std::min(static_cast<long long>(best.size()), upperBound);
-        std::vector<int> current;
-        branch(chosen, coveredCount, current);
         return best;
     }
 
@@ -138,9 +135,9 @@ private:
                                 if (count[q] == 0)
                                     ++g;
                             unsigned tie = rng();
-                            if (g > pickGain || (g == pickGain && (cost[c] < pickCost ||
-                                                                   (cost[c] == pickCost &&
-                                                                    tie < pickTie)))) {
+                            if (g > pickGain ||
+                                (g == pickGain &&
+                                 (cost[c] < pickCost || (cost[c] == pickCost && tie < pickTie)))) {
                                 pick = c, pickGain = g, pickCost = cost[c], pickTie = tie;
                             }
                         }
@@ -262,107 +259,11 @@ private:
         return result;
     }
 
-    int available(int r) const {
-        int count = 0;
-        for (int c : rows[r])
-            if (!excluded[c])
-                ++count;
-        return count;
-    }
-
-    /// A lower bound: uncovered rows that pairwise share no allowed column need one column
-    /// each; rows with few columns are taken first.
-    int lowerBound(const std::vector<int>& coveredCount) {
-        std::vector<std::pair<int, int>> open;
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            if (coveredCount[r] == 0)
-                open.emplace_back(available(r), r);
-        std::sort(open.begin(), open.end());
-        std::vector<char> used(primes, 0);
-        int bound = 0;
-        for (auto [count, r] : open) {
-            bool disjoint = true;
-            for (int c : rows[r])
-                if (!excluded[c] && used[c]) {
-                    disjoint = false;
-                    break;
-                }
-            if (!disjoint)
-                continue;
-            ++bound;
-            for (int c : rows[r])
-                used[c] = 1;
-        }
-        return bound;
-    }
-
-    void branch(std::vector<char>& chosen, std::vector<int>& coveredCount,
-                std::vector<int>& current) {
-        nodes += 1 + static_cast<long long>(rows.size()) + entries / 4;
-        if (nodes > maxNodes)
-            return;
-        // The uncovered row with fewest allowed columns.
-        int pick = -1;
-        int fewest = INT32_MAX;
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            if (coveredCount[r] != 0)
-                continue;
-            int count = available(r);
-            if (count < fewest) {
-                fewest = count;
-                pick = r;
-            }
-        }
-        if (pick < 0) {
-            if (static_cast<long long>(current.size()) < bestCost) {
-                bestCost = static_cast<long long>(current.size());
-                best = current;
-                std::sort(best.begin(), best.end());
-            }
-            return;
-        }
-        if (fewest == 0)
-            return; // a row no allowed column covers
-        if (static_cast<long long>(current.size()) + lowerBound(coveredCount) >= bestCost)
-            return;
-        // Columns of the row, those covering most uncovered rows first. Each later branch
-        // leaves out the columns tried before it, so no cover is searched twice.
-        std::vector<std::pair<int, int>> order;
-        for (int c : rows[pick]) {
-            if (excluded[c])
-                continue;
-            int g = 0;
-            for (int r : colRows[c])
-                if (coveredCount[r] == 0)
-                    ++g;
-            order.emplace_back(-g, c);
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<int> tried;
-        for (auto [negGain, c] : order) {
-            choose(c, chosen, coveredCount);
-            current.push_back(c);
-            branch(chosen, coveredCount, current);
-            current.pop_back();
-            unchoose(c, chosen, coveredCount);
-            excluded[c] = 1;
-            tried.push_back(c);
-            if (nodes > maxNodes)
-                break;
-        }
-        for (int c : tried)
-            excluded[c] = 0;
-    }
-
     int primes;
     const std::vector<std::vector<int>>& rows;
     const std::vector<int>& cost;
     std::vector<std::vector<int>> colRows;
-    long long maxNodes;
-    long long nodes = 0;
     std::vector<int> best;
-    long long bestCost = 0;
-    std::vector<char> excluded;
     long long entries = 0;
 };
 
@@ -502,6 +403,138 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
     return m;
 }
 
+/// Minimum covering by branch and bound with the reductions applied again at every node:
+/// each branch takes one column of the shortest row, the later branches leave out the
+/// columns tried before them. Work is counted in matrix entries.
+class ReducingSearch {
+public:
+    ReducingSearch(long long maxWork, long long bound) : maxWork(maxWork), bestSize(bound) {}
+
+    /// Looks for a cover of fewer than the bound's columns; true when one was found.
+    bool run(const ReducedMatrix& m) {
+        std::vector<int> chosen;
+        std::vector<int> identity(m.column.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        visit(m.rows, m.cost, identity, chosen);
+        return found;
+    }
+
+    /// The columns of the best cover found, in the numbering given to `run`.
+    std::vector<int> best;
+
+private:
+    static int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return rows[a].size() < rows[b].size(); });
+        std::vector<char> used(columns, 0);
+        int bound = 0;
+        for (int r : order) {
+            bool free = true;
+            for (int c : rows[r])
+                if (used[c]) {
+                    free = false;
+                    break;
+                }
+            if (!free)
+                continue;
+            ++bound;
+            for (int c : rows[r])
+                used[c] = 1;
+        }
+        return bound;
+    }
+
+    // rows over columns 0..cost.size()-1; names[c] is column c in the caller's numbering.
+    void visit(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+               const std::vector<int>& names, std::vector<int>& chosen) {
+        long long entries = 0;
+        for (const auto& r : rows)
+            entries += static_cast<long long>(r.size());
+        work += entries + 1;
+        if (work > maxWork)
+            return;
+        ReducedMatrix m = reduceMatrix(rows, cost, static_cast<int>(cost.size()));
+        const std::size_t mark = chosen.size();
+        for (int c : m.forced)
+            chosen.push_back(names[c]);
+        if (static_cast<long long>(chosen.size()) >= bestSize) {
+            chosen.resize(mark);
+            return;
+        }
+        if (m.rows.empty()) {
+            best = chosen;
+            bestSize = static_cast<long long>(chosen.size());
+            found = true;
+            chosen.resize(mark);
+            return;
+        }
+        const int columns = static_cast<int>(m.column.size());
+        if (static_cast<long long>(chosen.size()) + independentRows(m.rows, columns) >= bestSize) {
+            chosen.resize(mark);
+            return;
+        }
+        std::vector<int> sub(columns);
+        for (int c = 0; c < columns; ++c)
+            sub[c] = names[m.column[c]];
+        // The shortest row; its columns, those in most rows first.
+        int pick = 0;
+        for (int r = 1; r < static_cast<int>(m.rows.size()); ++r)
+            if (m.rows[r].size() < m.rows[pick].size())
+                pick = r;
+        std::vector<int> inRows(columns, 0);
+        for (const auto& r : m.rows)
+            for (int c : r)
+                ++inRows[c];
+        std::vector<int> order = m.rows[pick];
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return inRows[a] != inRows[b] ? inRows[a] > inRows[b] : m.cost[a] < m.cost[b];
+        });
+        std::vector<char> left(columns, 0);
+        for (int c : order) {
+            // Take c: its rows are done; the columns tried before are left out.
+            std::vector<std::vector<int>> rest;
+            bool dead = false;
+            for (const auto& r : m.rows) {
+                if (std::find(r.begin(), r.end(), c) != r.end())
+                    continue;
+                std::vector<int> kept;
+                for (int q : r)
+                    if (!left[q])
+                        kept.push_back(q);
+                if (kept.empty()) {
+                    dead = true;
+                    break;
+                }
+                rest.push_back(std::move(kept));
+            }
+            if (!dead) {
+                chosen.push_back(sub[c]);
+                if (rest.empty()) {
+                    if (static_cast<long long>(chosen.size()) < bestSize) {
+                        best = chosen;
+                        bestSize = static_cast<long long>(chosen.size());
+                        found = true;
+                    }
+                } else {
+                    visit(rest, m.cost, sub, chosen);
+                }
+                chosen.pop_back();
+            }
+            left[c] = 1;
+            if (work > maxWork)
+                break;
+        }
+        chosen.resize(mark);
+    }
+
+    long long maxWork;
+    long long work = 0;
+    long long bestSize;
+    bool found = false;
+};
+
 } // namespace
 
 bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
@@ -620,10 +653,16 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
     ReducedMatrix core = reduceMatrix(rows, cost, static_cast<int>(primes.size()));
     std::vector<int> chosen = core.forced;
     if (!core.rows.empty()) {
-        CoverSearch search(static_cast<int>(core.column.size()), core.rows, core.cost,
-                           params.maxNodes);
-        long long bound = upperBound - static_cast<long long>(core.forced.size());
-        for (int c : search.solve(std::max<long long>(bound, 0)))
+        // Greedy and local search give a first cover; the reducing search then looks for
+        // a smaller one.
+        CoverSearch search(static_cast<int>(core.column.size()), core.rows, core.cost);
+        long long bound =
+            std::max<long long>(upperBound - static_cast<long long>(core.forced.size()), 0);
+        std::vector<int> start = search.solve();
+        ReducingSearch exact(params.maxWork,
+                             std::min<long long>(static_cast<long long>(start.size()), bound));
+        const std::vector<int>& pickedCols = exact.run(core) ? exact.best : start;
+        for (int c : pickedCols)
             chosen.push_back(core.column[c]);
     }
     std::sort(chosen.begin(), chosen.end());

@@ -1,6 +1,7 @@
 // Minimisation of problems with few inputs from all their multi-output primes: the primes
 // come from a table over every cube of the input space, and the cover is chosen by a
-// set-covering search (essential primes, then branch and bound with a greedy start).
+// set-covering search (the classical reductions, greedy covers improved by local search,
+// then branch and bound that reduces the matrix again at every node).
 #pragma once
 
 #include "minimiser/Minimiser.h"
@@ -11,7 +12,7 @@ struct ExactParams {
     int maxInputs = 14;
     int maxPrimes = 200'000;
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
-    long long maxNodes = 50'000'000;  // branch-and-bound work (rows visited)
+    long long maxWork = 2'000'000;    // branch-and-bound work (matrix entries visited)
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

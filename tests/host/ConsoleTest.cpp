@@ -8,6 +8,17 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+/// Writes each text to the console, as a whole line where the flag says so.
+void play(const std::vector<std::pair<bool, std::string>>& writes) {
+    for (const auto& [line, text] : writes) {
+        if (line) {
+            host::consoleLine(text);
+        } else {
+            host::consoleWrite(text);
+        }
+    }
+}
+
 TEST(LinesDevice, JoinsWritesIntoLines) {
     struct Case {
         const char* name;
@@ -29,13 +40,7 @@ TEST(LinesDevice, JoinsWritesIntoLines) {
         SCOPED_TRACE(c.name);
         host::VectorLines list;
         host::OutputRedirect redirect(list);
-        for (const auto& [line, text] : c.writes) {
-            if (line) {
-                host::consoleLine(text);
-            } else {
-                host::consoleWrite(text);
-            }
-        }
+        play(c.writes);
         EXPECT_EQ(list.lines, c.expected);
     }
 }
@@ -63,13 +68,7 @@ TEST(LinesDevice, TellsOfEachLineWhenItIsCompleted) {
         Lines completed;
         list.onLineEnd = [&](int index) { completed.push_back(list.lines.at(index)); };
         host::OutputRedirect redirect(list);
-        for (const auto& [line, text] : c.writes) {
-            if (line) {
-                host::consoleLine(text);
-            } else {
-                host::consoleWrite(text);
-            }
-        }
+        play(c.writes);
         EXPECT_EQ(completed, c.completed);
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <random>
 
 namespace minimiser {
 namespace {
@@ -56,11 +57,37 @@ public:
             best = h, bestCost = ch;
             f = std::move(h);
         }
+        // Where the loop has settled, passes over the cubes in other orders still find
+        // cheaper covers now and then; the seed is fixed, so every run is the same.
+        std::mt19937 rng(77);
+        for (int fails = 0; fails < params.shuffledPasses && !effort.exhausted();) {
+            Cover g = shuffled(best, rng);
+            reduce(g);
+            expand(g);
+            irredundant(g);
+            Cost c = coverCost(s, g);
+            if (c < bestCost) {
+                best = std::move(g), bestCost = c;
+                fails = 0;
+            } else {
+                ++fails;
+            }
+        }
         makeSparse(best);
         return best;
     }
 
 private:
+    Cover shuffled(const Cover& f, std::mt19937& rng) const {
+        std::vector<int> order(f.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), rng);
+        Cover g(s.words);
+        for (int i : order)
+            g.add(f[i]);
+        return g;
+    }
+
     int inW() const { return s.inWords; }
     int outW() const { return s.outWords; }
 

@@ -23,7 +23,8 @@ struct MinimiseParams {
     std::int64_t effortLimit = 100'000'000;
     std::int64_t loopEffortLimit = 40'000'000;
     int maxPasses = 40;
-    bool usePrimes = true; // for few inputs, also try a cover chosen among all primes
+    int shuffledPasses = 5; // passes in other cube orders that may fail in a row
+    bool usePrimes = true;  // for few inputs, also try a cover chosen among all primes
 };
 
 struct Cost {

@@ -108,8 +108,6 @@ private:
                 throw PlaFormatError(lineNo, key + " after the first row");
             int& target = key == ".i" ? inputs : outputs;
             int value = parseCount(words, lineNo, key == ".i" ? kMaxInputs : kMaxOutputs);
-            if (key == ".o" && value == 0)
-                throw PlaFormatError(lineNo, ".o 0: a cover needs at least one output");
             if (target >= 0 && target != value)
                 throw PlaFormatError(lineNo, key + " given twice with different numbers");
             target = value;

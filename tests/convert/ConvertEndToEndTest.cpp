@@ -480,6 +480,19 @@ TEST(ConvertEndToEnd, MinimizedFunctionTable) {
     expectNoTemporaryFiles();
 }
 
+// A table that names no outputs has nothing to minimise: the run ends with an empty result,
+// not with a failure.
+TEST(ConvertEndToEnd, TableWithoutOutputs) {
+    testsupport::TempDir dir;
+    const std::vector<std::string> console =
+        run("TABLE none\nINPUT A B\n0 0 |\n0 1 |\nEND\n", {"t.tbl"});
+    EXPECT_NE(std::find(console.begin(), console.end(), "FOUND 0 ESSENTIAL PRODUCT TERMS"),
+              console.end());
+    for (const std::string& line : console)
+        EXPECT_FALSE(line.starts_with("FATAL")) << line;
+    expectNoTemporaryFiles();
+}
+
 // Output formats whose converter this build lacks say so instead of ending quietly.
 TEST(ConvertEndToEnd, MissingConverterIsReported) {
     for (const char* option : {"/F", "/D", "/A"}) {

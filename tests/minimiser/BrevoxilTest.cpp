@@ -172,6 +172,7 @@ TEST(BrevoxilTest, InputFormats) {
          {"1110", "0001"}},
         {"nothing after the end mark counts", ".i 2\n.o 1\n11 1\n.e\n00 1\n", 2, {"0001"}},
         {"no rows at all", ".i 2\n.o 1\n.e\n", 2, {"0000"}},
+        {"no outputs: an empty cover", ".i 2\n.o 0\n00 \n.e\n", 2, {}},
         {"outputs going on in the next line",
          ".i 2\n.o 3\n11 1\n01\n.e\n",
          2,
@@ -187,6 +188,9 @@ TEST(BrevoxilTest, InputFormats) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         expectCover(readFile("out.pla"), c.inputs, c.expected);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(coverRows(readFile("out.pla")).empty());
+        }
     }
 }
 

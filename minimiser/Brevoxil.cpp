@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kProgram = "brevoxil.exe";
 constexpr std::int64_t kComplementEffort = 100'000'000;
-constexpr std::int64_t kDontCareEffort = 20'000'000;
+constexpr std::int64_t kDontCareEffort = 5'000'000;
 
 /// Splits a cover by outputs: the output bits in `mask` go to `moved`, the rest stay.
 void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask, Cover& stay,

@@ -12,7 +12,7 @@ struct ExactParams {
     int maxInputs = 14;
     int maxPrimes = 200'000;
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
-    long long maxWork = 2'000'000;    // branch-and-bound work (matrix entries visited)
+    long long maxWork = 1'000'000;    // branch-and-bound work (matrix entries visited)
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

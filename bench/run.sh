@@ -80,6 +80,38 @@ for f in "$pla_dir"/*.pla; do
         "$name" "$ni" "$no" "${row[0]}" "${row[1]}" "${row[2]}" "${row[3]}" "${row[4]}" "${row[5]}" \
         "${r:--}" "${vs:--}" "$status"
 done
+# Tables as the expander writes them at its limits: 40 inputs, 40 outputs, 2000 rows, type
+# fdr with on, off, don't-care and unstated outputs; random rows from a fixed seed.
+synthetic() { # seed, share of '-' in the input part
+    awk -v seed="$1" -v dash="$2" 'BEGIN {
+        srand(seed); print ".i 40"; print ".o 40"; print ".type fdr"; print ".p 2000"
+        for (r = 0; r < 2000; r++) {
+            s = ""; o = ""
+            for (i = 0; i < 40; i++) { x = rand(); s = s (x < dash ? "-" : (x < dash + (1 - dash) / 2 ? "0" : "1")) }
+            for (j = 0; j < 40; j++) { x = rand(); o = o (x < 0.3 ? "1" : (x < 0.5 ? "0" : (x < 0.6 ? "-" : "~"))) }
+            print s " " o
+        }
+        print ".e" }'
+}
+echo
+for spec in "7 0.0" "8 0.1"; do
+    read -r seed dash <<<"$spec"
+    f=$work/synthetic-$seed.pla
+    synthetic "$seed" "$dash" >"$f"
+    line="synthetic 40x40x2000 (seed $seed, inputs '-' $dash):"
+    for mode in plain pos; do
+        opt=(); [ $mode = pos ] && opt=(-pos)
+        t0=$(now)
+        "$minimiser" -o "$work/syn.out" "${opt[@]}" "$f" 2>"$work/err"
+        t1=$(now)
+        secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", b-a}')
+        verdict=$("$checker" "${opt[@]}" "$f" "$work/syn.out" 2>&1)
+        [[ $verdict == OK* ]] || { failures=$((failures+1)); verdict="FAIL $verdict $(head -c 100 "$work/err")"; }
+        line="$line $mode ${secs} s ($verdict)"
+    done
+    echo "$line"
+done
+
 echo
 echo "totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt, literals $tot_pl"
 if [ "$ref_sum" -gt 0 ]; then

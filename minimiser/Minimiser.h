@@ -21,7 +21,7 @@ struct MinimiseParams {
     // Cube visits of the recursions: for the first irredundant prime cover, then for all
     // improving passes together.
     std::int64_t effortLimit = 100'000'000;
-    std::int64_t loopEffortLimit = 40'000'000;
+    std::int64_t loopEffortLimit = 25'000'000;
     int maxPasses = 40;
     int shuffledPasses = 5; // passes in other cube orders that may fail in a row
     bool usePrimes = true;  // for few inputs, also try a cover chosen among all primes

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -37,9 +38,10 @@ std::string readFile(const std::string& name) {
     return s.str();
 }
 
-/// Runs the program with its standard error in the file "stderr.txt"; returns the status.
-int runProgram(const std::vector<std::string>& args) {
-    std::string program = std::string(TAVROLO_PROGRAM_DIR) + "/brevoxil.exe";
+/// Runs a program of the program directory with its standard output and error in the files
+/// "stdout.txt" and "stderr.txt"; returns the status.
+int runProgram(const std::vector<std::string>& args, const std::string& name = "brevoxil.exe") {
+    std::string program = std::string(TAVROLO_PROGRAM_DIR) + "/" + name;
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     argv.push_back(program.data());
@@ -48,7 +50,7 @@ int runProgram(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-        if (!std::freopen("stderr.txt", "w", stderr))
+        if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("stdout.txt", "w", stdout))
             ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
@@ -76,6 +78,53 @@ TEST(BrevoxilProcessTest, FailureLeavesNoCover) {
               "brevoxil.exe: exp_tbl.$$$: cannot be read (No such file or directory)\n");
     EXPECT_EQ(runProgram({"-pos"}), 2);
     EXPECT_EQ(readFile("stderr.txt"), "usage: brevoxil.exe -o OUT [-pos] IN\n");
+}
+
+/// Random covers too wide to check point by point, of the kinds the pipeline hands over
+/// (fdr with unstated outputs, and the completeness check's type f with -pos), checked by the
+/// benchmark's checker, which shares no code with the minimiser.
+TEST(BrevoxilProcessTest, WideRandomCoversPassTheIndependentChecker) {
+    std::mt19937 rng(2026);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        TempDir dir;
+        const int inputs = 18 + trial * 2, outputs = 3 + trial;
+        const bool check = trial % 2 == 1; // the completeness check's form
+        std::ostringstream pla;
+        pla << ".i " << inputs << "\n.o " << outputs << "\n.type " << (check ? "f" : "fdr") << "\n";
+        for (int k = 0; k < 100; ++k) {
+            std::string in, out;
+            // The check's complement must stay of a size a table can have: wide cubes there.
+            const char* inputChars = check ? "01------------" : "01-----";
+            const unsigned choices = check ? 14 : 7;
+            for (int v = 0; v < inputs; ++v)
+                in += inputChars[rng() % choices];
+            for (int j = 0; j < outputs; ++j)
+                out += check ? "1~"[rng() % 2] : "1-~"[rng() % 3];
+            // fdr: the off rows are kept apart from the others by a fixed first input.
+            if (!check && k % 3 == 0) {
+                in[0] = '0';
+                for (char& c : out)
+                    c = c == '1' ? '0' : c;
+            } else if (!check) {
+                in[0] = '1';
+            }
+            pla << in << " " << out << "\n";
+        }
+        pla << ".e\n";
+        std::ofstream("in.pla", std::ios::binary) << pla.str();
+        const std::vector<std::string> pos =
+            check ? std::vector<std::string>{"-pos"} : std::vector<std::string>{};
+        std::vector<std::string> args = {"-o", "out.pla"};
+        args.insert(args.end(), pos.begin(), pos.end());
+        args.push_back("in.pla");
+        ASSERT_EQ(runProgram(args), 0) << readFile("stderr.txt");
+        std::vector<std::string> checkArgs = pos;
+        checkArgs.push_back("in.pla");
+        checkArgs.push_back("out.pla");
+        EXPECT_EQ(runProgram(checkArgs, "placheck"), 0) << readFile("stdout.txt");
+        EXPECT_EQ(readFile("stdout.txt").substr(0, 2), "OK");
+    }
 }
 
 } // namespace

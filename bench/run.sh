@@ -94,8 +94,8 @@ synthetic() { # seed, share of '-' in the input part
         print ".e" }'
 }
 echo
-for spec in "7 0.0" "8 0.1"; do
-    read -r seed dash <<<"$spec"
+for table in "7 0.0" "8 0.1"; do
+    read -r seed dash <<<"$table"
     f=$work/synthetic-$seed.pla
     synthetic "$seed" "$dash" >"$f"
     line="synthetic 40x40x2000 (seed $seed, inputs '-' $dash):"

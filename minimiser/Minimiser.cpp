@@ -231,12 +231,18 @@ private:
 
         // Raising towards other cubes is the costly part; once the run's effort is spent the
         // cube is only made prime.
+        // A cube that cannot join the raise now never can later: the raise and the lowered
+        // parts only grow. So each step looks only at the cubes the last one found feasible.
+        std::vector<int> open;
+        for (int k = 0; k < cand.size(); ++k)
+            if (!covered[k] && k != self)
+                open.push_back(k);
         while (!effort.exhausted()) {
             essentialLowering();
-            effort.used += (cand.size() + static_cast<int>(active.size())) / 4;
+            effort.used += (static_cast<int>(open.size()) + static_cast<int>(active.size())) / 4;
             feasible.clear();
-            for (int k = 0; k < cand.size(); ++k) {
-                if (covered[k] || k == self)
+            for (int k : open) {
+                if (covered[k])
                     continue;
                 const Word* d = cand[k];
                 bool blocked = false;
@@ -251,6 +257,7 @@ private:
             }
             if (feasible.empty())
                 break;
+            open = feasible;
             // The raise that covers most of the other feasible cubes.
             int best = -1, bestScore = -1, bestBits = 0;
             constexpr int kScoreLimit = 200;

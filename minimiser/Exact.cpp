@@ -88,10 +88,7 @@ private:
         std::vector<int> count(rows.size(), 0);
         std::vector<char> in(primes, 0), tabu(primes, 0);
         for (int c : current)
-            for (int r : colRows[c])
-                ++count[r];
-        for (int c : current)
-            in[c] = 1;
+            choose(c, in, count);
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
         std::vector<int> open, removed;
@@ -103,11 +100,9 @@ private:
                 int c = current[at];
                 current[at] = current.back();
                 current.pop_back();
-                in[c] = 0;
+                unchoose(c, in, count);
                 tabu[c] = 1;
                 removed.push_back(c);
-                for (int r : colRows[c])
-                    --count[r];
             }
             // Cover the open rows again, each time taking the column that closes most of
             // them (fewer literals, then a random choice, on ties).
@@ -143,10 +138,8 @@ private:
                         }
                     }
                 }
-                in[pick] = 1;
+                choose(pick, in, count);
                 current.push_back(pick);
-                for (int r : colRows[pick])
-                    ++count[r];
             }
             for (int c : removed)
                 tabu[c] = 0;
@@ -164,9 +157,7 @@ private:
                     }
                 if (needed)
                     continue;
-                in[c] = 0;
-                for (int r : colRows[c])
-                    --count[r];
+                unchoose(c, in, count);
                 current.erase(std::find(current.begin(), current.end(), c));
             }
             long long size = static_cast<long long>(current.size());
@@ -180,14 +171,10 @@ private:
             // A cover larger than the best by more than one term is abandoned for the best.
             if (size > bestSize + 1) {
                 for (int c : current)
-                    in[c] = 0;
-                std::fill(count.begin(), count.end(), 0);
+                    unchoose(c, in, count);
                 current = best;
-                for (int c : current) {
-                    in[c] = 1;
-                    for (int r : colRows[c])
-                        ++count[r];
-                }
+                for (int c : current)
+                    choose(c, in, count);
             }
         }
     }

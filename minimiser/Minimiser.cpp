@@ -230,9 +230,9 @@ private:
         };
 
         // Raising towards other cubes is the costly part; once the run's effort is spent the
-        // cube is only made prime.
-        // A cube that cannot join the raise now never can later: the raise and the lowered
-        // parts only grow. So each step looks only at the cubes the last one found feasible.
+        // cube is only made prime. A cube that cannot join the raise now never can later (the
+        // raise and the lowered parts only grow), so each step looks only at the cubes the
+        // last one found feasible.
         std::vector<int> open;
         for (int k = 0; k < cand.size(); ++k)
             if (!covered[k] && k != self)

@@ -131,7 +131,7 @@ void TConvert::Main() {
         const std::string converter = join(toolDir, std::string("convert") + digit + ".exe");
         // A converter that is neither built in nor beside us would fail without a word, and
         // the run would look complete.
-        if (!host::CreateToolByPath(converter) && !host::fileExists(converter)) {
+        if (!host::IsToolPath(converter) && !host::fileExists(converter)) {
             host::consoleLine("FATAL: " + converter + " NOT FOUND");
             host::consoleLine("       OUTPUT NOT CONVERTED");
             return;

@@ -10,7 +10,9 @@
 namespace host {
 namespace {
 
-std::size_t lastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+std::size_t lastSeparator(std::string_view path) {
+    return path.find_last_of("/\\");
+}
 
 struct EndRunGuard {
     TSubExec& tool;
@@ -101,9 +103,32 @@ void RegisterTool(std::string_view name, ToolFactory toolClass) {
     toolRegistry().add(name, std::move(toolClass));
 }
 
-std::unique_ptr<TSubExec> CreateToolByPath(std::string_view path) {
+namespace {
+
+/// The upper-cased file name of an executable path.
+std::string exeName(std::string_view path) {
     const std::size_t sep = lastSeparator(path);
-    const std::string name = UpperStr(path.substr(sep == std::string_view::npos ? 0 : sep + 1));
+    return UpperStr(path.substr(sep == std::string_view::npos ? 0 : sep + 1));
+}
+
+/// The registry entry for a file name: its part before the first '.'.
+const ToolRegistryEntry* entryOf(const std::string& name) {
+    return toolRegistry().find(name.substr(0, name.find('.')));
+}
+
+} // namespace
+
+bool IsToolPath(std::string_view path) {
+    return entryOf(exeName(path)) != nullptr;
+}
+
+std::unique_ptr<TSubExec> CreateToolByPath(std::string_view path) {
+    const std::string name = exeName(path);
+    const ToolRegistryEntry* entry = entryOf(name);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    const std::size_t sep = lastSeparator(path);
     std::string dir(sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1));
     ResolveDir(dir);
     if (dir.empty() || dir.back() != '/') {
@@ -111,10 +136,6 @@ std::unique_ptr<TSubExec> CreateToolByPath(std::string_view path) {
     }
     const std::string exe = dir + name;
     const std::string base = name.substr(0, name.find('.'));
-    const ToolRegistryEntry* entry = toolRegistry().find(base);
-    if (entry == nullptr) {
-        return nullptr;
-    }
     std::unique_ptr<TSubExec> tool = entry->ToolClass();
     tool->ExePath = exe;
     tool->ToolName = base;

@@ -87,6 +87,9 @@ template <class Tool> void RegisterTool(std::string_view name) {
 /// name, or none.
 std::unique_ptr<TSubExec> CreateToolByPath(std::string_view path);
 
+/// Whether CreateToolByPath would make a tool for the path (nothing is created or logged).
+bool IsToolPath(std::string_view path);
+
 struct TFileControl {
     int Depth = 0;
     std::array<TSubExec*, kMaxNestedTools> Stack{};

@@ -392,20 +392,27 @@ TEST(BrevoxilTest, RandomCoversAreCorrect) {
     }
 }
 
+/// `count` random rows: inputs from "01-", outputs from the three characters of `outputChars`.
+std::string randomRows(std::mt19937& rng, int inputs, int outputs, int count,
+                       const char* outputChars) {
+    std::string rows;
+    for (int k = 0; k < count; ++k) {
+        std::string row;
+        for (int v = 0; v < inputs; ++v)
+            row += "01-"[rng() % 3];
+        row += ' ';
+        for (int j = 0; j < outputs; ++j)
+            row += outputChars[rng() % 3];
+        rows += row + "\n";
+    }
+    return rows;
+}
+
 /// However little effort the minimiser may spend, what it returns is still a cover of the
 /// function: the effort bounds only how much it improves the rows.
 TEST(BrevoxilTest, SpentEffortStillGivesACorrectCover) {
     std::mt19937 rng(99);
-    std::string pla = ".i 8\n.o 3\n.type fd\n";
-    for (int k = 0; k < 60; ++k) {
-        std::string row;
-        for (int v = 0; v < 8; ++v)
-            row += "01-"[rng() % 3];
-        row += ' ';
-        for (int j = 0; j < 3; ++j)
-            row += "1-0"[rng() % 3];
-        pla += row + "\n";
-    }
+    const std::string pla = ".i 8\n.o 3\n.type fd\n" + randomRows(rng, 8, 3, 60, "1-0");
     std::istringstream in(pla);
     minimiser::Problem problem = minimiser::buildProblem(minimiser::readPla(in), false);
     const struct {
@@ -426,18 +433,8 @@ TEST(BrevoxilTest, SpentEffortStillGivesACorrectCover) {
 
 TEST(BrevoxilTest, SameInputSameOutput) {
     TempDir dir;
-    std::string pla = ".i 6\n.o 3\n";
     std::mt19937 rng(7);
-    for (int k = 0; k < 40; ++k) {
-        std::string row;
-        for (int v = 0; v < 6; ++v)
-            row += "01-"[rng() % 3];
-        row += ' ';
-        for (int j = 0; j < 3; ++j)
-            row += "10-"[rng() % 3];
-        pla += row + "\n";
-    }
-    writeFile("in.pla", pla);
+    writeFile("in.pla", ".i 6\n.o 3\n" + randomRows(rng, 6, 3, 40, "10-"));
     ASSERT_EQ(run({"-o", "a.pla", "in.pla"}).status, 0);
     ASSERT_EQ(run({"-o", "b.pla", "in.pla"}).status, 0);
     EXPECT_EQ(readFile("a.pla"), readFile("b.pla"));

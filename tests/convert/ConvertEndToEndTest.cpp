@@ -1,6 +1,7 @@
 // Whole runs through the program's tool runner with the real minimiser. The logic of every result
 // is checked by the test's own reading of the table file and of the printed equations or table,
 // on every input combination; the layout is compared where it is the point.
+#include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,153 +18,10 @@ namespace {
 using testsupport::readFile;
 using testsupport::splitLines;
 
-bool isSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|';
-}
-
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> result;
-    std::string token;
-    for (char c : line) {
-        if (isSeparator(c)) {
-            if (!token.empty()) {
-                result.push_back(token);
-            }
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty()) {
-        result.push_back(token);
-    }
-    // A comment ends the line's data.
-    const auto comment = std::find_if(result.begin(), result.end(), [](const std::string& t) {
-        return t[0] == '"' || t[0] == '#';
-    });
-    result.erase(comment, result.end());
-    return result;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-/// A table file as this test reads it: the columns in cover order and every row as cubes. State
-/// machines are read for D flip-flops, whose excitation is the next-state code.
-struct Table {
-    std::vector<std::string> inputs;
-    std::vector<std::string> outputs;
-    std::vector<std::pair<std::string, std::string>> rows;
-};
+using Table = testsupport::OracleTable;
 
 Table parseTable(const std::string& text) {
-    Table table;
-    std::vector<std::string> userInputs, userOutputs;
-    std::map<std::string, std::string> codes;
-    enum class Phase { Head, Header, States, Rows, Done } phase = Phase::Head;
-    for (const std::string& line : splitLines(text)) {
-        const std::vector<std::string> t = tokens(line);
-        if (t.empty() || phase == Phase::Done) {
-            continue;
-        }
-        const std::string first = upper(t[0]);
-        if (phase == Phase::Head) {
-            if (first == "TABLE") {
-                phase = Phase::Header;
-            }
-            continue;
-        }
-        if (phase == Phase::Header && (first == "INPUT" || first == "OUTPUT")) {
-            for (std::size_t i = 1; i < t.size(); ++i) {
-                (first == "INPUT" ? userInputs : userOutputs).push_back(upper(t[i]));
-            }
-            continue;
-        }
-        if (phase == Phase::Header && first == "STATES") {
-            phase = Phase::States;
-            continue;
-        }
-        if (phase == Phase::States) {
-            if (first == "END") {
-                phase = Phase::Rows;
-            } else {
-                std::string code;
-                for (std::size_t i = 1; i < t.size(); ++i) {
-                    code += t[i];
-                }
-                codes[first] = code;
-            }
-            continue;
-        }
-        phase = Phase::Rows;
-        if (first == "END") {
-            phase = Phase::Done;
-            continue;
-        }
-        if (codes.empty()) {
-            std::string chars;
-            for (const std::string& token : t) {
-                chars += token;
-            }
-            table.rows.emplace_back(chars.substr(0, userInputs.size()),
-                                    chars.substr(userInputs.size()));
-        } else {
-            std::size_t i = 1;
-            std::string in;
-            while (in.size() < userInputs.size() && i < t.size()) {
-                in += t[i++];
-            }
-            const std::string next = upper(t.at(i++));
-            std::string out;
-            for (; i < t.size(); ++i) {
-                out += t[i];
-            }
-            std::string present = codes.at(first);
-            std::replace(present.begin(), present.end(), '.', '-');
-            table.rows.emplace_back(present + in, codes.at(next) + out);
-        }
-    }
-    const int stateVars = codes.empty() ? 0 : static_cast<int>(codes.begin()->second.size());
-    for (int i = stateVars - 1; i >= 0; --i) {
-        table.inputs.push_back("Q" + std::to_string(i));
-    }
-    for (int i = stateVars - 1; i >= 0; --i) {
-        table.outputs.push_back("_D" + std::to_string(i));
-    }
-    table.inputs.insert(table.inputs.end(), userInputs.begin(), userInputs.end());
-    table.outputs.insert(table.outputs.end(), userOutputs.begin(), userOutputs.end());
-    return table;
-}
-
-/// What the table demands of output k on combination m (input column j has the value of bit j
-/// of m): 0, 1, or -1 where it leaves the output free.
-std::vector<std::vector<int>> demands(const Table& table) {
-    const std::size_t combinations = std::size_t{1} << table.inputs.size();
-    std::vector<std::vector<int>> result(combinations, std::vector<int>(table.outputs.size(), -1));
-    for (std::size_t m = 0; m < combinations; ++m) {
-        for (const auto& [in, out] : table.rows) {
-            bool matches = true;
-            for (std::size_t j = 0; j < in.size() && matches; ++j) {
-                const int bit = static_cast<int>((m >> j) & 1);
-                matches = in[j] == '-' || in[j] - '0' == bit;
-            }
-            if (!matches) {
-                continue;
-            }
-            for (std::size_t k = 0; k < out.size() && k < table.outputs.size(); ++k) {
-                if (out[k] == '0' || out[k] == '1') {
-                    result[m][k] = out[k] - '0';
-                }
-            }
-        }
-    }
-    return result;
+    return testsupport::parseOracleTable(text);
 }
 
 struct Literal {
@@ -198,16 +56,15 @@ int evaluate(const PrintedFunction& f, std::size_t m) {
 void expectRealises(const Table& table, const std::vector<PrintedFunction>& functions) {
     ASSERT_LE(table.inputs.size(), 16u);
     ASSERT_EQ(functions.size(), table.outputs.size());
-    const std::vector<std::vector<int>> wanted = demands(table);
-    int wrong = 0;
-    for (std::size_t m = 0; m < wanted.size(); ++m) {
-        for (std::size_t k = 0; k < table.outputs.size(); ++k) {
-            if (wanted[m][k] >= 0 && evaluate(functions[k], m) != wanted[m][k] && ++wrong <= 5) {
-                ADD_FAILURE() << table.outputs[k] << " wrong on combination " << m;
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(testsupport::oracleMismatches(table,
+                                            [&](std::uint64_t m) {
+                                                std::vector<int> values;
+                                                for (const PrintedFunction& f : functions) {
+                                                    values.push_back(evaluate(f, m));
+                                                }
+                                                return values;
+                                            }),
+              "");
 }
 
 int columnOf(const std::vector<std::string>& names, const std::string& name) {

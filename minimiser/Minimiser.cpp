@@ -632,7 +632,38 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
     return result;
 }
 
-Cover minimise(const Problem& p, const MinimiseParams& params) {
+void separateConstantOutputs(const CubeSpace& s, Cover& f) {
+    std::vector<Word> constant(s.outWords, 0);
+    for (int i = 0; i < f.size(); ++i)
+        if (isUniversal(f[i], s.inWords))
+            for (int w = 0; w < s.outWords; ++w)
+                constant[w] |= f[i][s.inWords + w];
+    if (!anyBits(constant.data(), s.outWords))
+        return;
+    Cover result(s.words);
+    bool placed = false;
+    for (int i = 0; i < f.size(); ++i) {
+        if (isUniversal(f[i], s.inWords)) {
+            if (!placed) {
+                Word* one = result.add();
+                setInputUniversal(s, one);
+                std::copy(constant.begin(), constant.end(), one + s.inWords);
+                placed = true;
+            }
+            continue;
+        }
+        std::vector<Word> c(f[i], f[i] + s.words);
+        for (int w = 0; w < s.outWords; ++w)
+            c[s.inWords + w] &= ~constant[w];
+        if (anyBits(c.data() + s.inWords, s.outWords))
+            result.add(c.data());
+    }
+    f = std::move(result);
+}
+
+namespace {
+
+Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
     if (p.offUnknown) {
         Cover f = p.on;
         removeContained(p.space, f);
@@ -647,6 +678,14 @@ Cover minimise(const Problem& p, const MinimiseParams& params) {
             return fromPrimes;
     }
     return heuristic;
+}
+
+} // namespace
+
+Cover minimise(const Problem& p, const MinimiseParams& params) {
+    Cover f = minimiseCover(p, params);
+    separateConstantOutputs(p.space, f);
+    return f;
 }
 
 } // namespace minimiser

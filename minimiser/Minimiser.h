@@ -49,6 +49,11 @@ Cover minimise(const Problem& p, const MinimiseParams& params = {});
 /// cubes with the same input part are merged; throws EffortExceeded.
 Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit);
 
+/// Gives every output that a cube of all '-' inputs covers to one such cube alone: no other
+/// cube names it, and cubes left without outputs go. Readers of the cover may then treat
+/// such a cube as the constant of its outputs.
+void separateConstantOutputs(const CubeSpace& s, Cover& f);
+
 /// Drops every cube contained in another one (and all but one of equal cubes).
 void removeContained(const CubeSpace& s, Cover& f);
 

@@ -278,6 +278,50 @@ TEST(BrevoxilTest, PosCoversTheComplement) {
     EXPECT_EQ(coverRows(readFile("esp.pla")).size(), 2u);
 }
 
+/// An output that is constant apart from don't cares is one row of all '-' inputs, and no
+/// other row names that output; with and without -pos.
+TEST(BrevoxilTest, ConstantOutputsHaveTheirOwnRow) {
+    // Outputs X Y Z over inputs A B C; X is never 1, so its complement is constant.
+    const char* const rows = "000 -0-\n001 -1-\n010 0-1\n011 -1-\n100 000\n101 --0\n110 010\n"
+                             "111 000\n";
+    const char* const inverted = "000 -1-\n001 -0-\n010 1-0\n011 -0-\n100 111\n101 --1\n"
+                                 "110 101\n111 111\n";
+    const std::vector<std::string> complementOfRows = {"-111---1", "11-00-01", "-101-1-1"};
+    struct Case {
+        const char* name;
+        std::string pla;
+        bool pos;
+    };
+    const Case cases[] = {
+        {"fr, -pos", std::string(".i 3\n.o 3\n.type fr\n") + rows, true},
+        {"fd, -pos", std::string(".i 3\n.o 3\n.type fd\n") + rows, true},
+        {"fr, inverted", std::string(".i 3\n.o 3\n.type fr\n") + inverted, false},
+        {"fd, inverted", std::string(".i 3\n.o 3\n.type fd\n") + inverted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile("in.pla", c.pla);
+        std::vector<std::string> args = {"-o", "out.pla", "in.pla"};
+        if (c.pos)
+            args.insert(args.begin() + 2, "-pos");
+        Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = readFile("out.pla");
+        expectCover(text, 3, complementOfRows);
+        auto cover = coverRows(text);
+        std::string constant(3, '0');
+        for (const auto& [in, out] : cover)
+            if (in == "---")
+                constant = out;
+        EXPECT_EQ(constant, "100");
+        for (const auto& [in, out] : cover)
+            if (in != "---") {
+                EXPECT_EQ(out[0], '0') << in << " " << out;
+            }
+    }
+}
+
 TEST(BrevoxilTest, SmallRealFilesReachTheirMinimum) {
     struct Case {
         const char* name;

@@ -1,0 +1,10 @@
+// asyin.exe BASE.asy: imports the schematic converter's block symbol as BASE.sym and BASE_sym.svg.
+#include "import/ImportProgram.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return import::runImport(args, import::ImportKind::Symbol);
+}

@@ -75,25 +75,51 @@ void normaliseOutputMarks(std::string& outputs, int outputCount, bool offMode) {
     }
 }
 
-/// In product-of-sums form the universal factor says nothing and goes; an output that no factor
-/// touched then gets one constant factor so that it still reads as the constant 1.
+/// In product-of-sums form a universal factor makes each output it names the constant 0, whatever
+/// other factors of that output say, so those outputs lose every factor. An output that no factor
+/// touched gets one constant factor so that it still reads as the constant 1.
 void fixUpProductOfSums(MinimizedResult& model, int capacity) {
     std::vector<bool> covered(model.OutputCount + 1, false);
-    int universal = 0;
+    std::vector<bool> constantZero(model.OutputCount + 1, false);
+    std::vector<int> universal;
     for (int i = 1; i <= model.TermCount; ++i) {
+        const bool free = allInputsFree(model, i);
+        if (free) {
+            universal.push_back(i);
+        }
         for (int k = 1; k <= model.OutputCount; ++k) {
             if (TermOutputAt(model, i, k) != '.') {
                 covered[k] = true;
+                constantZero[k] = constantZero[k] || free;
             }
         }
-        if (allInputsFree(model, i)) {
-            universal = i;
-        }
     }
-    if (universal > 0) {
-        model.TermInputs.erase(model.TermInputs.begin() + universal);
-        model.TermOutputs.erase(model.TermOutputs.begin() + universal);
+    for (auto i = universal.rbegin(); i != universal.rend(); ++i) {
+        model.TermInputs.erase(model.TermInputs.begin() + *i);
+        model.TermOutputs.erase(model.TermOutputs.begin() + *i);
         --model.TermCount;
+    }
+    // A factor left with no output says nothing and goes too.
+    for (int i = model.TermCount; i >= 1; --i) {
+        std::string& outputs = model.TermOutputs[i];
+        bool named = false;
+        bool cleared = false;
+        for (int k = 1; k <= model.OutputCount && k <= static_cast<int>(outputs.size()); ++k) {
+            if (outputs[k - 1] == '.') {
+                continue;
+            }
+            if (constantZero[k]) {
+                outputs[k - 1] = '.';
+                cleared = true;
+            } else {
+                named = true;
+            }
+        }
+        if (cleared && !named) {
+            model.TermInputs.erase(model.TermInputs.begin() + i);
+            model.TermOutputs.erase(model.TermOutputs.begin() + i);
+            --model.TermCount;
+        }
     }
     std::string outputs(model.OutputCount, '.');
     bool missing = false;

@@ -232,6 +232,13 @@ std::vector<PrintedFunction> readMinimizedTable(const std::string& text, const T
             }
         }
     }
+    // Constants read as in the equations, in either form: no row is 0, a lone row without a
+    // literal is 1.
+    for (PrintedFunction& f : functions) {
+        if (f.clauses.empty() || (f.clauses.size() == 1 && f.clauses[0].empty())) {
+            f.productOfSums = false;
+        }
+    }
     return functions;
 }
 
@@ -495,5 +502,84 @@ TEST(ConvertEndToEnd, LongSignalNamesReachTheResult) {
         expectNoTemporaryFiles();
     }
 }
+
+
+/// An output that is constant apart from don't cares beside outputs that are not: X is never 1
+/// here and never 0 in its mirror image. The minimiser's cover holds the cube of all free inputs
+/// for X together with other cubes that name X.
+constexpr const char* kNeverOneTable = R"(TABLE p3
+INPUT A B C
+OUTPUT X Y Z
+000 -0-
+001 -1-
+010 0-1
+011 -1-
+100 000
+101 --0
+110 010
+111 000
+END
+)";
+
+constexpr const char* kNeverZeroTable = R"(TABLE n3
+INPUT A B C
+OUTPUT X Y Z
+000 -1-
+001 -0-
+010 1-0
+011 -0-
+100 111
+101 --1
+110 101
+111 111
+END
+)";
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool pos, off;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConstantOutput
+    : public testing::TestWithParam<std::tuple<ModeCase, const char*>> {};
+
+TEST_P(ConstantOutput, RealisesTheTableInTableAndEquations) {
+    const auto& [c, text] = GetParam();
+    const Table table = parseTable(text);
+    {
+        SCOPED_TRACE("table output");
+        testsupport::TempDir dir;
+        std::vector<std::string> words = c.options;
+        words.push_back("t.tbl");
+        run(text, words);
+        expectRealises(table, readMinimizedTable(readFile("t.min"), table, c.pos, c.off));
+    }
+    {
+        SCOPED_TRACE("equations");
+        testsupport::TempDir dir;
+        std::vector<std::string> words{"/E"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        words.push_back("t.tbl");
+        run(text, words);
+        expectRealises(table, readEquations(readFile("t.equ"), table));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, ConstantOutput,
+    testing::Combine(testing::Values(ModeCase{"SumOfProducts", {}, false, false},
+                                     ModeCase{"OffCover", {"/O"}, false, true},
+                                     ModeCase{"ProductOfSums", {"/P"}, true, false},
+                                     ModeCase{"ProductOfSumsOffCover", {"/P", "/O"}, true, true}),
+                     testing::Values(kNeverOneTable, kNeverZeroTable)),
+    [](const testing::TestParamInfo<std::tuple<ModeCase, const char*>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == kNeverOneTable ? "NeverOne" : "NeverZero");
+    });
 
 } // namespace

@@ -67,7 +67,7 @@ void WriteMinimizedTable(MinimizedResult& model) {
         WriteConsoleAndFile(resultFile,
                             host::cutShort(model.TermInputs[i] + " | " + model.TermOutputs[i]));
     }
-    host::CloseLoggedFile(resultFile);
+    CloseResultFile(resultFile);
 }
 
 } // namespace

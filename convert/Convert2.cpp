@@ -55,7 +55,9 @@ std::vector<std::string> signalLetterTable(const MinimizedResult& model) {
         if (m <= model.OutputCount) {
             row += letterEntry(outputLetter(model, m), model.OutputNames[m], false);
         }
-        lines.push_back(host::cutShort(row));
+        // Four long names make a row longer than short text; it is written whole, or the
+        // output side and its '|' would be lost.
+        lines.push_back(row);
     }
     return lines;
 }
@@ -150,7 +152,7 @@ void WriteEquations(MinimizedResult& model) {
             WriteConsoleAndFile(resultFile, line);
         }
     }
-    host::CloseLoggedFile(resultFile);
+    CloseResultFile(resultFile);
 }
 
 } // namespace

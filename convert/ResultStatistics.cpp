@@ -1,5 +1,6 @@
 #include "convert/ResultStatistics.h"
 
+#include "host/Dos.h"
 #include "host/ShortText.h"
 
 #include <algorithm>
@@ -83,23 +84,38 @@ std::vector<std::string> ResultStatisticsLines(const MinimizedResult& model, boo
 void WriteResultStatistics(const MinimizedResult& model, host::TextFile* resultFile,
                            std::string_view prefix, bool listFlag, bool stateNameFlag) {
     if (resultFile != nullptr) {
-        resultFile->writeLine();
+        WriteResultLine(*resultFile, "");
     }
     for (const std::string& line : ResultStatisticsLines(model, listFlag, stateNameFlag)) {
         host::consoleLine(line);
         if (resultFile != nullptr) {
-            resultFile->writeLine(host::StrPlusStr(prefix, line));
+            WriteResultLine(*resultFile, host::StrPlusStr(prefix, line));
         }
     }
     host::consoleLine();
     if (resultFile != nullptr) {
-        resultFile->writeLine();
+        WriteResultLine(*resultFile, "");
+    }
+}
+
+void WriteResultLine(host::TextFile& resultFile, std::string_view line) {
+    if (resultFile.peekIoResult() == 0) {
+        resultFile.tryWriteLine(line);
     }
 }
 
 void WriteConsoleAndFile(host::TextFile& resultFile, std::string_view line) {
     host::consoleLine(line);
-    resultFile.writeLine(line);
+    WriteResultLine(resultFile, line);
+}
+
+bool CloseResultFile(host::TextFile& resultFile) {
+    host::CloseLoggedFile(resultFile);
+    if (resultFile.ioResult() != 0) {
+        host::consoleLine("ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
+        return false;
+    }
+    return true;
 }
 
 } // namespace convert

@@ -27,11 +27,20 @@ std::vector<std::string> ResultStatisticsLines(const MinimizedResult& model, boo
 
 /// Writes the block to the console and, when a result file (open for writing) is given, with
 /// `prefix` in front of each line into it, between two empty lines. A null file is the schematic
-/// converter's console-only form.
+/// converter's console-only form. File lines are written as by `WriteResultLine`.
 void WriteResultStatistics(const MinimizedResult& model, host::TextFile* resultFile,
                            std::string_view prefix, bool listFlag, bool stateNameFlag);
 
-/// A line on the console, then in the result file.
+/// A line into the result file, in the reporting form: a failure stays in the file's I/O result
+/// for `CloseResultFile`, and once a write has failed no further line is attempted, so the file
+/// is not patched with lines that happen to fit behind a gap.
+void WriteResultLine(host::TextFile& resultFile, std::string_view line);
+
+/// A line on the console, then in the result file (`WriteResultLine`).
 void WriteConsoleAndFile(host::TextFile& resultFile, std::string_view line);
+
+/// Closes the result file. When a write or the close failed, prints "ERROR WRITING OUTPUT FILE,
+/// PROBABLY DISK FULL" and returns false; nothing that reads as success may follow then.
+bool CloseResultFile(host::TextFile& resultFile);
 
 } // namespace convert

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,12 @@ TEST(EquationsConverter, LetterTableRows) {
          {"A : NINECHARS C : X             |       Z : Z1        ",
           "B : TENLETTERS" + e14 + "    |       " + e14}},
         {"no signals", {}, {}, {}},
+        // Four names of 60 characters make a row of 260: it is written whole.
+        {"rows longer than 255 characters",
+         {std::string(60, 'I'), std::string(60, 'J')},
+         {std::string(60, 'O'), std::string(60, 'P')},
+         {"A : " + std::string(60, 'I') + "B : " + std::string(60, 'J') + "    |       Y : " +
+          std::string(60, 'O') + "Z : " + std::string(60, 'P')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +239,21 @@ TEST(EquationsConverter, NullDeviceAndMissingResultFile) {
             "convert2.exe", expanderLog("t.equ", {"A"}, {"Z"}), cover(1, 1, {"1 1"}), "x.equ");
         EXPECT_EQ(console, (std::vector<std::string>{"", "ERROR OPENING OUTPUT FILE"}));
         EXPECT_FALSE(testsupport::exists("t.equ"));
+    }
+}
+
+// A result that cannot be written whole is reported, and the report is the last line.
+TEST(ResultConverters, FailedWriteOfTheResultIsReported) {
+    const long limit = static_cast<long>(std::string(converttest::kListing).size()) + 40;
+    for (const char* converter : {"convert1.exe", "convert2.exe"}) {
+        SCOPED_TRACE(converter);
+        testsupport::TempDir dir;
+        const std::vector<std::string> console = converttest::runConverterWithFileSizeLimit(
+            converter, expanderLog("t.res", {"A", "B"}, {"Z"}), cover(2, 1, {"1- 1", "01 1"}),
+            "t.res", limit);
+        ASSERT_FALSE(console.empty());
+        EXPECT_EQ(console.back(), "ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
+        EXPECT_EQ(std::filesystem::file_size("t.res"), static_cast<std::uintmax_t>(limit));
     }
 }
 

@@ -8,6 +8,11 @@
 #include "host/IORedirect.h"
 #include "tests/support/TestSupport.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace converttest {
 
 void registerConverters() {
@@ -78,6 +83,54 @@ void writeCrlf(const std::string& name, const std::string& text) {
 
 std::vector<std::string> fileLines(const std::string& name) {
     return testsupport::splitLines(testsupport::readFile(name));
+}
+
+std::vector<std::string> runConverterWithFileSizeLimit(const std::string& exeName,
+                                                       const std::string& log,
+                                                       const std::string& cover,
+                                                       const std::string& resultFile,
+                                                       long limit) {
+    writeCrlf("exp_log.$$$", log);
+    writeCrlf("esp_tbl.$$$", cover);
+    testsupport::writeFile(resultFile, kListing);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return {"(no pipe)"};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        // A write past the limit then fails instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        std::string text;
+        for (const std::string& line : runTool(exeName, "no_lib")) {
+            text += line + "\n";
+        }
+        // The pipe is no file, so the limit does not bind it.
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) {
+                ::_exit(1);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {"(child failed)"};
+    }
+    return testsupport::splitLines(text);
 }
 
 } // namespace converttest

@@ -28,6 +28,13 @@ std::string cover(int inputs, int outputs, const std::vector<std::string>& terms
 std::vector<std::string> runConverter(const std::string& exeName, const std::string& log,
                                       const std::string& cover, const std::string& resultFile);
 
+/// As `runConverter`, but in a child process whose files may not grow beyond `limit` bytes.
+std::vector<std::string> runConverterWithFileSizeLimit(const std::string& exeName,
+                                                       const std::string& log,
+                                                       const std::string& cover,
+                                                       const std::string& resultFile,
+                                                       long limit);
+
 /// The listing line that `runConverter` puts into the result file before the converter appends.
 inline constexpr const char* kListing = "LISTING\r\n";
 

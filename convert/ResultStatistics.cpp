@@ -1,7 +1,6 @@
 #include "convert/ResultStatistics.h"
 
 #include "host/Dos.h"
-#include "host/ShortText.h"
 
 #include <algorithm>
 
@@ -73,9 +72,9 @@ std::vector<std::string> ResultStatisticsLines(const MinimizedResult& model, boo
             const std::string& name = stateNameFlag && k <= model.FlipFlopCount
                                           ? model.InputNames[k]
                                           : model.OutputNames[k];
-            lines.push_back(host::cutShort(rightAligned(k, 5) + ":         " + name +
-                                           BlanksToWidth(name, 15) +
-                                           std::to_string(figures.OutputSizes[k])));
+            // Not cut: a long name would lose the size the line is there to give.
+            lines.push_back(rightAligned(k, 5) + ":         " + name + BlanksToWidth(name, 15) +
+                            std::to_string(figures.OutputSizes[k]));
         }
     }
     return lines;
@@ -89,7 +88,7 @@ void WriteResultStatistics(const MinimizedResult& model, host::TextFile* resultF
     for (const std::string& line : ResultStatisticsLines(model, listFlag, stateNameFlag)) {
         host::consoleLine(line);
         if (resultFile != nullptr) {
-            WriteResultLine(*resultFile, host::StrPlusStr(prefix, line));
+            WriteResultLine(*resultFile, std::string(prefix) + line);
         }
     }
     host::consoleLine();

@@ -4,6 +4,7 @@
 #include "convert/Convert1.h"
 #include "convert/Convert2.h"
 #include "convert/Convert5.h"
+#include "convert/Convert6.h"
 #include "host/Dos.h"
 #include "host/SubExec.h"
 #include "pipeline/Combiner.h"
@@ -30,6 +31,7 @@ void registerTools() {
     convert::Convert1Initialization();
     convert::Convert2Initialization();
     convert::Convert5Initialization();
+    convert::Convert6Initialization();
     pipeline::CombinerInitialization();
     pipeline::MoorChkInitialization();
     pipeline::MoorCmbInitialization();

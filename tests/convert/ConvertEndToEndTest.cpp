@@ -359,7 +359,7 @@ TEST(ConvertEndToEnd, TableWithoutOutputs) {
 
 // Output formats whose converter this build lacks say so instead of ending quietly.
 TEST(ConvertEndToEnd, MissingConverterIsReported) {
-    for (const char* option : {"/F", "/D", "/A"}) {
+    for (const char* option : {"/F", "/D"}) {
         SCOPED_TRACE(option);
         testsupport::TempDir dir;
         const std::vector<std::string> console = run(kSmallTable, {option, "t.tbl"});

@@ -49,7 +49,6 @@ void registerFakes() {
     converttest::registerConverters();
     host::RegisterTool<FakeConverter>("CONVERT3");
     host::RegisterTool<FakeSchematicConverter>("CONVERT4");
-    host::RegisterTool<FakeConverter>("CONVERT6");
 }
 
 std::vector<std::string> dispatch(const std::string& commandLine) {
@@ -82,6 +81,7 @@ void writeTemporaryFiles() {
     converttest::writeCrlf("exp_log.$$$", expanderLog("t.min", {"A", "B"}, {"Z"}));
     converttest::writeCrlf("esp_tbl.$$$", cover(2, 1, {"1- 1"}));
     testsupport::writeFile("t.min", converttest::kListing);
+    testsupport::writeFile("t.tbl", "TABLE t\r\n");
 }
 
 TEST(Dispatcher, BadCommandLines) {
@@ -112,7 +112,7 @@ TEST(Dispatcher, RunsTheConverterOfTheNumber) {
         {"2 no_lib", "MINIMIZED EQUATIONS"},
         {"3 GENERICS.lib", "FAKE CONVERT3 GENERICS.lib"},
         {"5 no_lib", "CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED"},
-        {"6 no_lib", "FAKE CONVERT6 no_lib"},
+        {"6 no_lib", "Abel file successfully created"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
@@ -279,7 +279,11 @@ TEST(Dispatcher, NoImportWithoutSchematicLog) {
     makeToolDir(true, true);
     writeTemporaryFiles();
     const std::vector<std::string> console = dispatch("6 no_lib");
-    EXPECT_EQ(console, std::vector<std::string>{"FAKE CONVERT6 no_lib"});
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), "Abel file successfully created");
+    for (const std::string& line : console) {
+        EXPECT_FALSE(line.starts_with("GENERATING")) << line;
+    }
 }
 
 } // namespace

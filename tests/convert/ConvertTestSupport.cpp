@@ -4,6 +4,7 @@
 #include "convert/Convert1.h"
 #include "convert/Convert2.h"
 #include "convert/Convert5.h"
+#include "convert/Convert6.h"
 #include "host/Dos.h"
 #include "host/IORedirect.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,7 @@ void registerConverters() {
     convert::Convert1Initialization();
     convert::Convert2Initialization();
     convert::Convert5Initialization();
+    convert::Convert6Initialization();
 }
 
 std::vector<std::string> runTool(const std::string& exeName, const std::string& commandLine) {

@@ -184,61 +184,65 @@ std::string stuckWarning(const MinimizedResult& model, int k) {
 
 /// Comment lines go into the file behind a double quote and a blank, and onto the console bare.
 void writeWarning(host::TextFile& file, const std::string& warning) {
-    file.writeLine("\" " + warning);
+    WriteResultLine(file, "\" " + warning);
     host::consoleLine(warning);
 }
 
 void writeHead(host::TextFile& file, const MinimizedResult& model, const AbelDeviceData& data) {
-    file.writeLine("Module " + model.TableTitle);
-    file.writeLine("Title        'Tavrolo table: " + model.TableFileName + "'");
+    WriteResultLine(file, "Module " + model.TableTitle);
+    WriteResultLine(file, "Title        'Tavrolo table: " + model.TableFileName + "'");
     if (data.UseDeviceData && (data.DeviceName != kNoDevice || data.RequestDeviceData)) {
-        file.writeLine("PAL device   '" + data.DeviceName + "';");
+        WriteResultLine(file, "PAL device   '" + data.DeviceName + "';");
     }
-    WriteGeneratedLine(file);
-    file.writeLine();
+    // Like every line of the module, not tried once a write has failed.
+    if (file.peekIoResult() == 0) {
+        WriteGeneratedLine(file);
+    }
+    WriteResultLine(file, "");
 }
 
 void writePins(host::TextFile& file, const MinimizedResult& model, const AbelPinTable& pins) {
     const int f = model.FlipFlopCount;
     const int n = pins.count;
     if (f > 0) {
-        file.writeLine(padded("cp") + " pin " + pins[0].Pin + " ;");
-        file.writeLine(padded("ar") + " pin " + pins[-1].Pin + " ;");
+        WriteResultLine(file, padded("cp") + " pin " + pins[0].Pin + " ;");
+        WriteResultLine(file, padded("ar") + " pin " + pins[-1].Pin + " ;");
     }
     for (int i = 1; i <= n - f; ++i) {
-        file.writeLine(padded(pins[i].SignalName) + " pin " + pins[i].Pin + " ;");
+        WriteResultLine(file, padded(pins[i].SignalName) + " pin " + pins[i].Pin + " ;");
     }
     for (int i = n - f + 1; i <= n; ++i) {
-        file.writeLine(model.RegOutOption
-                           ? padded(pins[i].SignalName) + " pin " + pins[i].Pin + " IsType 'Reg' ;"
-                           : padded(pins[i].SignalName) + " node IsType 'Reg' ;");
+        WriteResultLine(file,
+                        model.RegOutOption
+                            ? padded(pins[i].SignalName) + " pin " + pins[i].Pin + " IsType 'Reg' ;"
+                            : padded(pins[i].SignalName) + " node IsType 'Reg' ;");
     }
-    file.writeLine();
+    WriteResultLine(file, "");
 }
 
 void writeConstants(host::TextFile& file, const MinimizedResult& model) {
-    file.writeLine("h,l,z,c,x = 1,0,.z.,.c.,.x.;");
+    WriteResultLine(file, "h,l,z,c,x = 1,0,.z.,.c.,.x.;");
     if (model.FlipFlopCount > 0) {
         std::string line = "flipflops = [";
         for (int i = 1; i <= model.FlipFlopCount; ++i) {
             line += " " + model.InputNames[i] + (i < model.FlipFlopCount ? "," : " ];");
         }
-        file.writeLine(line);
+        WriteResultLine(file, line);
     }
-    file.writeLine();
+    WriteResultLine(file, "");
 }
 
 void writeEquations(host::TextFile& file, const MinimizedResult& model) {
-    file.writeLine("Equations");
-    file.writeLine();
+    WriteResultLine(file, "Equations");
+    WriteResultLine(file, "");
     if (model.FlipFlopCount > 0) {
-        file.writeLine("flipflops.clk = cp;");
-        file.writeLine("flipflops.ar  = ar;");
-        file.writeLine();
+        WriteResultLine(file, "flipflops.clk = cp;");
+        WriteResultLine(file, "flipflops.ar  = ar;");
+        WriteResultLine(file, "");
     }
     for (int k = 1; k <= model.OutputCount; ++k) {
         for (const std::string& line : AbelEquationLines(model, k)) {
-            file.writeLine(line);
+            WriteResultLine(file, line);
         }
         if (outputStuck(model, k)) {
             writeWarning(file, stuckWarning(model, k));
@@ -251,17 +255,18 @@ void writeEquations(host::TextFile& file, const MinimizedResult& model) {
                           model.InputNames[i] + " IS NEVER USED !!!!!");
         }
     }
-    file.writeLine();
+    WriteResultLine(file, "");
 }
 
 void writeTestVectors(host::TextFile& file, const MinimizedResult& model,
                       const AbelPinTable& pins) {
-    file.writeLine("\" TO SUPPLY TESTVECTORS UNQUOTE THE FOLLOWING LINES AND APPEND THE REQUIRED "
-                   "BIT PATTERNS");
+    WriteResultLine(file,
+                    "\" TO SUPPLY TESTVECTORS UNQUOTE THE FOLLOWING LINES AND APPEND THE REQUIRED "
+                    "BIT PATTERNS");
     for (const std::string& line : AbelTestVectorLines(model, pins)) {
-        file.writeLine(line);
+        WriteResultLine(file, line);
     }
-    file.writeLine();
+    WriteResultLine(file, "");
 }
 
 /// Appends a list of names to `lines`, ending a line after a ',' where the column passes `width`.
@@ -487,13 +492,8 @@ bool WriteAbelModule(host::TextFile& file, const MinimizedResult& model,
     WriteResultStatistics(model, &file, "\" ", true, true);
     writeEquations(file, model);
     writeTestVectors(file, model, data.Pins);
-    file.writeLine("End " + model.TableTitle);
-    host::CloseLoggedFile(file);
-    if (file.ioResult() != 0) {
-        host::consoleLine("ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
-        return false;
-    }
-    return true;
+    WriteResultLine(file, "End " + model.TableTitle);
+    return CloseResultFile(file);
 }
 
 bool WriteAbelFile(const MinimizedResult& model, AbelDeviceData& data) {

@@ -74,7 +74,8 @@ std::vector<std::string> AbelTestVectorLines(const MinimizedResult& model,
                                              const AbelPinTable& pins);
 
 /// Writes the module into `file`, which is open for writing, and its messages on the console,
-/// then closes the file; false when the close failed. The pins are taken as they stand.
+/// then closes the file; false, with the message, when a write or the close failed. The pins
+/// are taken as they stand.
 bool WriteAbelModule(host::TextFile& file, const MinimizedResult& model,
                      const AbelDeviceData& data);
 

@@ -1,7 +1,8 @@
 // Whole ABEL runs through the tool runner with the real minimiser. Each run has a program
 // directory of its own, so that its TAVROLO.CFG can set ABEL_DEVICE_DATA. The logic of every
 // module is checked independently: the test parses the module's equations and evaluates them on
-// every input combination against its own reading of the table file.
+// every input combination against the shared independent reading of the table file.
+#include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -21,154 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::readFile;
 using testsupport::splitLines;
-
-// --- The table, as the check reads it ------------------------------------------------------
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-/// The words of a table line up to a comment word.
-std::vector<std::string> tableWords(const std::string& line) {
-    std::vector<std::string> result;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty()) {
-            result.push_back(word);
-        }
-        word.clear();
-    };
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|') {
-            flush();
-        } else {
-            word += c;
-        }
-    }
-    flush();
-    const auto comment = std::find_if(result.begin(), result.end(), [](const std::string& w) {
-        return w[0] == '"' || w[0] == '#';
-    });
-    result.erase(comment, result.end());
-    return result;
-}
-
-/// A function table or a state table for D flip-flops (with each input character a word of its
-/// own in the state rows): the columns as the result names them
-/// (state variables Q<n> first, highest number first; their D inputs first among the outputs)
-/// and every row as cubes.
-struct Table {
-    std::vector<std::string> inputs;
-    std::vector<std::string> outputs;
-    int stateVars = 0;
-    std::vector<std::pair<std::string, std::string>> rows;
-};
-
-Table parseTable(const std::string& text) {
-    Table table;
-    std::vector<std::string> userInputs, userOutputs;
-    std::map<std::string, std::string> codes;
-    enum class Phase { Head, Header, States, Rows, Done } phase = Phase::Head;
-    for (const std::string& line : splitLines(text)) {
-        const std::vector<std::string> t = tableWords(line);
-        if (t.empty() || phase == Phase::Done) {
-            continue;
-        }
-        const std::string first = upper(t[0]);
-        if (phase == Phase::Head) {
-            phase = first == "TABLE" ? Phase::Header : phase;
-        } else if (phase == Phase::Header && (first == "INPUT" || first == "OUTPUT")) {
-            for (std::size_t i = 1; i < t.size(); ++i) {
-                (first == "INPUT" ? userInputs : userOutputs).push_back(upper(t[i]));
-            }
-        } else if (phase == Phase::Header && first == "STATES") {
-            phase = Phase::States;
-        } else if (phase == Phase::States) {
-            if (first == "END") {
-                phase = Phase::Rows;
-            } else {
-                std::string code;
-                for (std::size_t i = 1; i < t.size(); ++i) {
-                    code += t[i];
-                }
-                codes[first] = code;
-            }
-        } else if (first == "END") {
-            phase = Phase::Done;
-        } else {
-            phase = Phase::Rows;
-            std::string chars;
-            for (std::size_t i = codes.empty() ? 0 : 1; i < t.size(); ++i) {
-                chars += t[i];
-            }
-            if (codes.empty()) {
-                table.rows.emplace_back(chars.substr(0, userInputs.size()),
-                                        chars.substr(userInputs.size()));
-            } else {
-                // present state, inputs, next state, outputs
-                const std::string in = chars.substr(0, userInputs.size());
-                const std::string next = upper(t.at(1 + userInputs.size()));
-                std::string out;
-                for (std::size_t i = 2 + userInputs.size(); i < t.size(); ++i) {
-                    out += t[i];
-                }
-                table.rows.emplace_back(codes.at(first) + in, codes.at(next) + out);
-            }
-        }
-    }
-    table.stateVars = codes.empty() ? 0 : static_cast<int>(codes.begin()->second.size());
-    for (int i = table.stateVars - 1; i >= 0; --i) {
-        table.inputs.push_back("Q" + std::to_string(i));
-        table.outputs.push_back("_D" + std::to_string(i));
-    }
-    table.inputs.insert(table.inputs.end(), userInputs.begin(), userInputs.end());
-    table.outputs.insert(table.outputs.end(), userOutputs.begin(), userOutputs.end());
-    return table;
-}
-
-/// The table's demand on output k for combination m (input column j has bit j of m): 0, 1, or
-/// -1 where the table leaves it free.
-std::vector<std::vector<int>> demands(const Table& table) {
-    const std::uint64_t combinations = std::uint64_t{1} << table.inputs.size();
-    std::vector<std::vector<int>> result(combinations, std::vector<int>(table.outputs.size(), -1));
-    for (std::uint64_t m = 0; m < combinations; ++m) {
-        for (const auto& [in, out] : table.rows) {
-            bool matches = true;
-            for (std::size_t j = 0; j < in.size() && matches; ++j) {
-                matches = in[j] == '-' || in[j] == '.' || (in[j] == '1') == (((m >> j) & 1) != 0);
-            }
-            for (std::size_t k = 0; matches && k < out.size(); ++k) {
-                if (out[k] == '0' || out[k] == '1') {
-                    result[m][k] = out[k] - '0';
-                }
-            }
-        }
-    }
-    return result;
-}
-
-/// Compares `evaluate(m)` (one value per table output) with the table on every combination;
-/// empty when they agree, else the first mismatches.
-std::string mismatches(const Table& table,
-                       const std::function<std::vector<int>(std::uint64_t)>& evaluate) {
-    const std::vector<std::vector<int>> wanted = demands(table);
-    std::string report;
-    int count = 0;
-    for (std::uint64_t m = 0; m < wanted.size(); ++m) {
-        const std::vector<int> got = evaluate(m);
-        for (std::size_t k = 0; k < table.outputs.size(); ++k) {
-            if (wanted[m][k] >= 0 && (k >= got.size() || got[k] != wanted[m][k]) && ++count <= 5) {
-                report += table.outputs[k] + " wrong on combination " + std::to_string(m) + "\n";
-            }
-        }
-    }
-    return report;
-}
 
 // --- The module, as the check reads it -----------------------------------------------------
 
@@ -290,27 +142,28 @@ private:
 };
 
 /// Checks the module's equations against the table on every combination: a user output by its
-/// own equation, the D input of a state variable by the registered equation of that variable.
+/// own equation, the D input of a state variable by the registered equation of that variable
+/// (its next state).
 void expectRealises(const std::string& tableText, const std::string& module) {
-    const Table table = parseTable(tableText);
+    const testsupport::OracleTable table = testsupport::parseOracleTable(tableText, "D");
     ASSERT_LE(table.inputs.size(), 16u);
     const std::map<std::string, Assignment> assignments = readAssignments(module);
+    auto equationOf = [&](std::size_t k) {
+        return static_cast<int>(k) < table.stateVars ? table.inputs[k] : table.outputs[k];
+    };
     for (std::size_t k = 0; k < table.outputs.size(); ++k) {
-        const bool stateVar = static_cast<int>(k) < table.stateVars;
-        const std::string& name = stateVar ? table.inputs[k] : table.outputs[k];
-        const auto it = assignments.find(name);
-        ASSERT_NE(it, assignments.end()) << "no equation for " << name;
-        EXPECT_EQ(it->second.registered, stateVar) << name;
+        const auto it = assignments.find(equationOf(k));
+        ASSERT_NE(it, assignments.end()) << "no equation for " << equationOf(k);
+        EXPECT_EQ(it->second.registered, static_cast<int>(k) < table.stateVars) << it->first;
     }
-    const std::string report = mismatches(table, [&](std::uint64_t m) {
+    const std::string report = testsupport::oracleMismatches(table, [&](std::uint64_t m) {
         std::map<std::string, bool> values;
         for (std::size_t j = 0; j < table.inputs.size(); ++j) {
-            values[table.inputs[j]] = ((m >> j) & 1) != 0;
+            values[table.inputs[j]] = testsupport::inputBit(m, static_cast<int>(j));
         }
         std::vector<int> result;
         for (std::size_t k = 0; k < table.outputs.size(); ++k) {
-            const bool stateVar = static_cast<int>(k) < table.stateVars;
-            const Assignment& a = assignments.at(stateVar ? table.inputs[k] : table.outputs[k]);
+            const Assignment& a = assignments.at(equationOf(k));
             try {
                 result.push_back(Evaluator(a.expression, values).value() != a.complemented);
             } catch (const std::exception& e) {

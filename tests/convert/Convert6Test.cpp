@@ -582,7 +582,16 @@ TEST(AbelConverter, FailuresWriteNoModule) {
          {"CREATING ABEL HDL FILE t.abl", "ERROR OPENING OUTPUT FILE"},
          true,
          true},
-        {"disk full", withResult("/dev/full"), "/dev/full", {"CREATING ABEL HDL FILE /dev/full"}},
+        {"disk full",
+         withResult("/dev/full"),
+         "/dev/full",
+         {"CREATING ABEL HDL FILE /dev/full", "", "MINIMIZATION RESULT STATISTICS",
+          "==============================", "FOUND 1 ESSENTIAL PRODUCT TERMS",
+          "MAXIMUM FANIN:                1", "TOTAL LITERAL COUNT:          2",
+          "MAXIMUM PRODUCT TERM SIZE:    1", "MAXIMUM OUTPUT FUNCTION SIZE: 1",
+          "INDIVIDUAL OUTPUT FUNCTION SIZE:", "    1:         Z              1", "",
+          "WARNING:  INPUT SIGNAL B IS NEVER USED !!!!!",
+          "ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

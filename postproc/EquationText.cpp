@@ -1,0 +1,150 @@
+#include "postproc/EquationText.h"
+
+#include <vector>
+
+namespace postproc {
+namespace {
+
+constexpr std::string_view kLetterTableHeader = "INPUT SIGNAL  |  OUTPUT SIGNAL  REPRESENTATION";
+constexpr std::string_view kEntryMark = " : ";
+constexpr std::string_view kMiddleDot = "\xC2\xB7";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHeader =
+    "This is the list of output equations minimized by tavrolo.exe "
+    "in PoS or SoP format from the output format logic equations:";
+constexpr std::string_view kFooter = "This file was created by Paxtrel.exe";
+
+struct Line {
+    std::string_view text; ///< without its line end
+    bool hasLineEnd = false;
+};
+
+/// LF ends a line, with a CR before it taken as part of the line end.
+std::vector<Line> splitLines(std::string_view bytes) {
+    std::vector<Line> lines;
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) {
+            lines.push_back({bytes, false});
+            break;
+        }
+        std::string_view text = bytes.substr(0, lf);
+        if (text.ends_with('\r')) {
+            text.remove_suffix(1);
+        }
+        lines.push_back({text, true});
+        bytes.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool isEmptyLine(const Line& line) {
+    return line.hasLineEnd && line.text.empty();
+}
+
+} // namespace
+
+void readLetterRow(std::string_view row, LetterTable& table) {
+    std::map<char, std::string>* side = &table.dict_input;
+    std::size_t pos = 0;
+    while (true) {
+        while (pos < row.size() && isWhite(row[pos])) {
+            ++pos;
+        }
+        if (pos >= row.size()) {
+            break;
+        }
+        if (row[pos] == '|' && (pos + 1 == row.size() || isWhite(row[pos + 1]))) {
+            side = &table.dict_output;
+            ++pos;
+            continue;
+        }
+        if (row.substr(pos + 1, kEntryMark.size()) != kEntryMark) {
+            // Not an entry: pass over the word.
+            while (pos < row.size() && !isWhite(row[pos])) {
+                ++pos;
+            }
+            continue;
+        }
+        const char letter = row[pos];
+        const std::size_t nameStart = pos + 1 + kEntryMark.size();
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < row.size() && !isWhite(row[nameEnd])) {
+            ++nameEnd;
+        }
+        // Names hold no blanks, so " : " right behind a name means the name's last character is
+        // the letter of the next entry.
+        if (nameEnd - nameStart >= 2 && row.substr(nameEnd, kEntryMark.size()) == kEntryMark) {
+            --nameEnd;
+        }
+        (*side)[letter] = std::string(row.substr(nameStart, nameEnd - nameStart));
+        pos = nameEnd;
+    }
+}
+
+std::string rewriteEquationLine(std::string_view line, bool hasLineEnd, const LetterTable& table) {
+    std::string ltc;
+    bool outputPart = true;
+    bool pwl = false;
+    for (const char c : line) {
+        if (c == '=') {
+            ltc += c;
+            outputPart = false;
+            continue;
+        }
+        if (outputPart) {
+            if (const auto out = table.dict_output.find(c); out != table.dict_output.end()) {
+                ltc += out->second;
+            } else if (c == '\'') {
+                // The apostrophe of an off-cover equation says the equation gives the complement.
+                ltc += c;
+            } else {
+                outputPart = false;
+            }
+            continue;
+        }
+        if (const auto in = table.dict_input.find(c); in != table.dict_input.end()) {
+            if (pwl) {
+                ltc += kMiddleDot;
+            }
+            ltc += in->second;
+            pwl = true;
+        } else {
+            ltc += c;
+            pwl = c == '\'';
+        }
+    }
+    if (hasLineEnd && !outputPart) {
+        ltc += kLineEnd;
+    }
+    return ltc;
+}
+
+std::string convertEquations(std::string_view equations) {
+    const std::vector<Line> lines = splitLines(equations);
+    std::string out;
+    out.append(kHeader).append(kLineEnd).append(kLineEnd);
+
+    std::size_t i = 0;
+    while (i < lines.size() && !(lines[i].hasLineEnd && lines[i].text == kLetterTableHeader)) {
+        ++i;
+    }
+    i += 2; // the header and the empty line below it
+    LetterTable table;
+    for (; i < lines.size() && !isEmptyLine(lines[i]); ++i) {
+        readLetterRow(lines[i].text, table);
+    }
+    i += 3; // the empty line ending the table, "MINIMIZED EQUATIONS" and the empty line below it
+    for (; i < lines.size(); ++i) {
+        out += rewriteEquationLine(lines[i].text, lines[i].hasLineEnd, table);
+    }
+
+    out.append(kLineEnd).append(kLineEnd).append(kFooter).append(kLineEnd);
+    return out;
+}
+
+} // namespace postproc

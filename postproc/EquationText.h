@@ -1,0 +1,28 @@
+// The conversion of an equations file into the list of equations with signal names in place of
+// the one-letter signal codes. Bytes in, bytes out: no file, no window.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace postproc {
+
+/// The letter table of an equations file: signal letter to signal name, per side.
+struct LetterTable {
+    std::map<char, std::string> dict_input;
+    std::map<char, std::string> dict_output;
+};
+
+/// Reads one row of the letter table into `table`. Each entry is a letter, " : " and a name; a
+/// name of ten or more characters may run straight into the next entry's letter.
+void readLetterRow(std::string_view row, LetterTable& table);
+
+/// One equation line (without its line end) with names in place of letters; `hasLineEnd` tells
+/// whether the line ended with a line end, which the result then carries as CR LF.
+std::string rewriteEquationLine(std::string_view line, bool hasLineEnd, const LetterTable& table);
+
+/// The whole corrected file for the bytes of an equations file.
+std::string convertEquations(std::string_view equations);
+
+} // namespace postproc

@@ -1,0 +1,255 @@
+#include "postproc/PaxtrelRun.h"
+
+#include "postproc/EquationText.h"
+#include "postproc/SafeFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace postproc {
+namespace {
+
+constexpr const char* kInstructions[] = {
+    "Basic instructions to use Paxtrel:",
+    "    - The input file must have the extension .equ.",
+    "    - The input file must be as Tavrolo generate it, any change in the file would make "
+    "Paxtrel fail.",
+    "    - The output file is generated in the same directory where the input file is.",
+    "    - The output file name is the same of the input file adding _corrected.",
+    "    - The output file is a .txt file.",
+    "",
+};
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+/// What the termination handler needs to put the user's file back; set before the flags.
+struct SignalState {
+    const char* volatile chosen = nullptr;
+    const char* volatile working = nullptr;
+    const char* volatile output = nullptr;
+    volatile std::sig_atomic_t renamed = 0;
+    volatile std::sig_atomic_t outputOpen = 0;
+};
+
+SignalState signalState;
+
+void writeRaw(const char* text) {
+    const std::size_t length = std::strlen(text);
+    while (::write(STDOUT_FILENO, text, length) < 0 && errno == EINTR) {
+    }
+}
+
+extern "C" void onTermination(int signal) {
+    if (signalState.outputOpen) {
+        ::unlink(signalState.output);
+    }
+    if (signalState.renamed && renameNoReplace(signalState.working, signalState.chosen) != 0) {
+        writeRaw("\nPaxtrel was stopped before it could give ");
+        writeRaw(signalState.working);
+        writeRaw(" its name back: the file ");
+        writeRaw(signalState.chosen);
+        writeRaw(" is now named ");
+        writeRaw(signalState.working);
+        writeRaw(".\n");
+    }
+    // The handler was installed for one delivery: this ends the program with the signal.
+    ::raise(signal);
+}
+
+sigset_t terminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kTerminationSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+/// Holds the termination signals back while a file changes its name together with the state
+/// that tells the handler about it.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = terminationSet();
+        ::sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+/// The run's hold on the user's file and the output: whatever way the run ends, the file gets
+/// its own name back and an unfinished output is removed.
+class RunGuard {
+public:
+    RunGuard(const FileNames& names, std::string output, std::ostream& console)
+        : names_(names), output_(std::move(output)), console_(console) {
+        signalState.chosen = names_.chosen.c_str();
+        signalState.working = names_.working.c_str();
+        signalState.output = output_.c_str();
+        struct sigaction action {};
+        action.sa_handler = onTermination;
+        action.sa_mask = terminationSet();
+        action.sa_flags = SA_RESETHAND;
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+            ::sigaction(kTerminationSignals[i], &action, &previousActions_[i]);
+        }
+    }
+
+    ~RunGuard() {
+        discardOutput();
+        giveNameBack();
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+            ::sigaction(kTerminationSignals[i], &previousActions_[i], nullptr);
+        }
+    }
+
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+    /// 0 or the errno value of the failed rename.
+    int renameForRun() {
+        SignalsHeld held;
+        const int error = renameNoReplace(names_.chosen.c_str(), names_.working.c_str());
+        signalState.renamed = error == 0;
+        return error;
+    }
+
+    /// Writes the output completely or not at all; throws FileError.
+    void writeOutput(std::string_view bytes) {
+        {
+            SignalsHeld held;
+            fd_ = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            signalState.outputOpen = fd_ >= 0;
+        }
+        if (fd_ < 0) {
+            throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+        }
+        int error = writeAll(fd_, bytes);
+        if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+            error = errno;
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            removeOutput();
+            throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
+        }
+        signalState.outputOpen = 0;
+    }
+
+    /// An output begun but not completed goes, so that no cut file is left that looks whole.
+    void discardOutput() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (signalState.outputOpen) {
+            removeOutput();
+        }
+    }
+
+    /// Gives the user's file its own name back; says where the file is when that fails.
+    bool giveNameBack() {
+        if (!signalState.renamed) {
+            return true;
+        }
+        int error;
+        {
+            SignalsHeld held;
+            error = renameNoReplace(names_.working.c_str(), names_.chosen.c_str());
+            signalState.renamed = 0;
+        }
+        if (error != 0) {
+            console_ << "Cannot give " << names_.working << " its name back ("
+                     << std::strerror(error) << "): the file " << names_.chosen << " is now named "
+                     << names_.working << "." << std::endl;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void removeOutput() {
+        SignalsHeld held;
+        ::unlink(output_.c_str());
+        signalState.outputOpen = 0;
+    }
+
+    const FileNames& names_;
+    std::string output_;
+    std::ostream& console_;
+    int fd_ = -1;
+    struct sigaction previousActions_[std::size(kTerminationSignals)];
+};
+
+} // namespace
+
+std::string baseOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t element = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < element || path.find_first_not_of('.', element) >= dot) {
+        return path;
+    }
+    return path.substr(0, dot);
+}
+
+FileNames fileNamesFor(const std::string& chosen) {
+    const std::string base = baseOf(chosen);
+    return {chosen, base + ".txt", base + "_corrected.txt"};
+}
+
+void printInstructions(std::ostream& console) {
+    for (const char* line : kInstructions) {
+        console << line << '\n';
+    }
+    console.flush();
+}
+
+int convertFile(const std::string& chosen, std::ostream& console) {
+    const FileNames names = fileNamesFor(chosen);
+    if (const std::optional<std::string> taken = findIgnoringCase(names.working)) {
+        console << "Cannot rename " << chosen << " to " << names.working << ": " << *taken
+                << " already exists. Nothing was converted." << std::endl;
+        return 1;
+    }
+    RunGuard run(names, findIgnoringCase(names.output).value_or(names.output), console);
+    if (const int error = run.renameForRun()) {
+        console << "Cannot rename " << chosen << " to " << names.working << ": "
+                << std::strerror(error) << ". Nothing was converted." << std::endl;
+        return 1;
+    }
+    bool converted = false;
+    try {
+        run.writeOutput(convertEquations(readWholeFile(names.working)));
+        converted = true;
+    } catch (const std::exception& error) {
+        run.discardOutput();
+        console << error.what() << ". Nothing was converted." << std::endl;
+    }
+    return run.giveNameBack() && converted ? 0 : 1;
+}
+
+int runPaxtrel(const ChooseFile& choose, std::ostream& console, std::chrono::milliseconds pause) {
+    printInstructions(console);
+    std::this_thread::sleep_for(pause);
+    const std::optional<std::string> chosen = choose();
+    if (!chosen) {
+        console << "No file chosen; nothing was converted." << std::endl;
+        return 0;
+    }
+    return convertFile(*chosen, console);
+}
+
+} // namespace postproc

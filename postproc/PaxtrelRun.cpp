@@ -25,6 +25,9 @@ constexpr const char* kInstructions[] = {
 };
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ignored during the run, so that an output whose reader went away or that grew beyond the size
+// limit fails like any other write.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 /// What the termination handler needs to put the user's file back; set before the flags.
 struct SignalState {
@@ -101,6 +104,11 @@ public:
         for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
             ::sigaction(kTerminationSignals[i], &action, &previousActions_[i]);
         }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (std::size_t i = 0; i < std::size(kWriteSignals); ++i) {
+            ::sigaction(kWriteSignals[i], &ignore, &previousWriteActions_[i]);
+        }
     }
 
     ~RunGuard() {
@@ -108,6 +116,9 @@ public:
         giveNameBack();
         for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
             ::sigaction(kTerminationSignals[i], &previousActions_[i], nullptr);
+        }
+        for (std::size_t i = 0; i < std::size(kWriteSignals); ++i) {
+            ::sigaction(kWriteSignals[i], &previousWriteActions_[i], nullptr);
         }
     }
 
@@ -191,6 +202,7 @@ private:
     std::ostream& console_;
     int fd_ = -1;
     struct sigaction previousActions_[std::size(kTerminationSignals)];
+    struct sigaction previousWriteActions_[std::size(kWriteSignals)];
 };
 
 } // namespace

@@ -1,0 +1,337 @@
+// Runs on disk: the user's file keeps its name and its bytes on every way out, the corrected copy
+// lands beside it, and a failure is said and ends with a non-zero status.
+#include "postproc/PaxtrelRun.h"
+#include "postproc/EquationText.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const std::string kEquations = "listing\r\n"
+                               "INPUT SIGNAL  |  OUTPUT SIGNAL  REPRESENTATION\r\n"
+                               "\r\n"
+                               "A : CLOCK     B : RESET         |       Z : READY     \r\n"
+                               "\r\n"
+                               "MINIMIZED EQUATIONS\r\n"
+                               "\r\n"
+                               "Z = AB'\r\n";
+
+/// Every entry of the directory with its bytes ("<dir>" for a directory, "-> target" for a link).
+std::map<std::string, std::string> listing(const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "<dir>";
+        } else if (entry.is_fifo()) {
+            entries[name] = "<fifo>";
+        } else {
+            entries[name] = readFile(entry.path().string());
+        }
+    }
+    return entries;
+}
+
+TEST(PaxtrelRun, FileNames) {
+    struct Case {
+        const char* chosen;
+        const char* working;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"/d/x.equ", "/d/x.txt", "/d/x_corrected.txt"},
+        {"/d/x.y.equ", "/d/x.y.txt", "/d/x.y_corrected.txt"},
+        {"/d/x.EQU", "/d/x.txt", "/d/x_corrected.txt"},
+        {"/d/notes", "/d/notes.txt", "/d/notes_corrected.txt"},
+        {"/d.x/notes", "/d.x/notes.txt", "/d.x/notes_corrected.txt"},
+        {"/d/.equ", "/d/.equ.txt", "/d/.equ_corrected.txt"},
+        {"/d/..equ", "/d/..equ.txt", "/d/..equ_corrected.txt"},
+        {"/d/x.", "/d/x.txt", "/d/x_corrected.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const postproc::FileNames names = postproc::fileNamesFor(c.chosen);
+        EXPECT_EQ(names.working, c.working);
+        EXPECT_EQ(names.output, c.output);
+    }
+}
+
+// After each case the user's file is under its own name with its own bytes, whatever else
+// happened; the other files are as the case says.
+TEST(PaxtrelRun, FileCases) {
+    const std::string converted = postproc::convertEquations(kEquations);
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::function<void()> prepare;
+        int status;
+        std::map<std::string, std::string> after; ///< the directory besides the user's file
+        std::string message;                      ///< part of what the console says
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"converts", "x.equ", none, 0, {{"x_corrected.txt", converted}}, ""},
+        {"base with a dot", "x.y.equ", none, 0, {{"x.y_corrected.txt", converted}}, ""},
+        {"upper-case extension", "x.EQU", none, 0, {{"x_corrected.txt", converted}}, ""},
+        {"no extension", "notes", none, 0, {{"notes_corrected.txt", converted}}, ""},
+        {"older output is replaced",
+         "x.equ",
+         [] { writeFile("x_corrected.txt", "old"); },
+         0,
+         {{"x_corrected.txt", converted}},
+         ""},
+        {"output under another case",
+         "x.equ",
+         [] { writeFile("X_Corrected.TXT", "old"); },
+         0,
+         {{"X_Corrected.TXT", converted}},
+         ""},
+        {"saved output beside it",
+         "x.equ",
+         [] { writeFile("x.txt", "saved output"); },
+         1,
+         {{"x.txt", "saved output"}},
+         "x.txt already exists"},
+        {"saved output under another case",
+         "x.equ",
+         [] { writeFile("X.TXT", "saved"); },
+         1,
+         {{"X.TXT", "saved"}},
+         "X.TXT already exists"},
+        {"chosen file is the working name", "x.txt", none, 1, {}, "x.txt already exists"},
+        {"output cannot be created",
+         "x.equ",
+         [] { fs::create_directory("x_corrected.txt"); },
+         1,
+         {{"x_corrected.txt", "<dir>"}},
+         "Cannot create"},
+        {"disk full",
+         "x.equ",
+         [] { fs::create_symlink("/dev/full", "x_corrected.txt"); },
+         1,
+         {},
+         "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(c.chosen, kEquations);
+        c.prepare();
+        std::ostringstream console;
+        EXPECT_EQ(postproc::convertFile(dir.file(c.chosen), console), c.status);
+        std::map<std::string, std::string> expected = c.after;
+        expected[c.chosen] = kEquations;
+        EXPECT_EQ(listing(dir.path()), expected);
+        EXPECT_NE(console.str().find(c.message), std::string::npos) << console.str();
+        EXPECT_EQ(console.str().empty(), c.status == 0) << console.str();
+    }
+}
+
+TEST(PaxtrelRun, FailuresThatLeaveNoFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::map<std::string, std::string> after;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"file gone", [] {}, {}, "No such file"},
+        {"read fails", [] { fs::create_directory("x.equ"); }, {{"x.equ", "<dir>"}}, "Cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare();
+        std::ostringstream console;
+        EXPECT_EQ(postproc::convertFile(dir.file("x.equ"), console), 1);
+        EXPECT_EQ(listing(dir.path()), c.after);
+        EXPECT_NE(console.str().find(c.message), std::string::npos) << console.str();
+    }
+}
+
+TEST(PaxtrelRun, WholeProgramWithChooser) {
+    const std::string instructions =
+        "Basic instructions to use Paxtrel:\n"
+        "    - The input file must have the extension .equ.\n"
+        "    - The input file must be as Tavrolo generate it, any change in the file would make "
+        "Paxtrel fail.\n"
+        "    - The output file is generated in the same directory where the input file is.\n"
+        "    - The output file name is the same of the input file adding _corrected.\n"
+        "    - The output file is a .txt file.\n"
+        "\n";
+    TempDir dir;
+    writeFile("x.equ", kEquations);
+    {
+        std::ostringstream console;
+        const auto cancel = [] { return std::optional<std::string>(); };
+        EXPECT_EQ(postproc::runPaxtrel(cancel, console, std::chrono::milliseconds(0)), 0);
+        EXPECT_EQ(console.str(), instructions + "No file chosen; nothing was converted.\n");
+        EXPECT_EQ(listing(dir.path()), (std::map<std::string, std::string>{{"x.equ", kEquations}}));
+    }
+    std::ostringstream console;
+    const auto choose = [&] { return std::optional<std::string>(dir.file("x.equ")); };
+    EXPECT_EQ(postproc::runPaxtrel(choose, console, std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(console.str(), instructions);
+    EXPECT_EQ(readFile("x_corrected.txt"),
+              "This is the list of output equations minimized by tavrolo.exe in PoS or SoP format "
+              "from the output format logic equations:\r\n\r\n"
+              "READY= CLOCK·RESET'\r\n\r\n\r\nThis file was created by Paxtrel.exe\r\n");
+}
+
+/// Waits until `ready` holds; false when it never does.
+bool waitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 2000; ++i) {
+        if (ready()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ready();
+}
+
+/// Runs the conversion in a child process whose console goes to `consoleFile`.
+pid_t startConversion(const std::string& chosen, const std::string& consoleFile) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        const int status = postproc::convertFile(chosen, std::cout);
+        std::cout.flush();
+        ::_exit(status);
+    }
+    return pid;
+}
+
+// The run is held inside by an output that is a named pipe: opening it waits for a reader, and
+// writing waits while the reader takes nothing.
+TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
+    enum class Reader { None, FirstByte, All };
+    struct Case {
+        const char* name;
+        int signal; ///< 0: the run ends by itself
+        bool nameTakenMeanwhile;
+        Reader reader;
+        std::map<std::string, std::string> after; ///< the user's file included
+        std::string message;
+    };
+    const std::string kUserBytes = "<the user's bytes>";
+    std::string input = kEquations;
+    for (int i = 0; i < 20000; ++i) {
+        input += "Z = AB'\r\n";
+    }
+    const Case cases[] = {
+        {"terminated before the output is open",
+         SIGTERM,
+         false,
+         Reader::None,
+         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         ""},
+        {"interrupted before the output is open",
+         SIGINT,
+         false,
+         Reader::None,
+         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         ""},
+        {"hung up while writing", SIGHUP, false, Reader::FirstByte, {{"x.equ", kUserBytes}}, ""},
+        {"terminated while writing",
+         SIGTERM,
+         false,
+         Reader::FirstByte,
+         {{"x.equ", kUserBytes}},
+         ""},
+        {"terminated after the name was taken",
+         SIGTERM,
+         true,
+         Reader::None,
+         {{"x.equ", "other"}, {"x.txt", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         "x.equ is now named "},
+        {"run ends after the name was taken",
+         0,
+         true,
+         Reader::All,
+         {{"x.equ", "other"}, {"x.txt", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         "x.equ is now named "},
+        {"reader goes away", 0, false, Reader::FirstByte, {{"x.equ", kUserBytes}}, "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directory("work");
+        writeFile("work/x.equ", input);
+        ASSERT_EQ(::mkfifo("work/x_corrected.txt", 0644), 0);
+        const pid_t pid = startConversion(dir.file("work/x.equ"), dir.file("console.txt"));
+        ASSERT_GT(pid, 0);
+        const bool renamed = waitFor([] { return fs::exists("work/x.txt"); });
+        EXPECT_TRUE(renamed);
+        if (renamed && c.nameTakenMeanwhile) {
+            writeFile("work/x.equ", "other");
+        }
+        std::string output;
+        int reader = -1;
+        if (renamed && c.reader != Reader::None) {
+            reader = ::open("work/x_corrected.txt", O_RDONLY | O_NONBLOCK);
+            ::fcntl(reader, F_SETFL, 0);
+            char buffer[4096];
+            // Until the run has opened its end, the pipe reads as empty.
+            waitFor([&] {
+                const ssize_t n =
+                    ::read(reader, buffer, c.reader == Reader::All ? sizeof buffer : 1);
+                output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+                return n > 0;
+            });
+            for (ssize_t n = 1; c.reader == Reader::All && n > 0;) {
+                n = ::read(reader, buffer, sizeof buffer);
+                output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            }
+            if (c.signal == 0 && c.reader == Reader::FirstByte) {
+                ::close(reader);
+                reader = -1;
+            }
+        }
+        ::kill(pid, renamed ? c.signal : SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        }
+        // The user's bytes are large: they are named, so that a failure stays readable.
+        std::map<std::string, std::string> after = listing(dir.path() / "work");
+        for (auto& [name, bytes] : after) {
+            bytes = bytes == input ? kUserBytes : bytes;
+        }
+        EXPECT_EQ(after, c.after);
+        const std::string console = readFile("console.txt");
+        EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        if (c.reader == Reader::All) {
+            EXPECT_TRUE(output == postproc::convertEquations(input)) << output.size() << " bytes";
+        }
+    }
+}
+
+} // namespace

@@ -2,13 +2,16 @@
 
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "host/TextFile.h"
 #include "pipeline/CoverFiles.h"
 #include "pipeline/ExpanderCovers.h"
 #include "pipeline/TableReader.h"
 
+#include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pipeline {
@@ -33,6 +36,66 @@ void writeBanner() {
              std::string("      =    ") + kBannerText2 + "    =", empty, border, "", "", ""}) {
         host::consoleLine(line);
     }
+}
+
+/// Words of the command line that hold the table file name the user chose, when that name holds
+/// a character that separates words in the tools' files: the tool command line is split at
+/// blanks, and every later tool splits the log's file names at blanks, ',', ';', tabs and '|'.
+/// Empty when the name is clean.
+std::string nameWithSeparator(const host::TSubExec& tool, int first) {
+    const int count = tool.GetParamCount();
+    std::vector<std::string> words;
+    for (int i = first; i <= count; ++i) {
+        words.push_back(tool.GetParam(i));
+    }
+    auto joined = [&](std::size_t n) {
+        std::string name = words[0];
+        for (std::size_t k = 1; k < n; ++k) {
+            name += " " + words[k];
+        }
+        return name;
+    };
+    auto names = [](const std::string& name) {
+        return host::fileExists(name) ||
+               (name.find('.') == std::string::npos && host::fileExists(name + ".tbl"));
+    };
+    // A name and a flip-flop word at most; a flip-flop word holds no '.'.
+    if (words.size() >= 3) {
+        const bool lastIsWord = words.back().find('.') == std::string::npos;
+        return joined(lastIsWord ? words.size() - 1 : words.size());
+    }
+    if (words.size() == 2 && (words[1].find('.') != std::string::npos || names(joined(2)))) {
+        return joined(2);
+    }
+    if (std::any_of(words[0].begin(), words[0].end(), host::isSeparator)) {
+        return words[0];
+    }
+    return {};
+}
+
+/// Whether writing `result` would overwrite `table`: the same name without regard to case, or
+/// the same file reached by another name.
+bool sameFile(const std::string& table, const std::string& result) {
+    if (host::equalsNoCase(host::nativePath(table), host::nativePath(result))) {
+        return true;
+    }
+    struct stat a {};
+    struct stat b {};
+    return ::stat(host::resolveExisting(table).c_str(), &a) == 0 &&
+           ::stat(host::resolveForWriting(result).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+/// The files a run writes or erases under the table's base name.
+std::vector<std::string> resultFiles(const ExpanderOptions& o, const std::string& base) {
+    std::vector<std::string> files{o.ResultFileName};
+    if (o.OptionD) {
+        // The schematic's drawing and symbol texts, the imported symbol and the import's errors.
+        for (const char* extension : {".asc", ".asy", ".sym", ".err"}) {
+            files.push_back(base + extension);
+        }
+    }
+    return files;
 }
 
 /// The user's answer, which also completes the question's line on the console.
@@ -120,6 +183,12 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
     const bool nameGiven = i <= count;
     std::string name;
     if (nameGiven) {
+        if (const std::string chosen = nameWithSeparator(tool, i); !chosen.empty()) {
+            host::consoleLine("FATAL ERROR: BLANK, ',', ';' OR '|' IN TABLE FILE NAME " + chosen +
+                              "; RENAME THE FILE");
+            storage.FatalError = true;
+            return;
+        }
         name = tool.GetParam(i);
     } else {
         host::consoleWrite("ENTER NAME OF TABLE FILE > ");
@@ -145,6 +214,15 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
     o.ResultFileName = host::cutShort(base + extension);
     if (o.OptionA) {
         o.FlipFlopWord = "D";
+    }
+    for (const std::string& result : resultFiles(o, base)) {
+        if (sameFile(o.TableFileName, result)) {
+            host::consoleLine("FATAL ERROR: THE RESULT FILE " + result +
+                              " WOULD OVERWRITE THE TABLE FILE " + o.TableFileName +
+                              "; RENAME THE FILE");
+            storage.FatalError = true;
+            return;
+        }
     }
 }
 

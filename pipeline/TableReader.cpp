@@ -14,6 +14,8 @@ namespace {
 
 enum class LineKind { Empty, Comment, Data };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 /// Thrown inside the reader to stop at a fault; never leaves it.
 struct Stop {};
 
@@ -28,7 +30,12 @@ private:
     void readLine() {
         // The whole line, so that a cut that loses part of a table can be told from one that
         // only loses blanks or a comment.
-        const std::string whole = in_.readWholeLine();
+        std::string whole = in_.readWholeLine();
+        // Editors that save UTF-8 may put a byte-order mark in front; it is no part of the table.
+        if (atStart_ && whole.starts_with(kByteOrderMark)) {
+            whole.erase(0, kByteOrderMark.size());
+        }
+        atStart_ = false;
         line_ = host::cutShort(whole);
         lineCut_ = whole.size() > line_.size() &&
                    std::any_of(whole.begin() + static_cast<long>(line_.size()), whole.end(),
@@ -105,6 +112,7 @@ private:
 
     ExpanderRun& run_;
     ExpanderTable& t_;
+    bool atStart_ = true;
     const ExpanderOptions& o_;
     host::TextFile& in_;
     host::TextFile& out_;

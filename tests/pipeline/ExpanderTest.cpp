@@ -589,6 +589,113 @@ TEST(Expander, FileNamesFromTheCommandLine) {
     }
 }
 
+// A run whose result would land on the table file refuses before it writes anything.
+TEST(Expander, ResultFileThatWouldBeTheTableFile) {
+    struct Case {
+        const char* name;
+        const char* words;
+        const char* tableFile;
+        const char* result; // the result file named in the message
+    };
+    const Case cases[] = {
+        {"table output", "x.min", "x.min", "x.min"},
+        {"result name in another case", "x.MIN", "x.MIN", "x.min"},
+        {"equations", "/E x.equ", "x.equ", "x.equ"},
+        {"abel", "/A x.abl", "x.abl", "x.abl"},
+        {"netlist", "/FGENERICS x.net", "x.net", "x.net"},
+        {"schematic", "/DGENERICS x.sch", "x.sch", "x.sch"},
+        {"schematic drawing text", "/DGENERICS x.asc", "x.asc", "x.asc"},
+        {"imported symbol", "/DGENERICS x.sym", "x.sym", "x.sym"},
+        {"other case", "X.MIN", "X.MIN", "X.min"},
+    };
+    const std::string table = crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile(c.tableFile, table);
+        const Lines console = runExpander(c.words);
+        EXPECT_EQ(console, Lines{"FATAL ERROR: THE RESULT FILE " + std::string(c.result) +
+                                 " WOULD OVERWRITE THE TABLE FILE " + c.tableFile +
+                                 "; RENAME THE FILE"});
+        EXPECT_EQ(readFile(c.tableFile), table);
+        EXPECT_EQ(readFile("exp_log.$$$"), "ERROR\r\n");
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
+            ++files;
+        }
+        EXPECT_EQ(files, 2u); // the table and the failed run's log
+    }
+    // The same file under another name is the table file too.
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", table);
+    std::filesystem::create_hard_link("t.tbl", "t.min");
+    EXPECT_EQ(runExpander("t.tbl").size(), 1u);
+    EXPECT_EQ(readFile("t.tbl"), table);
+}
+
+// The tool command line is split at blanks, and the later tools split file names at ',', ';',
+// '|' as well: a table file name holding one of them is refused, and no other table runs.
+TEST(Expander, TableFileNameWithASeparator) {
+    struct Case {
+        const char* name;
+        const char* words;
+        const char* chosen; // the name the message shows
+        std::vector<const char*> files;
+    };
+    const Case cases[] = {
+        {"blank, as the main window passes it", "/S a b.tbl D", "a b.tbl", {"a b.tbl", "a.tbl"}},
+        {"blank, without a flip-flop word", "a b.tbl", "a b.tbl", {"a b.tbl", "a.tbl"}},
+        {"blanks in a name without extension", "a b c D", "a b c", {"a b c", "a.tbl"}},
+        {"words naming an existing table", "a b", "a b", {"a b.tbl", "a.tbl"}},
+        {"comma", "adder,v2.tbl D", "adder,v2.tbl", {"adder,v2.tbl", "adder"}},
+        {"semicolon", "x;y.tbl", "x;y.tbl", {"x;y.tbl", "x"}},
+        {"bar", "/E x|y.tbl", "x|y.tbl", {"x|y.tbl", "x"}},
+    };
+    const std::string table = crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        for (const char* file : c.files) {
+            testsupport::writeFile(file, table);
+        }
+        EXPECT_EQ(runExpander(c.words),
+                  Lines{"FATAL ERROR: BLANK, ',', ';' OR '|' IN TABLE FILE NAME " +
+                        std::string(c.chosen) + "; RENAME THE FILE"});
+        EXPECT_EQ(readFile("exp_log.$$$"), "ERROR\r\n");
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
+            ++files;
+        }
+        EXPECT_EQ(files, c.files.size() + 1); // nothing but the failed run's log is new
+        for (const char* file : c.files) {
+            EXPECT_EQ(readFile(file), table) << file;
+        }
+    }
+}
+
+// Editors that save UTF-8 may start the file with a byte-order mark.
+TEST(Expander, ByteOrderMarkBeforeTheTable) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* listingLine2; // the head caption, or the empty line after the head
+    };
+    const Case cases[] = {
+        {"before TABLE", "\xEF\xBB\xBFTABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n", ""},
+        {"before a comment",
+         "\xEF\xBB\xBF\" caption\nTABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n",
+         "\" caption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", crlf(c.text));
+        runExpander("t");
+        EXPECT_EQ(fileLines("exp_log.$$$").at(4), "T");
+        EXPECT_EQ(fileLines("t.min").at(2), c.listingLine2);
+    }
+}
+
 TEST(Expander, NoticesThatLetTheRunGoOn) {
     testsupport::TempDir dir;
     testsupport::writeFile("m.tbl", crlf(std::string(kMachineHead) + "A 1 B 0\nB 0 A 1\nEND\n"));

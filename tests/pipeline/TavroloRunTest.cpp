@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -326,6 +327,35 @@ TEST_F(TavroloRunTest, MealyMachineIsRefusedUnderMooreEnforcement) {
     ASSERT_TRUE(hasMinimisedTable(result));
     // Inputs Q0 EN, outputs _D0 CY.
     expectImplements(minimisedCover(result, false), {"00 00", "01 10", "10 10", "11 01"}, false);
+}
+
+// The words of "a b.tbl" must not run the table a.tbl that lies beside it.
+TEST_F(TavroloRunTest, BlankInTheTableFileNameRunsNothing) {
+    testsupport::writeFile("a b.tbl", testsupport::crlf(kComplete));
+    testsupport::writeFile("a.tbl", testsupport::crlf(kComplete));
+    const Lines console = testsupport::toolrun("tavrolo", {"a", "b.tbl", "D"});
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(),
+              "FATAL ERROR: BLANK, ',', ';' OR '|' IN TABLE FILE NAME a b.tbl; RENAME THE FILE");
+    EXPECT_EQ(std::find(console.begin(), console.end(), "CHECKING COMPLETENESS OF INPUT TABLE"),
+              console.end());
+    EXPECT_FALSE(testsupport::exists("a.min"));
+    EXPECT_FALSE(testsupport::exists("a b.min"));
+    expectNoRunFilesLeft();
+}
+
+// The main window makes the table's directory current; a blank there is no blank in the name.
+TEST_F(TavroloRunTest, BlankInTheDirectoryKeepsWorking) {
+    std::filesystem::create_directory("my tables");
+    std::filesystem::current_path("my tables");
+    writeTable(kComplete);
+    const Lines console = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
+    EXPECT_EQ(pipelineLines(console),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE", ""}));
+    const Lines result = resultLines();
+    ASSERT_TRUE(hasMinimisedTable(result));
+    expectImplements(minimisedCover(result, false), kCompleteRows, false);
+    expectNoRunFilesLeft();
 }
 
 TEST_F(TavroloRunTest, OptionFailuresExecuteNothing) {

@@ -2,11 +2,13 @@
 // is checked by the test's own reading of the table file and of the printed equations or table,
 // on every input combination; the layout is compared where it is the point.
 #include "tests/support/TableOracle.h"
+#include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -548,16 +550,33 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 class ConstantOutput
     : public testing::TestWithParam<std::tuple<ModeCase, const char*>> {};
 
+/// Checks printed functions (indexed by the oracle's output columns) with the shared table oracle.
+void expectOracleAgrees(const testsupport::OracleTable& oracle,
+                        const std::vector<PrintedFunction>& functions) {
+    EXPECT_EQ(testsupport::oracleMismatches(oracle,
+                                            [&](std::uint64_t m) {
+                                                std::vector<int> values;
+                                                for (const PrintedFunction& f : functions) {
+                                                    values.push_back(evaluate(f, m));
+                                                }
+                                                return values;
+                                            }),
+              "");
+}
+
 TEST_P(ConstantOutput, RealisesTheTableInTableAndEquations) {
     const auto& [c, text] = GetParam();
-    const Table table = parseTable(text);
+    const testsupport::OracleTable oracle = testsupport::parseOracleTable(text);
+    Table table;
+    table.inputs = oracle.inputs;
+    table.outputs = oracle.outputs;
     {
         SCOPED_TRACE("table output");
         testsupport::TempDir dir;
         std::vector<std::string> words = c.options;
         words.push_back("t.tbl");
         run(text, words);
-        expectRealises(table, readMinimizedTable(readFile("t.min"), table, c.pos, c.off));
+        expectOracleAgrees(oracle, readMinimizedTable(readFile("t.min"), table, c.pos, c.off));
     }
     {
         SCOPED_TRACE("equations");
@@ -566,7 +585,7 @@ TEST_P(ConstantOutput, RealisesTheTableInTableAndEquations) {
         words.insert(words.end(), c.options.begin(), c.options.end());
         words.push_back("t.tbl");
         run(text, words);
-        expectRealises(table, readEquations(readFile("t.equ"), table));
+        expectOracleAgrees(oracle, readEquations(readFile("t.equ"), table));
     }
 }
 

@@ -73,9 +73,12 @@ std::string nameWithSeparator(const host::TSubExec& tool, int first) {
     return {};
 }
 
-/// Whether writing `result` would overwrite `table`: the same name without regard to case, or
-/// the same file reached by another name.
+/// Whether writing `result` would overwrite the existing `table`: the same name without regard
+/// to case, or the same file reached by another name. A missing table is the reader's to report.
 bool sameFile(const std::string& table, const std::string& result) {
+    if (!host::fileExists(table)) {
+        return false;
+    }
     if (host::equalsNoCase(host::nativePath(table), host::nativePath(result))) {
         return true;
     }

@@ -625,6 +625,11 @@ TEST(Expander, ResultFileThatWouldBeTheTableFile) {
         }
         EXPECT_EQ(files, 2u); // the table and the failed run's log
     }
+    {
+        // A missing table is reported as such.
+        testsupport::TempDir dir;
+        EXPECT_EQ(runExpander("x.min"), Lines{"FATAL ERROR: UNABLE TO OPEN TABLE FILE x.min"});
+    }
     // The same file under another name is the table file too.
     testsupport::TempDir dir;
     testsupport::writeFile("t.tbl", table);

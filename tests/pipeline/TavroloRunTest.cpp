@@ -344,6 +344,18 @@ TEST_F(TavroloRunTest, BlankInTheTableFileNameRunsNothing) {
     expectNoRunFilesLeft();
 }
 
+TEST_F(TavroloRunTest, TableNamedLikeItsResultKeepsItsBytes) {
+    const std::string table = testsupport::crlf(kComplete);
+    testsupport::writeFile("t.min", table);
+    const Lines console = testsupport::toolrun("tavrolo", {"t.min", "D"});
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(),
+              "FATAL ERROR: THE RESULT FILE t.min WOULD OVERWRITE THE TABLE FILE t.min; RENAME THE "
+              "FILE");
+    EXPECT_EQ(testsupport::readFile("t.min"), table);
+    expectNoRunFilesLeft();
+}
+
 // The main window makes the table's directory current; a blank there is no blank in the name.
 TEST_F(TavroloRunTest, BlankInTheDirectoryKeepsWorking) {
     std::filesystem::create_directory("my tables");

@@ -361,7 +361,7 @@ TEST(ConvertEndToEnd, TableWithoutOutputs) {
 
 // Output formats whose converter this build lacks say so instead of ending quietly.
 TEST(ConvertEndToEnd, MissingConverterIsReported) {
-    for (const char* option : {"/F", "/D"}) {
+    for (const char* option : {"/D"}) {
         SCOPED_TRACE(option);
         testsupport::TempDir dir;
         const std::vector<std::string> console = run(kSmallTable, {option, "t.tbl"});

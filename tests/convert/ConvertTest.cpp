@@ -47,7 +47,6 @@ void registerFakes() {
     }
     done = true;
     converttest::registerConverters();
-    host::RegisterTool<FakeConverter>("CONVERT3");
     host::RegisterTool<FakeSchematicConverter>("CONVERT4");
 }
 
@@ -110,7 +109,7 @@ TEST(Dispatcher, RunsTheConverterOfTheNumber) {
         {"-2 no_lib", "======"},
         {"+1 no_lib", "======"},
         {"2 no_lib", "MINIMIZED EQUATIONS"},
-        {"3 GENERICS.lib", "FAKE CONVERT3 GENERICS.lib"},
+        {"3 GENERICS.lib", "Netlist file successfully created"},
         {"5 no_lib", "CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED"},
         {"6 no_lib", "Abel file successfully created"},
     };

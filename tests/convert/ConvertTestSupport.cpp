@@ -3,6 +3,7 @@
 #include "convert/Convert.h"
 #include "convert/Convert1.h"
 #include "convert/Convert2.h"
+#include "convert/Convert3.h"
 #include "convert/Convert5.h"
 #include "convert/Convert6.h"
 #include "host/Dos.h"
@@ -25,6 +26,7 @@ void registerConverters() {
     convert::ConvertInitialization();
     convert::Convert1Initialization();
     convert::Convert2Initialization();
+    convert::Convert3Initialization();
     convert::Convert5Initialization();
     convert::Convert6Initialization();
 }

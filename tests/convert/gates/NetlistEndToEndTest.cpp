@@ -1,0 +1,166 @@
+// Whole runs of the netlist output: the pipeline from the table file to the .net file with the
+// real minimiser, every written netlist simulated against the table on every input combination.
+// The wide matrix of options runs the pipeline in this process (with a clock that lets the
+// expander's pause pass at once); a few runs go through the program's tool runner.
+#include "gui/RegisterTools.h"
+#include "host/Dos.h"
+#include "host/IORedirect.h"
+#include "tests/convert/gates/NetlistSimulator.h"
+#include "tests/support/TableOracle.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using Lines = std::vector<std::string>;
+
+/// A tool directory of its own: the minimiser, the sample library and one library for each
+/// gate-input limit 2..6 (L2.lib .. L6.lib), so that runs can choose any limit.
+const std::string& toolDir() {
+    static const std::string dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "tavrolo-tools-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create the tool directory");
+        }
+        const std::string programs = testsupport::programDir();
+        fs::create_symlink(programs + "/brevoxil.exe", pattern + "/brevoxil.exe");
+        fs::copy_file(programs + "/GENERICS.LIB", pattern + "/GENERICS.lib");
+        for (int limit = 2; limit <= 6; ++limit) {
+            const std::string n = std::to_string(limit);
+            testsupport::writeFile(pattern + "/L" + n + ".lib",
+                                   "LIBRARY L" + n + "\r\n\" limit only\r\n" + n + "\r\n\r\n");
+        }
+        return pattern;
+    }();
+    return dir;
+}
+
+struct ToolDirCleanup {
+    ~ToolDirCleanup() {
+        std::error_code ec;
+        fs::remove_all(toolDir(), ec);
+    }
+};
+
+/// Runs the whole pipeline in this process; the console lines.
+Lines runInProcess(const std::string& commandLine) {
+    static ToolDirCleanup cleanup;
+    gui::registerTools();
+    host::SetSelectCoverHandler([] { return std::string("-"); });
+    host::SetAskLineHandler([] { return std::string(); });
+    testsupport::FakeClock clock(host::LocalTime{}, 100);
+    host::VectorLines memo;
+    {
+        host::OutputRedirect redirect(memo);
+        host::RunTool(toolDir() + "/tavrolo", commandLine);
+    }
+    return memo.lines;
+}
+
+bool contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+const char* const kWideTable = R"(TABLE wide
+INPUT A B C D E
+OUTPUT PAR XO
+" PAR is the parity of A to D (eight terms of four literals either way), XO is
+" (A xor B) and (C or D or E).
+  0 0 0 0 -  | 0 0
+  0 0 0 1 -  | 1 0
+  0 0 1 0 -  | 1 0
+  0 0 1 1 -  | 0 0
+  0 1 0 0 0  | 1 0
+  0 1 0 0 1  | 1 1
+  0 1 0 1 -  | 0 1
+  0 1 1 0 -  | 0 1
+  0 1 1 1 -  | 1 1
+  1 0 0 0 0  | 1 0
+  1 0 0 0 1  | 1 1
+  1 0 0 1 -  | 0 1
+  1 0 1 0 -  | 0 1
+  1 0 1 1 -  | 1 1
+  1 1 0 0 -  | 0 0
+  1 1 0 1 -  | 1 0
+  1 1 1 0 -  | 1 0
+  1 1 1 1 -  | 0 0
+END
+)";
+
+struct TableCase {
+    const char* name;
+    const char* file; ///< an example of the program directory, or null for `text`
+    const char* text;
+    const char* flipFlop; ///< empty for a function table
+};
+
+std::string tableText(const TableCase& c) {
+    return c.file ? readFile(testsupport::programDir() + "/examples/" + c.file) : c.text;
+}
+
+class NetlistMatrix : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(NetlistMatrix, EveryNetlistRealisesTheTable) {
+    const TableCase& c = GetParam();
+    const std::string text = tableText(c);
+    const std::string flipFlop = *c.flipFlop ? c.flipFlop : "D";
+    const bool stateMachine = *c.flipFlop != 0;
+    const char* libraries[] = {"L2", "L3", "GENERICS", "L5", "L6", ""};
+    const char* modes[] = {"", "/O", "/P", "/P /O"};
+    int run = 0;
+    for (int l = 0; l < 6; ++l) {
+        const char* library = libraries[l];
+        for (int m = 0; m < 4; ++m) {
+            const char* mode = modes[m];
+            {
+                // Each limit and each mode with and without the INV option.
+                const bool inv = (l + m) % 2 == 0;
+                ++run;
+                // Node extension and register outputs on every other run.
+                const std::string extension = run % 2 == 0 ? "X" : "";
+                const bool registerOutputs = stateMachine && run % 3 == 0;
+                std::string command = std::string(mode) + (*mode ? " " : "") + (inv ? "/I " : "") +
+                                      (registerOutputs ? "/R " : "") + "/F" + library +
+                                      (extension.empty() ? "" : "/" + extension) + " t.tbl" +
+                                      (stateMachine ? " " + flipFlop : "");
+                SCOPED_TRACE(command);
+                testsupport::TempDir dir;
+                testsupport::writeFile("t.tbl", text);
+                const Lines console = runInProcess(command);
+                ASSERT_TRUE(contains(console, "Netlist file successfully created"))
+                    << testing::PrintToString(console);
+                const testsupport::OracleTable table =
+                    testsupport::parseOracleTable(text, flipFlop, extension);
+                const netlisttest::Netlist netlist = netlisttest::parseNetlist(readFile("t.net"));
+                EXPECT_EQ(netlisttest::netlistMismatches(netlist, table, registerOutputs), "");
+                EXPECT_FALSE(testsupport::exists("exp_log.$$$"));
+                EXPECT_FALSE(testsupport::exists("esp_tbl.$$$"));
+            }
+        }
+    }
+}
+
+const TableCase kTables[] = {
+    {"bcd", "comb_dontcare.tbl", nullptr, ""},
+    {"wide", nullptr, kWideTable, ""},
+    {"counter_D", "counter_d.tbl", nullptr, "D"},
+    {"counter_T", "counter_d.tbl", nullptr, "T"},
+    {"counter_JK", "counter_d.tbl", nullptr, "JK"},
+    {"counter_SR", "counter_d.tbl", nullptr, "SR"},
+    {"handshake_SR", "handshake_sr.tbl", nullptr, "SR"},
+    {"detect_JK", "moore_jk.tbl", nullptr, "JK"},
+    {"graycount_T", "updown_t.tbl", nullptr, "T"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, NetlistMatrix, ::testing::ValuesIn(kTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

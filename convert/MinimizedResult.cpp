@@ -158,7 +158,8 @@ void ReportTableTooLong(MinimizedResult& model) {
     model.ConvertError = true;
 }
 
-bool LoadMinimizedResult(MinimizedResult& model, int capacity) {
+bool LoadMinimizedResult(MinimizedResult& model, int capacity,
+                         const std::function<void()>& afterCover) {
     if (!host::OpenForReading(logFile, "exp_log.$$$")) {
         host::consoleLine("ERROR OPENING TEMPORARY FILES");
         model.ConvertError = true;
@@ -176,6 +177,9 @@ bool LoadMinimizedResult(MinimizedResult& model, int capacity) {
     }
     ReadMinimizedTable(model, coverFile, capacity);
     host::CloseLoggedFile(coverFile);
+    if (afterCover) {
+        afterCover();
+    }
     return !model.ConvertError;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,10 @@ char TermOutputAt(const MinimizedResult& model, int term, int position);
 
 /// Reads exp_log.$$$ and esp_tbl.$$$ of the current directory into the model. False (with the
 /// model's error flag set) when the converter must end; an unopenable file has been reported.
-bool LoadMinimizedResult(MinimizedResult& model, int capacity = kTermCapacity);
+/// `afterCover`, when given, runs once both files have been read and closed, before the last
+/// error test (the ABEL converter reads its setting there).
+bool LoadMinimizedResult(MinimizedResult& model, int capacity = kTermCapacity,
+                         const std::function<void()>& afterCover = {});
 
 /// Fills the log fields from an expander log open for reading.
 void ReadExpanderLog(MinimizedResult& model, host::TextFile& log);

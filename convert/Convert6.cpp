@@ -517,10 +517,11 @@ bool WriteAbelFile(const MinimizedResult& model, AbelDeviceData& data) {
 void TConvert6::Main() {
     module = Convert6Module{};
     MinimizedResult& model = module.model;
-    if (!LoadMinimizedResult(model, kTermCapacity)) {
+    // The setting is read, and an illegal value warned of, also when the cover proves damaged.
+    if (!LoadMinimizedResult(model, kTermCapacity,
+                             [] { ReadAbelDeviceDataSetting(module.data); })) {
         return;
     }
-    ReadAbelDeviceDataSetting(module.data);
     // A damaged log must not make the pin table or the equations index past the signals.
     if (!FlipFlopCountFits(model)) {
         model.ConvertError = true;

@@ -337,6 +337,32 @@ TEST(AbelConverter, DeviceDataSetting) {
     }
 }
 
+TEST(AbelConverter, SettingIsReadAfterTheCover) {
+    struct Case {
+        const char* name;
+        std::string cover;
+        std::vector<std::string> console;
+    };
+    const std::vector<std::string> warning = {
+        "", "WARNING: ILLEGAL VALUE MAYBE FOR ABEL_DEVICE_DATA IN CONFIGURATION FILE TAVROLO.CFG;",
+        "         ASSUMING VALUE NORMAL", ""};
+    std::vector<std::string> tooLong = {"FATAL:  MINIMIZED TABLE TOO LONG TO BE CONVERTED"};
+    tooLong.insert(tooLong.end(), warning.begin(), warning.end());
+    const std::vector<Case> cases = {
+        {"too many terms", ".i 2\n.o 1\n.type f\n.p 2001\n.e\n", tooLong},
+        {"cut short", ".i 2\n.o 1\n.type f\n.p 3\n10 1\n", warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbelRun run("ABEL_DEVICE_DATA = maybe");
+        converttest::writeCrlf("t.tbl", functionTable(""));
+        EXPECT_EQ(converttest::runConverter("convert6.exe", expanderLog("t.abl", {"A", "B"}, {"Z"}),
+                                            c.cover, "t.abl"),
+                  c.console);
+        EXPECT_EQ(readFile("t.abl"), converttest::kListing);
+    }
+}
+
 TEST(AbelConverter, DeviceAndPinLines) {
     struct Case {
         const char* name;

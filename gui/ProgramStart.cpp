@@ -12,9 +12,15 @@ ProgramWindows::ProgramWindows(const QStringList& parameters) : formTavrolo(para
     AboutBox = &aboutBox;
     FormCover = &formCover;
     FormInput = &formInput;
-    host::SetAskLineHandler([this] { return formInput.Prompt().toStdString(); });
+    host::SetAskLineHandler([this] {
+        const CursorDuring asking(Qt::ArrowCursor);
+        return formInput.Prompt().toStdString();
+    });
     // The tool host writes the answer to the console itself.
-    host::SetSelectCoverHandler([this] { return formCover.SelectCover().toStdString(); });
+    host::SetSelectCoverHandler([this] {
+        const CursorDuring asking(Qt::ArrowCursor);
+        return formCover.SelectCover().toStdString();
+    });
     host::SetProcessEventsHandler([] { QCoreApplication::processEvents(); });
 }
 

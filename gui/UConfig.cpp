@@ -1,15 +1,14 @@
 #include "gui/UConfig.h"
 
+#include "gui/DesktopOpener.h"
 #include "host/Dos.h"
 #include "host/PathCase.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QUrl>
 #include <QWidget>
 
 namespace gui {
@@ -158,17 +157,14 @@ void TConfig::OpenInBrowser(const QString& address, QWidget* parent) {
         QDir::cleanPath(QString::fromStdString(host::resolveExisting(address.toStdString())));
     // The desktop's opener reports success for a file that is not there and then shows nothing,
     // so a missing document has to be caught before it is handed over.
-    QString reason;
+    const QString heading =
+        QStringLiteral("Cannot open %1 in the web browser").arg(QDir::toNativeSeparators(path));
     if (!host::fileExists(path.toStdString())) {
-        reason = QStringLiteral("the file does not exist");
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        reason = QStringLiteral("no web browser was started");
-    }
-    if (!reason.isEmpty()) {
         QMessageBox::warning(parent, QCoreApplication::applicationName(),
-                             QStringLiteral("Cannot open %1 in the web browser: %2.")
-                                 .arg(QDir::toNativeSeparators(path), reason));
+                             heading + QStringLiteral(": the file does not exist."));
+        return;
     }
+    openOnDesktop(path, parent, heading);
 }
 
 } // namespace gui

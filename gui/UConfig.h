@@ -40,7 +40,8 @@ public:
     void ParseHelpLine(const QString& line);
     void SetHelpItem(const QString& caption, const QString& file);
     /// Opens a local document in the desktop's browser; one argument, no shell. A document that
-    /// is not there, or that no browser took, is reported in a message box over `parent`.
+    /// is not there, or that the desktop failed to open, is reported in a message box over
+    /// `parent`.
     static void OpenInBrowser(const QString& address, QWidget* parent = nullptr);
 
 private slots:

@@ -4,6 +4,7 @@
 #include "host/PathCase.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -13,6 +14,14 @@
 namespace gui {
 
 TFormGo* FormGo = nullptr;
+
+CursorDuring::CursorDuring(Qt::CursorShape shape) {
+    QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+CursorDuring::~CursorDuring() {
+    QGuiApplication::restoreOverrideCursor();
+}
 
 namespace {
 
@@ -38,6 +47,7 @@ void MemoLines::set(int index, const std::string& line) {
     QTextCursor cursor(memo->document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(displayText(line));
+    showProgress();
 }
 
 void MemoLines::add(const std::string& line) {
@@ -56,15 +66,28 @@ void MemoLines::clear() {
     memo->clear();
 }
 
+void MemoLines::waiting() {
+    // Nothing arrives while the tools wait, so lines held back now would stay unseen.
+    if (behind) {
+        repaintNow();
+    }
+}
+
 void MemoLines::showProgress() {
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    behind = true;
     if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintIntervalMs) {
-        // Paints without handling other events, so no user action can slip into a run.
-        if (memo->isVisible()) {
-            memo->viewport()->repaint();
-        }
-        sinceRepaint.start();
+        repaintNow();
     }
+}
+
+void MemoLines::repaintNow() {
+    // Paints without handling other events, so no user action can slip into a run.
+    if (memo->isVisible()) {
+        memo->viewport()->repaint();
+    }
+    sinceRepaint.start();
+    behind = false;
 }
 
 TFormGo::TFormGo(QWidget* parent) : QMainWindow(parent) {
@@ -101,6 +124,7 @@ void TFormGo::StartRun(int x, int y, const QString& directory, const QString& co
     raise();
     activateWindow();
     setWindowTitle(fileName);
+    const CursorDuring busy(Qt::WaitCursor);
     host::RunToolInMemo("tavrolo", commandLine.toStdString(), *memoLines);
     MemoOutput->verticalScrollBar()->setValue(MemoOutput->verticalScrollBar()->maximum());
 }

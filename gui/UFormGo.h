@@ -24,6 +24,7 @@ public:
     void set(int index, const std::string& line) override;
     void add(const std::string& line) override;
     void clear() override;
+    void waiting() override;
 
     const std::vector<std::string>& bytes() const { return lines; }
 
@@ -32,10 +33,23 @@ public:
 
 private:
     void showProgress();
+    void repaintNow();
 
     QPlainTextEdit* memo;
     std::vector<std::string> lines;
     QElapsedTimer sinceRepaint;
+    /// Lines changed since the last repaint.
+    bool behind = false;
+};
+
+/// Sets the pointer of every window of the program while it lives: busy during a run, the
+/// normal one while a tool asks its user in the middle of it.
+class CursorDuring {
+public:
+    explicit CursorDuring(Qt::CursorShape shape);
+    ~CursorDuring();
+    CursorDuring(const CursorDuring&) = delete;
+    CursorDuring& operator=(const CursorDuring&) = delete;
 };
 
 class TFormGo : public QMainWindow {

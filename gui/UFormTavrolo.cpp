@@ -1,5 +1,6 @@
 #include "gui/UFormTavrolo.h"
 
+#include "gui/DesktopOpener.h"
 #include "gui/UConfig.h"
 #include "gui/UFormAbout.h"
 #include "gui/UFormGo.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -27,8 +27,9 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gui {
 
@@ -67,6 +68,15 @@ QString fromStartDirectory(const QString& path) {
         return path;
     }
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+/// The tools split the command line at blanks and the expander's log at blanks, tabs, ',', ';'
+/// and '|', so a table name holding one of them would be read as two names.
+bool runnableTableName(const QString& name) {
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char(',') ||
+               c == QLatin1Char(';') || c == QLatin1Char('|');
+    });
 }
 
 QWidget* makePanel(QWidget* parent, const char* name) {
@@ -459,6 +469,9 @@ void TFormTavrolo::BuildCommandLine() {
     const bool schematic = CBOptionD->isChecked();
     const bool abel = CBOptionA->isChecked();
 
+    // Moore enforcement left selected from a state table would make a function table fail.
+    const bool stateMachine = IsStateMachineTable(TableFile);
+
     QString line = QStringLiteral(" ");
     if (CBOptionS->isChecked()) {
         line += QStringLiteral("/S ");
@@ -469,7 +482,7 @@ void TFormTavrolo::BuildCommandLine() {
     if (CBOptionO->isChecked()) {
         line += QStringLiteral("/O ");
     }
-    if (CBoptionM->isChecked()) {
+    if (CBoptionM->isChecked() && stateMachine) {
         line += QStringLiteral("/M ");
     }
     if (abel) {
@@ -515,7 +528,6 @@ void TFormTavrolo::BuildCommandLine() {
     }
     EditCmd->setText(line);
 
-    const bool stateMachine = IsStateMachineTable(TableFile);
     GroupBoxState->setEnabled(stateMachine);
     QPalette palette = GroupBoxState->palette();
     palette.setColor(QPalette::WindowText,
@@ -597,6 +609,17 @@ void TFormTavrolo::Run2Click() {
     if (running || FormGo == nullptr) {
         return;
     }
+    if (!runnableTableName(filePart(TableFile))) {
+        QMessageBox::warning(
+            this, QCoreApplication::applicationName(),
+            QStringLiteral("%1 cannot be minimized: its file name holds a blank, ',', ';' or "
+                           "'|'. The tools take these characters as the end of a name and "
+                           "would read another table or write into another file.\n\n"
+                           "Rename the file without them (blanks in its directory do no "
+                           "harm) and open it again.")
+                .arg(filePart(TableFile)));
+        return;
+    }
     running = true;
     BuildCommandLine();
     host::DebugLog = DebugEnabled && CBDebug->isChecked();
@@ -626,10 +649,7 @@ void TFormTavrolo::Edit1Click() {
             return;
         }
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        showFileError(this, QStringLiteral("Cannot open"), path,
-                      QStringLiteral("no application to edit it was started"));
-    }
+    openOnDesktop(path, this, QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TFormTavrolo::About1Click() {

@@ -236,6 +236,7 @@ void GetDateTime(std::int32_t& year, std::int32_t& month, std::int32_t& day,
 void Pause(std::int32_t n) {
     // The clock is read within one minute, so a longer wait could never end.
     n = std::clamp<std::int32_t>(n, 0, 5999);
+    OutputWaiting();
     std::uint16_t h, m, s, hs;
     ReadClock(h, m, s, hs);
     const int start = s * 100 + hs;
@@ -355,6 +356,7 @@ void StartProgram(std::string_view exePath, std::string_view parameters, int /*s
     if (rc != 0) {
         return;
     }
+    OutputWaiting();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -156,7 +156,17 @@ TextFile& StdOut() {
     return output;
 }
 
+namespace {
+
+LineList*& boundLines() {
+    static LineList* lines = nullptr;
+    return lines;
+}
+
+} // namespace
+
 void RedirectOutput(LineList* lines) {
+    boundLines() = lines;
     TextFile& out = StdOut();
     if (lines != nullptr) {
         AssignLines(out, *lines);
@@ -164,6 +174,12 @@ void RedirectOutput(LineList* lines) {
         AssignNull(out);
     }
     out.openOrThrow(OpenKind::Rewrite);
+}
+
+void OutputWaiting() {
+    if (LineList* lines = boundLines()) {
+        lines->waiting();
+    }
 }
 
 } // namespace host

@@ -22,6 +22,9 @@ public:
     /// The line at `index` has just been ended by a line end; it holds its final text and the
     /// next text starts a new line.
     virtual void lineEnded(int /*index*/) {}
+    /// The tools wait (a pause, an outside program) and write nothing for a while: a list that
+    /// is shown on screen should show its latest lines now.
+    virtual void waiting() {}
 };
 
 /// Lines held in a vector; `onChange` (if set) is told of every change and `onLineEnd` (if set)
@@ -50,6 +53,8 @@ void AssignNull(TextFile& file);
 /// With a list, binds the standard output to it (the list is cleared on the open); with none,
 /// to the null device. Then opens the standard output for output.
 void RedirectOutput(LineList* lines);
+/// Tells the list the standard output is bound to, if any, that the tools wait.
+void OutputWaiting();
 
 /// Binds the standard output to `lines` for the guard's lifetime and to the null device after.
 class OutputRedirect {

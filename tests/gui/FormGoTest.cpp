@@ -1,5 +1,6 @@
 // The output window: lines as the tools write them, runs in the table's directory, Save Output
 // and File, Open through the main window.
+#include "gui/ProgramStart.h"
 #include "gui/UFormGo.h"
 #include "gui/UFormTavrolo.h"
 #include "host/SubExec.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QtTest>
@@ -44,6 +46,25 @@ public:
     }
 };
 
+/// Calls `onPaint` before every paint of the watched widget.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : onPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            onPaint();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onPaint;
+};
+
 QPlainTextEdit* memo(gui::TFormGo& go) {
     return go.findChild<QPlainTextEdit*>(QStringLiteral("MemoOutput"));
 }
@@ -63,6 +84,11 @@ private slots:
     void openChoosesTableAndClearsLines();
     void noSecondRunInsideARun();
     void onlyTheMainWindowEndsTheProgram();
+    void lastLineShownDuringALongStep_data();
+    void lastLineShownDuringALongStep();
+    void busyCursorDuringARun();
+    void tableNameThatToolsWouldSplitIsRefused_data();
+    void tableNameThatToolsWouldSplitIsRefused();
 };
 
 void FormGoTest::memoFollowsTheLines() {
@@ -251,10 +277,171 @@ void FormGoTest::onlyTheMainWindowEndsTheProgram() {
         go.show();
         form.close();
     });
-    // Only against a hang: a loop that does not end fails the comparison below.
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    // Only against a hang: a loop that does not end fails the comparison below. The guard must
+    // not outlive the test, or it would end a later test's dialog.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(loopOutlivedOutputWindow);
+}
+
+void FormGoTest::lastLineShownDuringALongStep_data() {
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("the expander's pause") << "pause";
+    QTest::newRow("the minimiser, an outside program") << "program";
+}
+
+void FormGoTest::lastLineShownDuringALongStep() {
+    QFETCH(QString, step);
+
+    guitest::ProgramDir program;
+    const std::string released = program.dir() + "/released";
+    // Holds the run inside its step until the memo has painted the step's line (or, should it
+    // never do so, for about ten seconds).
+    const std::string waiter = program.dir() + "/waiter";
+    testsupport::writeFile(waiter, "#!/bin/sh\ni=0\nwhile [ ! -e '" + released +
+                                       "' ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n");
+    std::filesystem::permissions(waiter, std::filesystem::perms::owner_all);
+    const QString stepLine = "CHECKING COMPLETENESS OF INPUT TABLE";
+    bool shown = false;
+    int readings = 0;
+    int ticks = 0;
+    // The pause's clock stands still until the line was painted.
+    host::SetClockSource([&] {
+        if (shown || ++readings > 1'000'000) {
+            ++ticks;
+        }
+        host::LocalTime t;
+        t.second = ticks / 100;
+        t.hundredths = ticks % 100;
+        return t;
+    });
+
+    gui::TFormGo go;
+    // The program lets the new window be shown before the tools start; here the test does.
+    go.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&go));
+    QStringList paintedLast;
+    PaintWatch watch(memo(go)->viewport(), [&] {
+        paintedLast << memo(go)->document()->lastBlock().text();
+        if (paintedLast.back() == stepLine && !shown) {
+            shown = true;
+            testsupport::writeFile(released, "");
+        }
+    });
+    bool shownInStep = false;
+    FakeDriver::duringRun = [&] {
+        // Lines in quick succession, as a tool prints them, then a step that prints nothing.
+        host::consoleLine("TAVROLO  LOGIC MINIMIZER");
+        host::consoleLine(stepLine.toStdString());
+        if (step == "pause") {
+            host::Pause(200);
+        } else {
+            host::RunTool(waiter, "");
+        }
+        shownInStep = shown;
+        FakeDriver::duringRun = nullptr;
+    };
+    go.StartRun(0, 0, QString::fromStdString(program.dir()), "quiet", "x.tbl");
+    FakeDriver::duringRun = nullptr;
+    host::SetClockSource({});
+
+    QVERIFY2(shownInStep, qPrintable(paintedLast.join(" / ")));
+    QCOMPARE(go.lines().get(1), stepLine.toStdString());
+}
+
+void FormGoTest::busyCursorDuringARun() {
+    guitest::ProgramDir program;
+    gui::ProgramWindows windows({});
+    auto shape = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor == nullptr ? -1 : static_cast<int>(cursor->shape());
+    };
+    int inRun = -1;
+    int inQuestion = -1;
+    int afterQuestion = -1;
+    FakeDriver::duringRun = [&] {
+        inRun = shape();
+        guitest::ModalAnswer answer([&](QWidget* modal) {
+            inQuestion = shape();
+            static_cast<QDialog*>(modal)->done(QDialog::Accepted);
+        });
+        host::SelectCover();
+        afterQuestion = shape();
+    };
+    windows.formGo.StartRun(0, 0, QString::fromStdString(program.dir()), "quiet", "x.tbl");
+    FakeDriver::duringRun = nullptr;
+
+    QCOMPARE(inRun, int(Qt::WaitCursor));
+    // The user answers a tool's question with the normal pointer.
+    QCOMPARE(inQuestion, int(Qt::ArrowCursor));
+    QCOMPARE(afterQuestion, int(Qt::WaitCursor));
+    QCOMPARE(shape(), -1);
+}
+
+void FormGoTest::tableNameThatToolsWouldSplitIsRefused_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("a blank") << ""
+                             << "a b.tbl" << false;
+    QTest::newRow("a comma") << ""
+                             << "adder,v2.tbl" << false;
+    QTest::newRow("a semicolon") << ""
+                                 << "a;b.tbl" << false;
+    QTest::newRow("a bar") << ""
+                           << "a|b.tbl" << false;
+    QTest::newRow("a tab") << ""
+                           << "a\tb.tbl" << false;
+    QTest::newRow("a blank in the directory only") << "my tables"
+                                                   << "a.tbl" << true;
+    QTest::newRow("a comma in the directory only") << "v1,v2"
+                                                   << "a.tbl" << true;
+    QTest::newRow("dots, dashes and underscores") << ""
+                                                  << "adder_v2-final.x.tbl" << true;
+}
+
+void FormGoTest::tableNameThatToolsWouldSplitIsRefused() {
+    QFETCH(QString, directory);
+    QFETCH(QString, name);
+    QFETCH(bool, runs);
+
+    guitest::ProgramDir program;
+    const std::string dir = program.dir() + "/" + directory.toStdString();
+    std::filesystem::create_directories(dir);
+    const std::string table = dir + "/" + name.toStdString();
+    testsupport::writeFile(table, "TABLE\nINPUT a\nOUTPUT y\n0 1\nEND\n");
+    // The table the tools would take instead.
+    testsupport::writeFile(dir + "/a.tbl", "TABLE\nINPUT a\nOUTPUT y\n0 0\nEND\n");
+    gui::TFormGo go;
+    gui::FormGo = &go;
+    go.lines().add("from the last run");
+    gui::TFormTavrolo form({QString::fromStdString(table)});
+    form.show();
+    QString message;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        static_cast<QDialog*>(modal)->done(0);
+    });
+    FakeDriver::runs = 0;
+    form.findChild<QAction*>("Run2")->trigger();
+    gui::FormGo = nullptr;
+
+    QCOMPARE(FakeDriver::runs, runs ? 1 : 0);
+    if (runs) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QVERIFY2(message.contains("Rename the file"), qPrintable(message));
+    QVERIFY(!go.isVisible());
+    QCOMPARE(go.lines().get(0), std::string("from the last run"));
 }
 
 QTEST_MAIN(FormGoTest)

@@ -54,6 +54,7 @@ private slots:
     void commandLine();
     void stateMachineGroup_data();
     void stateMachineGroup();
+    void mooreOnlyForStateTables();
     void panelsPerFormat_data();
     void panelsPerFormat();
     void tableFromParameters_data();
@@ -69,6 +70,8 @@ private slots:
     void editOpensTable_data();
     void editOpensTable();
     void missingConfigurationKeepsDefaults();
+    void failingOpenerIsReported_data();
+    void failingOpenerIsReported();
 
 private:
     /// One window as designed, before the start-up steps change anything; only looked at.
@@ -246,10 +249,11 @@ void FormTavroloTest::commandLine_data() {
         << QStringList{"CBOptionA", "CBOptionP", "CBOptionR"} << "GENERICS.LIB"
         << ""
         << " /A /P /R x.tbl D ";
+    // x.tbl is no state table, so Moore enforcement left selected must not reach the tools.
     QTest::newRow("table with off cover, Moore, SOM, POS")
         << QStringList{"CBOptionO", "CBoptionM", "CBOptionS", "CBOptionP"} << "GENERICS.LIB"
         << ""
-        << " /S /O /M /P x.tbl D ";
+        << " /S /O /P x.tbl D ";
     QTest::newRow("library extension in lower case") << QStringList{"CBOptionF"} << "mylib.lib"
                                                      << ""
                                                      << " /Fmylib x.tbl D ";
@@ -310,6 +314,8 @@ void FormTavroloTest::stateMachineGroup_data() {
         << "\" a counter\nTABLE\n# DEVICE P22V10\n\nINPUT a\n  \"note\nSTATES\n"
         << true;
     QTest::newRow("CR LF lines") << "TABLE\r\nOUTPUT y\r\nSTATES\r\n" << true;
+    QTest::newRow("a byte-order mark before TABLE")
+        << QString::fromUtf8("\uFEFFTABLE\nINPUT a\nSTATES\n") << true;
     QTest::newRow("a row before STATES") << "TABLE\nINPUT a\n0 | 1\nSTATES\n" << false;
     QTest::newRow("function table") << "TABLE\nINPUT a b\nOUTPUT y\n00 1\n11 0\nEND\n" << false;
     QTest::newRow("STATES not first on its line") << "TABLE\nINPUT STATES\n" << false;
@@ -333,6 +339,28 @@ void FormTavroloTest::stateMachineGroup() {
     QCOMPARE(group->isEnabled(), stateMachine);
     QCOMPARE(group->palette().color(QPalette::WindowText),
              stateMachine ? QColor(Qt::black) : QColor(128, 128, 128));
+}
+
+void FormTavroloTest::mooreOnlyForStateTables() {
+    guitest::ProgramDir program;
+    const std::string path = program.dir() + "/t.tbl";
+    const std::string stateTable = "TABLE t\nINPUT go\nOUTPUT y\nSTATES\nA 0\nB 1\nEND\n";
+    testsupport::writeFile(path, stateTable);
+    auto form = shownForm({QString::fromStdString(path)});
+    child<QRadioButton>(form.get(), "CBOptionS")->click();
+    child<QRadioButton>(form.get(), "CBoptionM")->click();
+    QCOMPARE(::commandLine(form.get()), QString(" /S /M t.tbl D "));
+
+    // The same file, edited into a function table and read again.
+    testsupport::writeFile(path, "TABLE t\nINPUT a\nOUTPUT y\n0 1\n1 0\nEND\n");
+    child<QAction>(form.get(), "Refresh1")->trigger();
+    QVERIFY(!child<QGroupBox>(form.get(), "GroupBoxState")->isEnabled());
+    QCOMPARE(::commandLine(form.get()), QString(" /S t.tbl D "));
+
+    // The choice is kept for the next state table.
+    testsupport::writeFile(path, stateTable);
+    child<QAction>(form.get(), "Refresh1")->trigger();
+    QCOMPARE(::commandLine(form.get()), QString(" /S /M t.tbl D "));
 }
 
 void FormTavroloTest::panelsPerFormat_data() {
@@ -538,14 +566,16 @@ void FormTavroloTest::helpEntries() {
     }
     QCOMPARE(visible, 10);
 
-    guitest::UrlCatcher catcher;
+    guitest::FakeOpener opener;
     first->trigger();
+    QTRY_COMPARE(opener.opened().size(), 1);
     child<QAction>(form.get(), "Help21")->trigger();
-    QCOMPARE(catcher.opened.size(), 2);
+    QTRY_COMPARE(opener.opened().size(), 2);
     const QString docs = QString::fromStdString(program.prog()) + "docs/";
-    QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(docs + "manual.htm"));
+    QCOMPARE(opener.opened()[0], docs + "manual.htm");
     // The blank after the comma stays part of the file name.
-    QCOMPARE(catcher.opened[1], QUrl::fromLocalFile(docs + " tables.htm"));
+    QCOMPARE(opener.opened()[1], docs + " tables.htm");
+    QTRY_VERIFY(guitest::openersDone(form.get()));
 }
 
 void FormTavroloTest::helpDocument_data() {
@@ -580,17 +610,17 @@ void FormTavroloTest::helpDocument() {
         parent = modal->parentWidget();
         static_cast<QDialog*>(modal)->done(0);
     });
-    guitest::UrlCatcher catcher;
+    guitest::FakeOpener opener;
     child<QAction>(form.get(), "Help11")->trigger();
 
     const QString prog = QString::fromStdString(program.prog());
     if (opened) {
-        QCOMPARE(catcher.opened.size(), 1);
-        QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(prog + onDisk));
+        QTRY_VERIFY(guitest::openersDone(form.get()));
+        QCOMPARE(opener.opened(), QStringList{prog + onDisk});
         QCOMPARE(message, QString());
         return;
     }
-    QCOMPARE(catcher.opened.size(), 0);
+    QCOMPARE(opener.opened().size(), 0);
     QVERIFY2(message.contains(prog + "manual.htm"), qPrintable(message));
     QVERIFY2(message.contains("does not exist"), qPrintable(message));
     QCOMPARE(title, QCoreApplication::applicationName());
@@ -611,10 +641,10 @@ void FormTavroloTest::relativeLibraryDirectorySurvivesARun() {
     gui::FormGo = &go;
     child<QAction>(form.get(), "Run2")->trigger();
     gui::FormGo = nullptr;
-    guitest::UrlCatcher catcher;
+    guitest::FakeOpener opener;
     child<QAction>(form.get(), "Help11")->trigger();
-    QCOMPARE(catcher.opened.value(0),
-             QUrl::fromLocalFile(QString::fromStdString(docs) + "manual.htm"));
+    QTRY_VERIFY(guitest::openersDone(form.get()));
+    QCOMPARE(opener.opened(), QStringList{QString::fromStdString(docs) + "manual.htm"});
 }
 
 void FormTavroloTest::editOpensTable_data() {
@@ -648,13 +678,14 @@ void FormTavroloTest::editOpensTable() {
         asked = box->text();
         box->button(answer == "yes" ? QMessageBox::Yes : QMessageBox::No)->click();
     });
-    guitest::UrlCatcher catcher;
+    guitest::FakeOpener opener;
     child<QAction>(form.get(), "Edit1")->trigger();
 
     QCOMPARE(asked.isEmpty(), answer.isEmpty());
-    QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
+    QTRY_VERIFY(guitest::openersDone(form.get()));
+    QCOMPARE(opener.opened().size(), opened ? 1 : 0);
     if (opened) {
-        QCOMPARE(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(table)));
+        QCOMPARE(opener.opened()[0], QString::fromStdString(table));
     }
     QCOMPARE(testsupport::exists(table), exists || answer == "yes");
     if (!exists && answer == "yes") {
@@ -678,6 +709,61 @@ void FormTavroloTest::missingConfigurationKeepsDefaults() {
     QCOMPARE(child<QComboBox>(form.get(), "CBLibrary")->currentText(), QString("GENERICS.LIB"));
     QVERIFY(!child<QWidget>(form.get(), "EditCmd")->isVisibleTo(form.get()));
     QVERIFY(!child<QAction>(form.get(), "Help11")->isVisible());
+}
+
+void FormTavroloTest::failingOpenerIsReported_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("Edit, opener fails") << "Edit1"
+                                        << "x.tbl" << 3 << "Cannot open <dir>/x.tbl";
+    QTest::newRow("Help, opener fails")
+        << "Help11"
+        << "manual.htm" << 4 << "Cannot open <prog>manual.htm in the web browser";
+    QTest::newRow("Edit, opener succeeds") << "Edit1"
+                                           << "x.tbl" << 0 << "";
+    QTest::newRow("Help, opener succeeds") << "Help11"
+                                           << "manual.htm" << 0 << "";
+}
+
+void FormTavroloTest::failingOpenerIsReported() {
+    QFETCH(QString, command);
+    QFETCH(QString, document);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, heading);
+
+    guitest::ProgramDir program("HELP = Manual,manual.htm\n");
+    program.write("manual.htm", "<p>manual</p>\n");
+    const std::string table = program.dir() + "/x.tbl";
+    testsupport::writeFile(table, "TABLE\n");
+    heading.replace("<dir>", QString::fromStdString(program.dir()))
+        .replace("<prog>", QString::fromStdString(program.prog()));
+    auto form = shownForm({QString::fromStdString(table)});
+    QString message;
+    QWidget* parent = nullptr;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        parent = modal->parentWidget();
+        static_cast<QDialog*>(modal)->done(0);
+    });
+    guitest::FakeOpener opener(exitStatus);
+    child<QAction>(form.get(), command.toLatin1().constData())->trigger();
+
+    QTRY_VERIFY(guitest::openersDone(form.get()));
+    QCOMPARE(opener.opened().size(), 1);
+    QVERIFY(opener.opened()[0].endsWith("/" + document));
+    if (exitStatus == 0) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QTRY_VERIFY(!message.isEmpty());
+    QVERIFY2(message.startsWith(heading + ": "), qPrintable(message));
+    QVERIFY2(message.contains(QString("exit status %1").arg(exitStatus)), qPrintable(message));
+    QCOMPARE(parent, form.get());
 }
 
 QTEST_MAIN(FormTavroloTest)

@@ -1,16 +1,17 @@
 // What the window tests share: a program directory of their own, answering modal dialogs, and
-// catching the documents the windows would open on the desktop.
+// a stand-in for the desktop's opener.
 #pragma once
 
 #include "host/Dos.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFile>
 #include <QList>
 #include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <filesystem>
@@ -66,16 +67,48 @@ private:
     QTimer timer;
 };
 
-/// Takes the place of the desktop's opener for local files while it lives.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+/// Takes the place of the desktop's opener (xdg-open, looked up on the PATH) while it lives: it
+/// notes every path it is handed and ends with `exitStatus`.
+class FakeOpener {
 public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
+    explicit FakeOpener(int exitStatus = 0) : previousPath(qgetenv("PATH")) {
+        QFile script(dir.filePath(QStringLiteral("xdg-open")));
+        if (!script.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write the fake opener");
+        }
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                         .arg(log())
+                         .arg(exitStatus)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + previousPath);
+    }
+    ~FakeOpener() { qputenv("PATH", previousPath); }
+    FakeOpener(const FakeOpener&) = delete;
+    FakeOpener& operator=(const FakeOpener&) = delete;
 
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
+    /// The paths handed over so far, in the order the opener got them.
+    QStringList opened() const {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QStringList paths = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        paths.removeLast();
+        return paths;
+    }
+
+private:
+    QString log() const { return dir.filePath(QStringLiteral("opened.log")); }
+
+    QTemporaryDir dir;
+    QByteArray previousPath;
 };
+
+/// Whether every opener that `owner` started has ended and its outcome was dealt with.
+inline bool openersDone(const QObject* owner) {
+    return owner->findChildren<QProcess*>().isEmpty();
+}
 
 } // namespace guitest

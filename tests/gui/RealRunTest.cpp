@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@ private slots:
     void shippedSettings();
     void minimizeWithF9_data();
     void minimizeWithF9();
+    void functionTableAfterMooreStateTable();
     void helpExamplesAreReadTables_data();
     void helpExamplesAreReadTables();
 };
@@ -50,21 +52,22 @@ void RealRunTest::shippedSettings() {
              QString("GENERICS.LIB"));
     QVERIFY(!windows.formTavrolo.findChild<QWidget*>("EditCmd")->isVisibleTo(&windows.formTavrolo));
 
-    guitest::UrlCatcher catcher;
-    const QStringList captions{" Getting started", " Writing a table file", " State tables",
-                               " Options and output formats"};
+    guitest::FakeOpener opener;
+    const QStringList captions{"Getting started", "Writing a table file", "State tables",
+                               "Options and output formats"};
     for (int k = 1; k <= captions.size(); ++k) {
         auto* item = windows.formTavrolo.findChild<QAction*>(QString("Help%1").arg(k) + "1");
         QVERIFY(item->isVisible());
         QCOMPARE(item->text(), captions[k - 1]);
         item->trigger();
+        QTRY_COMPARE(opener.opened().size(), k);
     }
     QVERIFY(!windows.formTavrolo.findChild<QAction*>("Help51")->isVisible());
     // Every help document that the menu offers is shipped.
-    QCOMPARE(catcher.opened.size(), captions.size());
-    for (const QUrl& url : catcher.opened) {
-        QVERIFY2(QFileInfo::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+    for (const QString& path : opener.opened()) {
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
+    QTRY_VERIFY(guitest::openersDone(&windows.formTavrolo));
 }
 
 void RealRunTest::minimizeWithF9_data() {
@@ -150,6 +153,41 @@ void RealRunTest::minimizeWithF9() {
                                   "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"}) {
         QVERIFY2(!testsupport::exists((tables / temporary).string()), temporary);
     }
+}
+
+void RealRunTest::functionTableAfterMooreStateTable() {
+    testsupport::TempDir dir;
+    for (const char* table : {"moore_jk.tbl", "comb_dontcare.tbl"}) {
+        std::filesystem::copy_file(host::ProgramDir() + "examples/" + table, dir.path() / table);
+    }
+    gui::ProgramWindows windows({QString::fromStdString(dir.file("moore_jk.tbl"))});
+    windows.formTavrolo.show();
+    windows.formTavrolo.findChild<QRadioButton*>("CBoptionM")->click();
+
+    // The README's first run, with Moore enforcement still selected from the state table.
+    {
+        guitest::ModalAnswer choose([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            if (QWidget* focus = dialog->focusWidget()) {
+                focus->clearFocus();
+            }
+            dialog->selectFile(QString::fromStdString(dir.file("comb_dontcare.tbl")));
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        windows.formTavrolo.findChild<QAction*>("Open1")->trigger();
+    }
+    QCOMPARE(windows.formTavrolo.tableFile(),
+             QString::fromStdString(dir.file("comb_dontcare.tbl")));
+    QVERIFY(windows.formTavrolo.findChild<QRadioButton*>("CBoptionM")->isChecked());
+    guitest::ModalAnswer keepDontCare(
+        [](QWidget* modal) { modal->findChild<QPushButton*>("Button1")->click(); });
+    windows.formTavrolo.findChild<QAction*>("Run2")->trigger();
+
+    const std::vector<std::string>& output = windows.formGo.lines().bytes();
+    QVERIFY(!hasLine(output, "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"));
+    QVERIFY(hasLine(output, "MINIMIZATION RESULT STATISTICS"));
+    QVERIFY(testsupport::exists(dir.file("comb_dontcare.min")));
 }
 
 void RealRunTest::helpExamplesAreReadTables_data() {

@@ -135,14 +135,13 @@ public:
 
     /// Writes the output completely or not at all; throws FileError.
     void writeOutput(std::string_view bytes) {
-        {
-            SignalsHeld held;
-            fd_ = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            signalState.outputOpen = fd_ >= 0;
-        }
+        // Not held against signals: opening may wait (a named pipe, a slow file system), and a
+        // stop in that wait must still give the user's file its name back.
+        fd_ = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
         }
+        signalState.outputOpen = 1;
         int error = writeAll(fd_, bytes);
         if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
             error = errno;

@@ -209,6 +209,13 @@ bool waitFor(const std::function<bool()>& ready) {
     return ready();
 }
 
+/// Whether the process waits in the kernel (here: for the other end of the output's pipe).
+bool waiting(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+}
+
 /// Runs the conversion in a child process whose console goes to `consoleFile`.
 pid_t startConversion(const std::string& chosen, const std::string& consoleFile) {
     std::fflush(nullptr);
@@ -309,9 +316,17 @@ TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
                 reader = -1;
             }
         }
+        if (c.signal != 0) {
+            // The stop comes while the run waits to open or to write its output.
+            EXPECT_TRUE(waitFor([&] { return waiting(pid); }));
+        }
         ::kill(pid, renamed ? c.signal : SIGKILL);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+            ADD_FAILURE() << "the run did not end";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
         if (reader >= 0) {
             ::close(reader);
         }

@@ -71,27 +71,41 @@ bool contains(const Lines& lines, const std::string& line) {
 
 const char* const kWideTable = R"(TABLE wide
 INPUT A B C D E
-OUTPUT PAR XO
+OUTPUT PAR XO ALL
 " PAR is the parity of A to D (eight terms of four literals either way), XO is
-" (A xor B) and (C or D or E).
-  0 0 0 0 -  | 0 0
-  0 0 0 1 -  | 1 0
-  0 0 1 0 -  | 1 0
-  0 0 1 1 -  | 0 0
-  0 1 0 0 0  | 1 0
-  0 1 0 0 1  | 1 1
-  0 1 0 1 -  | 0 1
-  0 1 1 0 -  | 0 1
-  0 1 1 1 -  | 1 1
-  1 0 0 0 0  | 1 0
-  1 0 0 0 1  | 1 1
-  1 0 0 1 -  | 0 1
-  1 0 1 0 -  | 0 1
-  1 0 1 1 -  | 1 1
-  1 1 0 0 -  | 0 0
-  1 1 0 1 -  | 1 0
-  1 1 1 0 -  | 1 0
-  1 1 1 1 -  | 0 0
+" (A xor B) and (C or D or E), ALL the product of all five inputs.
+  0 0 0 0 0  | 0 0 0
+  0 0 0 0 1  | 0 0 0
+  0 0 0 1 0  | 1 0 0
+  0 0 0 1 1  | 1 0 0
+  0 0 1 0 0  | 1 0 0
+  0 0 1 0 1  | 1 0 0
+  0 0 1 1 0  | 0 0 0
+  0 0 1 1 1  | 0 0 0
+  0 1 0 0 0  | 1 0 0
+  0 1 0 0 1  | 1 1 0
+  0 1 0 1 0  | 0 1 0
+  0 1 0 1 1  | 0 1 0
+  0 1 1 0 0  | 0 1 0
+  0 1 1 0 1  | 0 1 0
+  0 1 1 1 0  | 1 1 0
+  0 1 1 1 1  | 1 1 0
+  1 0 0 0 0  | 1 0 0
+  1 0 0 0 1  | 1 1 0
+  1 0 0 1 0  | 0 1 0
+  1 0 0 1 1  | 0 1 0
+  1 0 1 0 0  | 0 1 0
+  1 0 1 0 1  | 0 1 0
+  1 0 1 1 0  | 1 1 0
+  1 0 1 1 1  | 1 1 0
+  1 1 0 0 0  | 0 0 0
+  1 1 0 0 1  | 0 0 0
+  1 1 0 1 0  | 1 0 0
+  1 1 0 1 1  | 1 0 0
+  1 1 1 0 0  | 1 0 0
+  1 1 1 0 1  | 1 0 0
+  1 1 1 1 0  | 0 0 0
+  1 1 1 1 1  | 0 0 1
 END
 )";
 

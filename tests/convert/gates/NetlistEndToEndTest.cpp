@@ -109,6 +109,17 @@ OUTPUT PAR XO ALL
 END
 )";
 
+const char* const kConstantTable = R"(TABLE consts
+INPUT A B C
+OUTPUT ONE ZERO F NB
+" ONE and ZERO are constant, C is never used, NB is a single complemented literal.
+  0 0 - | 1 0 0 1
+  0 1 - | 1 0 0 0
+  1 0 - | 1 0 0 1
+  1 1 - | 1 0 1 0
+END
+)";
+
 struct TableCase {
     const char* name;
     const char* file; ///< an example of the program directory, or null for `text`
@@ -165,6 +176,7 @@ TEST_P(NetlistMatrix, EveryNetlistRealisesTheTable) {
 const TableCase kTables[] = {
     {"bcd", "comb_dontcare.tbl", nullptr, ""},
     {"wide", nullptr, kWideTable, ""},
+    {"constants", nullptr, kConstantTable, ""},
     {"counter_D", "counter_d.tbl", nullptr, "D"},
     {"counter_T", "counter_d.tbl", nullptr, "T"},
     {"counter_JK", "counter_d.tbl", nullptr, "JK"},

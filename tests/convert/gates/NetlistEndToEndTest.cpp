@@ -139,11 +139,11 @@ TEST_P(NetlistMatrix, EveryNetlistRealisesTheTable) {
     const std::string flipFlop = *c.flipFlop ? c.flipFlop : "D";
     const bool stateMachine = *c.flipFlop != 0;
     const char* libraries[] = {"L2", "L3", "GENERICS", "L5", "L6", ""};
-    const char* modes[] = {"", "/O", "/P", "/P /O"};
+    const char* modes[] = {"", "/O", "/P", "/P /O", "/S /P"};
     int run = 0;
     for (int l = 0; l < 6; ++l) {
         const char* library = libraries[l];
-        for (int m = 0; m < 4; ++m) {
+        for (int m = 0; m < 5; ++m) {
             const char* mode = modes[m];
             {
                 // Each limit and each mode with and without the INV option.

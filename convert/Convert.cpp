@@ -53,6 +53,34 @@ bool symbolWritable(const std::string& name) {
     return (info.st_mode & S_IWUSR) != 0;
 }
 
+/// What tells one version of a file from another: an import program that replaces or rewrites
+/// its file changes it, one that writes nothing leaves it as it was.
+struct FileStamp {
+    bool present = false;
+    struct stat info {};
+    bool operator==(const FileStamp& other) const {
+        return present == other.present &&
+               (!present ||
+                (info.st_dev == other.info.st_dev && info.st_ino == other.info.st_ino &&
+                 info.st_size == other.info.st_size &&
+                 info.st_mtim.tv_sec == other.info.st_mtim.tv_sec &&
+                 info.st_mtim.tv_nsec == other.info.st_mtim.tv_nsec));
+    }
+};
+
+FileStamp stampOf(const std::string& name) {
+    FileStamp stamp;
+    stamp.present = ::stat(host::resolveExisting(name).c_str(), &stamp.info) == 0 &&
+                    S_ISREG(stamp.info.st_mode);
+    return stamp;
+}
+
+/// Whether the program run since `before` was taken left a file of its own under `name`.
+bool writtenSince(const std::string& name, const FileStamp& before) {
+    const FileStamp after = stampOf(name);
+    return after.present && !(after == before);
+}
+
 std::string join(std::string_view a, std::string_view b) {
     return host::StrPlusStr(a, b);
 }
@@ -79,12 +107,22 @@ bool importSchematic(const std::string& toolDir, const std::string& base) {
     }
     const std::string errors = join(base, ".err");
     host::EraseTempFile(scratch, errors);
-    host::consoleLine(join("GENERATING SCHEMATIC FILE ", join(base, ".sch")));
+    const std::string schematic = join(base, ".sch");
+    host::consoleLine(join("GENERATING SCHEMATIC FILE ", schematic));
+    const FileStamp schematicBefore = stampOf(schematic);
     host::RunTool(ascin, quoted(join(base, ".asc")));
     if (canOpenForReading(errors)) {
         host::consoleLine();
         host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
         return true;
+    }
+    // A program that could not start, crashed or wrote nothing leaves no error file either;
+    // the texts stay so that the import can be repeated.
+    if (!writtenSince(schematic, schematicBefore)) {
+        host::consoleLine();
+        host::consoleLine(join(join("ERROR: SCHEMATIC FILE ", schematic), " NOT WRITTEN"));
+        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
+        return false;
     }
 
     const std::string asyin = join(toolDir, "asyin.exe");
@@ -96,8 +134,14 @@ bool importSchematic(const std::string& toolDir, const std::string& base) {
     }
     host::consoleLine(
         join(existed ? "REPLACING EXISTING SYMBOL FILE " : "GENERATING SYMBOL FILE ", symbol));
+    const FileStamp symbolBefore = stampOf(symbol);
     host::RunTool(asyin, quoted(join(base, ".asy")));
     host::consoleLine();
+    if (!writtenSince(symbol, symbolBefore)) {
+        host::consoleLine(join(join("ERROR: SYMBOL FILE ", symbol), " NOT WRITTEN"));
+        host::consoleLine("       NO SYMBOL CREATED FOR THIS SCHEMATIC");
+        return false;
+    }
     host::consoleLine(existed ? "Module must be reinstantiated in any schematic containing it!"
                               : "Module files successfully created");
     return true;

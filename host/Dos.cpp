@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +131,30 @@ void ResolveDir(std::string& dir) {
         }
     } else {
         dir = remembered;
+    }
+}
+
+void RenameFileTo(std::string_view oldName, std::string_view newName) {
+    LogLine("Rename File: " + std::string(oldName) + " to " + std::string(newName));
+    const std::string from = resolveExisting(oldName);
+    // resolveForWriting finds a file that exists under another case; that one must stay too.
+    const std::string to = resolveForWriting(newName);
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        throw IoError(kAccessDenied, std::string(newName));
+    }
+    // A link fails when the new name exists, so a file appearing meanwhile is not replaced either.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        // File systems without hard links: the test above has to do.
+        if ((errno == EPERM || errno == ENOTSUP) && ::rename(from.c_str(), to.c_str()) == 0) {
+            return;
+        }
+        throw IoError(errno == ENOENT ? kFileNotFound : kAccessDenied, std::string(oldName));
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int code = errno == ENOENT ? kFileNotFound : kAccessDenied;
+        ::unlink(to.c_str());
+        throw IoError(code, std::string(oldName));
     }
 }
 

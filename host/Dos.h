@@ -34,6 +34,9 @@ void CloseLoggedFile(TextFile& file);
 std::string CurrentDir();
 /// Replaces dir by its full form; a directory that cannot be entered becomes the current one.
 void ResolveDir(std::string& dir);
+/// Gives the file `oldName` the name `newName`. Never replaces a file that is there, also not one
+/// whose name differs only in case; a failure throws IoError.
+void RenameFileTo(std::string_view oldName, std::string_view newName);
 void SplitPath(std::string_view path, std::string& dir, std::string& name, std::string& ext,
                std::size_t maxLength = 255);
 

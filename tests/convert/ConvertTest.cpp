@@ -60,20 +60,29 @@ void writeScript(const std::string& path, const std::string& body) {
     ::chmod(path.c_str(), 0755);
 }
 
+/// How an import program's stand-in behaves: absent, working, ending without writing anything,
+/// or present but impossible to start.
+enum class Tool { Missing, Works, WritesNothing, CannotStart };
+
 /// A tool directory with the dispatcher's executable name and the import programs' stand-ins:
-/// ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch; asyin makes
-/// the .sym.
-void makeToolDir(bool ascin, bool asyin) {
+/// a working ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch; a
+/// working asyin makes the .sym.
+void makeToolDir(Tool ascin, Tool asyin) {
     fs::create_directories("tools");
     testsupport::writeFile("tools/CONVERT.EXE", "");
-    if (ascin) {
-        writeScript("tools/ascin.exe", "b=\"${1%.asc}\"\n"
-                                       "if [ -f \"$b.fail\" ]; then echo bad > \"$b.err\"; "
-                                       "else cp \"$1\" \"$b.sch\"; fi\n");
-    }
-    if (asyin) {
-        writeScript("tools/asyin.exe", "cp \"$1\" \"${1%.asy}.sym\"\n");
-    }
+    const auto make = [](const std::string& path, Tool tool, const std::string& body) {
+        if (tool == Tool::Works) {
+            writeScript(path, body);
+        } else if (tool == Tool::WritesNothing) {
+            writeScript(path, "exit 0\n");
+        } else if (tool == Tool::CannotStart) {
+            testsupport::writeFile(path, "not a program\n");
+        }
+    };
+    make("tools/ascin.exe", ascin,
+         "b=\"${1%.asc}\"\n"
+         "if [ -f \"$b.fail\" ]; then echo bad > \"$b.err\"; else cp \"$1\" \"$b.sch\"; fi\n");
+    make("tools/asyin.exe", asyin, "cp \"$1\" \"${1%.asy}.sym\"\n");
 }
 
 void writeTemporaryFiles() {
@@ -88,7 +97,7 @@ TEST(Dispatcher, BadCommandLines) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         testsupport::TempDir dir;
-        makeToolDir(false, false);
+        makeToolDir(Tool::Missing, Tool::Missing);
         writeTemporaryFiles();
         EXPECT_EQ(dispatch(line), std::vector<std::string>{"CONVERTER CALL ERROR"});
         EXPECT_EQ(testsupport::readFile("t.min"), converttest::kListing);
@@ -116,7 +125,7 @@ TEST(Dispatcher, RunsTheConverterOfTheNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         testsupport::TempDir dir;
-        makeToolDir(false, false);
+        makeToolDir(Tool::Missing, Tool::Missing);
         writeTemporaryFiles();
         if (std::string(c.commandLine).starts_with("2")) {
             testsupport::writeFile("t.min", converttest::kListing);
@@ -130,7 +139,7 @@ TEST(Dispatcher, RunsTheConverterOfTheNumber) {
 
 TEST(Dispatcher, JedecStubReportsItsArgument) {
     testsupport::TempDir dir;
-    makeToolDir(false, false);
+    makeToolDir(Tool::Missing, Tool::Missing);
     writeTemporaryFiles();
     EXPECT_EQ(dispatch("5 some.lib"),
               (std::vector<std::string>{"CONVERT5: JEDEC OPTION IS NOT IMPLEMENTED",
@@ -146,15 +155,16 @@ TEST(Dispatcher, SchematicImport) {
     enum class Symbol { Missing, Present, ReadOnly };
     struct Case {
         const char* name;
-        bool ascin, asyin, importFails;
+        Tool ascin, asyin;
+        bool importFails;
         Symbol symbol;
         std::vector<std::string> console; // "@" stands for the base path, "%" for the tool dir
         bool schematic, symbolMade, textsKept, errorKept;
     };
     const std::vector<Case> cases = {
         {"new symbol",
-         true,
-         true,
+         Tool::Works,
+         Tool::Works,
          false,
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "GENERATING SYMBOL FILE @.sym", "",
@@ -164,8 +174,8 @@ TEST(Dispatcher, SchematicImport) {
          false,
          false},
         {"replaced symbol",
-         true,
-         true,
+         Tool::Works,
+         Tool::Works,
          false,
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "REPLACING EXISTING SYMBOL FILE @.sym", "",
@@ -175,8 +185,8 @@ TEST(Dispatcher, SchematicImport) {
          false,
          false},
         {"read-only symbol",
-         true,
-         true,
+         Tool::Works,
+         Tool::Works,
          false,
          Symbol::ReadOnly,
          {"FATAL: SYMBOL FILE @.sym IS READ-ONLY"},
@@ -185,8 +195,8 @@ TEST(Dispatcher, SchematicImport) {
          false,
          false},
         {"ascin missing",
-         false,
-         true,
+         Tool::Missing,
+         Tool::Works,
          false,
          Symbol::Missing,
          {"FATAL: %ascin.exe NOT FOUND", "       OUTPUT NOT CONVERTED INTO SCHEMATIC"},
@@ -195,8 +205,8 @@ TEST(Dispatcher, SchematicImport) {
          true,
          false},
         {"import error",
-         true,
-         true,
+         Tool::Works,
+         Tool::Works,
          true,
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "",
@@ -206,12 +216,56 @@ TEST(Dispatcher, SchematicImport) {
          false,
          true},
         {"asyin missing",
-         true,
-         false,
+         Tool::Works,
+         Tool::Missing,
          false,
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: %asyin.exe NOT FOUND",
           "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         true,
+         false,
+         true,
+         false},
+        {"ascin writes nothing",
+         Tool::WritesNothing,
+         Tool::Works,
+         false,
+         Symbol::Present,
+         {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+         false,
+         false,
+         true,
+         false},
+        {"ascin cannot start",
+         Tool::CannotStart,
+         Tool::Works,
+         false,
+         Symbol::Missing,
+         {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+         false,
+         false,
+         true,
+         false},
+        {"asyin writes nothing",
+         Tool::Works,
+         Tool::WritesNothing,
+         false,
+         Symbol::Present,
+         {"GENERATING SCHEMATIC FILE @.sch", "REPLACING EXISTING SYMBOL FILE @.sym", "",
+          "ERROR: SYMBOL FILE @.sym NOT WRITTEN", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         true,
+         false,
+         true,
+         false},
+        {"asyin cannot start",
+         Tool::Works,
+         Tool::CannotStart,
+         false,
+         Symbol::Missing,
+         {"GENERATING SCHEMATIC FILE @.sch", "GENERATING SYMBOL FILE @.sym", "",
+          "ERROR: SYMBOL FILE @.sym NOT WRITTEN", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
          true,
          false,
          true,
@@ -259,7 +313,7 @@ TEST(Dispatcher, SchematicImport) {
 
 TEST(Dispatcher, GoesOnAfterAConverterRaises) {
     testsupport::TempDir dir;
-    makeToolDir(true, true);
+    makeToolDir(Tool::Works, Tool::Works);
     writeTemporaryFiles();
     const std::string base = host::CurrentDir() + "/sheet";
     EXPECT_EQ(dispatch("4 raise"),
@@ -275,7 +329,7 @@ TEST(Dispatcher, GoesOnAfterAConverterRaises) {
 
 TEST(Dispatcher, NoImportWithoutSchematicLog) {
     testsupport::TempDir dir;
-    makeToolDir(true, true);
+    makeToolDir(Tool::Works, Tool::Works);
     writeTemporaryFiles();
     const std::vector<std::string> console = dispatch("6 no_lib");
     ASSERT_FALSE(console.empty());

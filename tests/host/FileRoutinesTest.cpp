@@ -2,11 +2,13 @@
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 #include "host/ShortText.h"
+#include "host/TextFile.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -295,6 +297,57 @@ TEST(Directories, ResolveSplitAndSearch) {
     host::FindCloseEntry(rec);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (Lines{"GENERICS.LIB", "other.lib"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenameFileTo, RenamesButNeverReplaces) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before; // files present, each holding its own name
+        std::string from, to;
+        bool renamed;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"plain", {"x.sch"}, "x.sch", "x.asc", true, {"x.asc"}},
+        {"source found under another case", {"X.SCH"}, "x.sch", "x.asc", true, {"x.asc"}},
+        {"target exists", {"x.sch", "x.asc"}, "x.sch", "x.asc", false, {"x.asc", "x.sch"}},
+        {"target exists under another case",
+         {"x.sch", "X.ASC"},
+         "x.sch",
+         "x.asc",
+         false,
+         {"X.ASC", "x.sch"}},
+        {"source missing", {}, "x.sch", "x.asc", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const std::string& f : c.before) {
+            testsupport::writeFile(f, f);
+        }
+        bool raised = false;
+        try {
+            host::RenameFileTo(c.from, c.to);
+        } catch (const host::IoError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, !c.renamed);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.after);
+        for (const std::string& f : c.before) {
+            if (testsupport::exists(f)) {
+                EXPECT_EQ(testsupport::readFile(f), f); // nothing was overwritten
+            }
+        }
+    }
 }
 
 } // namespace

@@ -23,36 +23,44 @@ using testsupport::readFile;
 using Lines = std::vector<std::string>;
 
 /// A tool directory of its own: the minimiser, the sample library and one library for each
-/// gate-input limit 2..6 (L2.lib .. L6.lib), so that runs can choose any limit.
-const std::string& toolDir() {
-    static const std::string dir = [] {
+/// gate-input limit 2..6 (L2.lib .. L6.lib), so that runs can choose any limit. Removed when the
+/// test program ends.
+class ToolDir {
+public:
+    ToolDir() {
         std::string pattern = (fs::temp_directory_path() / "tavrolo-tools-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create the tool directory");
         }
+        path_ = pattern;
         const std::string programs = testsupport::programDir();
-        fs::create_symlink(programs + "/brevoxil.exe", pattern + "/brevoxil.exe");
-        fs::copy_file(programs + "/GENERICS.LIB", pattern + "/GENERICS.lib");
+        fs::create_symlink(programs + "/brevoxil.exe", path_ + "/brevoxil.exe");
+        fs::copy_file(programs + "/GENERICS.LIB", path_ + "/GENERICS.lib");
         for (int limit = 2; limit <= 6; ++limit) {
             const std::string n = std::to_string(limit);
-            testsupport::writeFile(pattern + "/L" + n + ".lib",
+            testsupport::writeFile(path_ + "/L" + n + ".lib",
                                    "LIBRARY L" + n + "\r\n\" limit only\r\n" + n + "\r\n\r\n");
         }
-        return pattern;
-    }();
-    return dir;
-}
-
-struct ToolDirCleanup {
-    ~ToolDirCleanup() {
-        std::error_code ec;
-        fs::remove_all(toolDir(), ec);
     }
+    ~ToolDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ToolDir(const ToolDir&) = delete;
+    ToolDir& operator=(const ToolDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
 };
+
+const std::string& toolDir() {
+    static const ToolDir dir;
+    return dir.path();
+}
 
 /// Runs the whole pipeline in this process; the console lines.
 Lines runInProcess(const std::string& commandLine) {
-    static ToolDirCleanup cleanup;
     gui::registerTools();
     host::SetSelectCoverHandler([] { return std::string("-"); });
     host::SetAskLineHandler([] { return std::string(); });

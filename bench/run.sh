@@ -12,7 +12,7 @@ build=${BUILD_DIR:-$root/build-bench}
 
 if [ ! -x "$build/bin/brevoxil.exe" ] || [ ! -x "$build/bin/placheck" ] || [ -n "${REBUILD-1}" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
-    cmake --build "$build" -j8 --target brevoxil placheck >/dev/null || exit 1
+    cmake --build "$build" -j4 --target brevoxil placheck >/dev/null || exit 1
 fi
 minimiser=$build/bin/brevoxil.exe
 checker=$build/bin/placheck
@@ -31,12 +31,17 @@ fi
 
 now() { date +%s.%N; }
 
-printf '%-10s %4s %4s | %6s %6s %7s | %6s %6s %7s | %5s %7s %s\n' \
-    file in out terms lits sec pos.t pos.l pos.sec ref vs.ref check
+header() {
+    printf '%-10s %4s %4s | %6s %6s %7s | %6s %6s %7s | %5s %7s %s\n' \
+        file in out terms lits sec pos.t pos.l pos.sec ref vs.ref check
+}
 total_time=0; failures=0; slow=0; max_time=0; max_small=0; small_name=""
-ref_sum=0; got_sum=0; over10=""
+ref_sum=0; got_sum=0; over3=""
 tot_t=0; tot_l=0; tot_pt=0; tot_pl=0
-for f in "$pla_dir"/*.pla; do
+# Minimises every PLA of a directory both ways, checks it and prints a line per file; adds
+# to the totals above.
+run_set() {
+for f in "$1"/*.pla; do
     name=$(basename "$f" .pla)
     ni=$(grep -m1 -E '^\s*\.i\s' "$f" | awk '{print $2}')
     no=$(grep -m1 -E '^\s*\.o\s' "$f" | awk '{print $2}')
@@ -54,7 +59,7 @@ for f in "$pla_dir"/*.pla; do
         secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", b-a}')
         total_time=$(awk -v a="$total_time" -v b="$secs" 'BEGIN{print a+b}')
         max_time=$(awk -v a="$max_time" -v b="$secs" 'BEGIN{print (b>a)?b:a}')
-        if awk -v b="$secs" 'BEGIN{exit !(b>10)}'; then slow=$((slow+1)); fi
+        if awk -v b="$secs" 'BEGIN{exit !(b>5)}'; then slow=$((slow+1)); fi
         if [ $small = 1 ] && awk -v a="$max_small" -v b="$secs" 'BEGIN{exit !(b>a)}'; then
             max_small=$secs; small_name="$name${opt[*]:+ ${opt[*]}}"
         fi
@@ -72,7 +77,7 @@ for f in "$pla_dir"/*.pla; do
     if [ -n "$r" ] && [ "${row[0]}" != - ]; then
         ref_sum=$((ref_sum + r)); got_sum=$((got_sum + row[0]))
         vs=$(awk -v g="${row[0]}" -v r="$r" 'BEGIN{printf "%+.1f%%", 100*(g-r)/r}')
-        if awk -v g="${row[0]}" -v r="$r" 'BEGIN{exit !(g>1.10*r)}'; then over10="$over10 $name"; fi
+        if awk -v g="${row[0]}" -v r="$r" 'BEGIN{exit !(g>1.03*r)}'; then over3="$over3 $name"; fi
     fi
     [ "${row[0]}" != - ] && tot_t=$((tot_t + row[0])) && tot_l=$((tot_l + row[1]))
     [ "${row[3]}" != - ] && tot_pt=$((tot_pt + row[3])) && tot_pl=$((tot_pl + row[4]))
@@ -80,6 +85,12 @@ for f in "$pla_dir"/*.pla; do
         "$name" "$ni" "$no" "${row[0]}" "${row[1]}" "${row[2]}" "${row[3]}" "${row[4]}" "${row[5]}" \
         "${r:--}" "${vs:--}" "$status"
 done
+}
+
+if [ -z "${STRESS_ONLY-}" ]; then
+    header
+    run_set "$pla_dir"
+fi
 # Tables as the expander writes them at its limits: 40 inputs, 40 outputs, 2000 rows, type
 # fdr with on, off, don't-care and unstated outputs; random rows from a fixed seed.
 synthetic() { # seed, share of '-' in the input part
@@ -112,15 +123,87 @@ for table in "7 0.0" "8 0.1"; do
     echo "$line"
 done
 
+# The generated stress set: functions of 16 to 24 inputs with large don't-care sets, and
+# cyclic ones (symmetric and random fully stated tables); fixed seeds, so every run minimises
+# the same files. Its totals are kept apart from the shared set's.
+stress_cubes() { # seed inputs outputs rows: on rows with few '-', every third a wide don't care
+    awk -v seed="$1" -v n="$2" -v m="$3" -v rows="$4" 'BEGIN {
+        srand(seed); print ".i " n; print ".o " m; print ".type fd"
+        for (r = 0; r < rows; r++) {
+            dc = r % 3 == 2; d = dc ? 1 - 5 / n : 0.2
+            s = ""; o = ""
+            for (i = 0; i < n; i++) { x = rand(); s = s (x < d ? "-" : (x < d + (1 - d) / 2 ? "0" : "1")) }
+            for (j = 0; j < m; j++) o = o (dc ? (rand() < 0.5 ? "-" : "~") : (rand() < 0.3 ? "1" : "0"))
+            print s " " o
+        }
+        print ".e" }'
+}
+stress_points() { # seed inputs outputs points: on and off minterms of a modular function
+    awk -v seed="$1" -v n="$2" -v m="$3" -v rows="$4" 'BEGIN {
+        srand(seed); print ".i " n; print ".o " m; print ".type fr"
+        for (i = 0; i < n; i++) for (j = 0; j < m; j++) w[i, j] = int(rand() * 7)
+        for (r = 0; r < rows; r++) {
+            s = ""; for (i = 0; i < n; i++) { b[i] = rand() < 0.5 ? 0 : 1; s = s b[i] }
+            o = ""
+            for (j = 0; j < m; j++) {
+                h = 0; for (i = 0; i < n; i++) h += b[i] * w[i, j]
+                o = o ((h % 7) < 3 ? "1" : "0")
+            }
+            print s " " o
+        }
+        print ".e" }'
+}
+stress_table() { # seed inputs outputs: every row stated, outputs 1, 0 or -
+    awk -v seed="$1" -v n="$2" -v m="$3" 'BEGIN {
+        srand(seed); print ".i " n; print ".o " m; print ".type fd"
+        for (x = 0; x < 2 ^ n; x++) {
+            s = ""; for (i = n - 1; i >= 0; i--) s = s (int(x / 2 ^ i) % 2)
+            o = ""; for (j = 0; j < m; j++) { y = rand(); o = o (y < 0.4 ? "1" : (y < 0.8 ? "0" : "-")) }
+            print s " " o
+        }
+        print ".e" }'
+}
+stress_symmetric() { # inputs low high: 1 where low <= ones <= high
+    awk -v n="$1" -v lo="$2" -v hi="$3" 'BEGIN {
+        print ".i " n; print ".o 1"; print ".type fr"
+        for (x = 0; x < 2 ^ n; x++) {
+            s = ""; k = 0
+            for (i = n - 1; i >= 0; i--) { b = int(x / 2 ^ i) % 2; k += b; s = s b }
+            print s " " ((k >= lo && k <= hi) ? "1" : "0")
+        }
+        print ".e" }'
+}
+stress=$work/stress
+mkdir -p "$stress"
+stress_cubes 11 16 16 300 >"$stress/dc16.pla"
+stress_cubes 12 20 10 300 >"$stress/dc20.pla"
+stress_cubes 13 24 8 300 >"$stress/dc24.pla"
+stress_points 15 16 12 400 >"$stress/pt16.pla"
+stress_points 16 20 8 300 >"$stress/pt20.pla"
+stress_points 17 24 6 200 >"$stress/pt24.pla"
+stress_symmetric 11 4 7 >"$stress/sym11.pla"
+stress_table 18 10 8 >"$stress/rnd10.pla"
+stress_table 19 11 4 >"$stress/rnd11.pla"
+shared_totals=("$tot_t" "$tot_l" "$tot_pt" "$tot_pl" "$total_time")
+tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0
+echo
+echo "generated stress set:"
+header
+run_set "$stress"
+echo "stress set totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt," \
+    "literals $tot_pl; all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s"
+tot_t=${shared_totals[0]}; tot_l=${shared_totals[1]}; tot_pt=${shared_totals[2]}
+tot_pl=${shared_totals[3]}; total_time=${shared_totals[4]}
+
 echo
 echo "totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt, literals $tot_pl"
 if [ "$ref_sum" -gt 0 ]; then
     echo "files with a reference figure: terms $got_sum against $ref_sum" \
-        "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.02)"
+        "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.005)"
 fi
-echo "files more than 10% above their figure:${over10:- none}"
-echo "failed checks: $failures; runs over 10 s: $slow; slowest run: ${max_time} s;" \
-    "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 300 s)"
+echo "files more than 3% above their figure:${over3:- none}"
+echo "failed checks: $failures; runs over 5 s: $slow; slowest run: ${max_time} s;" \
+    "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 60 s)"
 echo "within 40 inputs, 40 outputs and 2000 rows: slowest run ${max_small} s ($small_name;" \
-    "target < 2 s)"
+    "target < 1 s)"
 [ "$failures" -eq 0 ]

@@ -1,5 +1,7 @@
 #include "minimiser/Exact.h"
 
+#include "minimiser/Primes.h"
+
 #include <algorithm>
 #include <numeric>
 #include <queue>
@@ -522,14 +524,12 @@ private:
     bool found = false;
 };
 
-} // namespace
-
-bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
-                     const ExactParams& params) {
+/// Primes and covering rows from a table over every cube of the input space (few inputs,
+/// at most 64 outputs): rows are the on points (minterm, output).
+bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCubes,
+                     std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
     const int n = s.inputs;
-    if (n > params.maxInputs || s.outputs > 64)
-        return false;
     const unsigned points = 1u << n;
     std::vector<Word> on(points, 0), care(points, 0), off(points, 0);
     markPoints(s, p.on, on);
@@ -599,28 +599,22 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
     std::vector<int> rowBase(points + 1, 0);
     for (unsigned x = 0; x < points; ++x)
         rowBase[x + 1] = rowBase[x] + std::popcount(on[x]);
-    std::vector<std::vector<int>> rows(rowBase[points]);
-    std::vector<int> cost(primes.size());
+    rows.assign(rowBase[points], {});
     long long entries = 0;
     for (std::size_t k = 0; k < primes.size(); ++k) {
         std::size_t index = primes[k];
         Word outs = allowed[index];
         std::vector<int> free;
         unsigned fixedValue = 0;
-        int literals = 0;
         std::size_t rest = index;
         for (int v = 0; v < n; ++v) {
             int d = static_cast<int>(rest % 3);
             rest /= 3;
             if (d == 2)
                 free.push_back(v);
-            else {
-                ++literals;
-                if (d == 1)
-                    fixedValue |= 1u << v;
-            }
+            else if (d == 1)
+                fixedValue |= 1u << v;
         }
-        cost[k] = literals;
         for (unsigned t = 0; t < (1u << free.size()); ++t) {
             unsigned x = fixedValue;
             for (std::size_t b = 0; b < free.size(); ++b)
@@ -637,7 +631,61 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
         }
     }
 
-    ReducedMatrix core = reduceMatrix(rows, cost, static_cast<int>(primes.size()));
+    primeCubes = Cover(s.words);
+    for (std::size_t index : primes) {
+        Word* c = primeCubes.add();
+        setInputUniversal(s, c);
+        std::size_t rest = index;
+        for (int v = 0; v < n; ++v) {
+            int d = static_cast<int>(rest % 3);
+            rest /= 3;
+            if (d != 2)
+                setVar(c, v, d == 0 ? 1 : 2);
+        }
+        c[s.inWords] = allowed[index];
+    }
+    return true;
+}
+
+/// Primes of on + dc by recursion, only those that meet the on set, and rows from splitting
+/// the on cubes.
+bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
+                    std::vector<std::vector<int>>& rows) {
+    const CubeSpace& s = p.space;
+    Cover f = p.on;
+    for (int i = 0; i < p.dc.size(); ++i)
+        f.add(p.dc[i]);
+    Effort effort;
+    effort.limit = params.maxPrimeEffort;
+    Cover all;
+    if (!generatePrimes(s, f, params.maxImplicitPrimes, effort, all))
+        return false;
+    primeCubes = Cover(s.words);
+    for (int k = 0; k < all.size(); ++k) {
+        bool useful = false;
+        for (int i = 0; i < p.on.size() && !useful; ++i)
+            useful = cubesIntersect(s, all[k], p.on[i]);
+        if (useful)
+            primeCubes.add(all[k]);
+    }
+    effort.used += static_cast<std::int64_t>(all.size()) * p.on.size() / 8;
+    return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
+}
+
+} // namespace
+
+bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
+                     const ExactParams& params) {
+    const CubeSpace& s = p.space;
+    Cover primes;
+    std::vector<std::vector<int>> rows;
+    bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
+    if (!(table ? primesFromTable(p, params, primes, rows) : primesImplicit(p, params, primes, rows)))
+        return false;
+    std::vector<int> cost(primes.size());
+    for (int k = 0; k < primes.size(); ++k)
+        cost[k] = literalCount(primes[k], s.inWords);
+    ReducedMatrix core = reduceMatrix(rows, cost, primes.size());
     std::vector<int> chosen = core.forced;
     if (!core.rows.empty()) {
         // Greedy and local search give a first cover; the reducing search then looks for
@@ -656,16 +704,12 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
 
     result = Cover(s.words);
     for (int k : chosen) {
-        Word* c = result.add();
-        setInputUniversal(s, c);
-        std::size_t rest = primes[k];
-        for (int v = 0; v < n; ++v) {
-            int d = static_cast<int>(rest % 3);
-            rest /= 3;
-            if (d != 2)
-                setVar(c, v, d == 0 ? 1 : 2);
-        }
-        c[s.inWords] = allowed[primes[k]];
+        // The off cover is the judge: a don't-care cover that reached into it made wrong
+        // primes.
+        for (int r = 0; r < p.off.size(); ++r)
+            if (cubesIntersect(s, primes[k], p.off[r]))
+                return false;
+        result.add(primes[k]);
     }
     return true;
 }

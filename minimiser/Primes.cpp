@@ -1,0 +1,260 @@
+#include "minimiser/Primes.h"
+
+#include "minimiser/Minimiser.h"
+
+#include <algorithm>
+
+namespace minimiser {
+namespace {
+
+/// Primes of f by Shannon expansion: for a split variable x, the primes are the largest
+/// among x' times the primes of the x' half, x times those of the x half, and the pairwise
+/// intersections of the two (the primes free of x). A variable with literals of one kind
+/// only needs no intersections: the other half is contained in the first.
+class PrimeRecursion {
+public:
+    PrimeRecursion(const CubeSpace& s, int maxPrimes, Effort& effort)
+        : s(s), maxPrimes(maxPrimes), effort(effort) {}
+
+    bool failed = false;
+
+    Cover primes(const Cover& f) {
+        Cover none(s.words);
+        effort.used += 1 + f.size();
+        if (failed || effort.exhausted()) {
+            failed = true;
+            return none;
+        }
+        if (f.empty())
+            return none;
+        if (f.size() == 1)
+            return f;
+        // Variables with literals: the 0 and 1 literals each, one bit per variable.
+        std::vector<Word> zeros(s.inWords, 0), ones(s.inWords, 0);
+        for (int i = 0; i < f.size(); ++i)
+            for (int w = 0; w < s.inWords; ++w) {
+                Word x = f[i][w];
+                zeros[w] |= x & ~(x >> 1) & kLowBits;
+                ones[w] |= (x >> 1) & ~x & kLowBits;
+            }
+        int split = -1, bestCount = -1;
+        bool binate = false;
+        for (int w = 0; w < s.inWords && !binate; ++w)
+            if (Word both = zeros[w] & ones[w]) {
+                binate = true;
+                // Among the binate variables the one with most literals.
+                for (; both; both &= both - 1) {
+                    int v = w * kVarsPerWord + std::countr_zero(both) / 2;
+                    int count = 0;
+                    for (int i = 0; i < f.size(); ++i)
+                        count += getVar(f[i], v) != 3;
+                    if (count > bestCount)
+                        split = v, bestCount = count;
+                }
+            }
+        if (!binate) {
+            for (int w = 0; w < s.inWords && split < 0; ++w)
+                if (Word any = zeros[w] | ones[w])
+                    split = w * kVarsPerWord + std::countr_zero(any) / 2;
+            if (split < 0) {
+                // No literals left: one cube of all the outputs.
+                Cover one(s.words);
+                Word* c = one.add();
+                setInputUniversal(s, c);
+                for (int i = 0; i < f.size(); ++i)
+                    for (int w = 0; w < s.outWords; ++w)
+                        c[s.inWords + w] |= f[i][s.inWords + w];
+                return one;
+            }
+        }
+        Cover half0 = cofactorVar(f, split, 1), half1 = cofactorVar(f, split, 2);
+        Cover p0 = primes(half0);
+        half0 = Cover();
+        Cover p1 = primes(half1);
+        half1 = Cover();
+        if (failed)
+            return none;
+        Cover result(s.words);
+        if (!binate) {
+            // Literals of one kind only: the half without the literal is the smaller one, and
+            // its primes are primes of f as they are.
+            bool onlyZeros = (zeros[split / kVarsPerWord] >> (2 * (split % kVarsPerWord))) & 1;
+            Cover& wide = onlyZeros ? p0 : p1;   // cofactor on the literal's value
+            Cover& narrow = onlyZeros ? p1 : p0; // cubes free of the variable
+            int value = onlyZeros ? 1 : 2;
+            for (int i = 0; i < wide.size(); ++i) {
+                Word* c = result.add();
+                std::copy(wide[i], wide[i] + s.words, c);
+                setVar(c, split, value);
+            }
+            for (int i = 0; i < narrow.size(); ++i)
+                result.add(narrow[i]);
+        } else {
+            for (int i = 0; i < p0.size(); ++i) {
+                Word* c = result.add();
+                std::copy(p0[i], p0[i] + s.words, c);
+                setVar(c, split, 1);
+            }
+            for (int i = 0; i < p1.size(); ++i) {
+                Word* c = result.add();
+                std::copy(p1[i], p1[i] + s.words, c);
+                setVar(c, split, 2);
+            }
+            effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / 4;
+            if (effort.exhausted()) {
+                failed = true;
+                return none;
+            }
+            std::vector<Word> meet(s.words);
+            for (int i = 0; i < p0.size(); ++i)
+                for (int k = 0; k < p1.size(); ++k) {
+                    if (!cubesIntersect(s, p0[i], p1[k]))
+                        continue;
+                    for (int w = 0; w < s.words; ++w)
+                        meet[w] = p0[i][w] & p1[k][w];
+                    result.add(meet.data());
+                }
+        }
+        if (result.size() > 4 * maxPrimes) {
+            failed = true;
+            return none;
+        }
+        effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
+        removeContained(s, result);
+        if (result.size() > maxPrimes)
+            failed = true;
+        return result;
+    }
+
+private:
+    /// The cubes of f that allow variable v to take `value` (1: 0, 2: 1), with v raised.
+    Cover cofactorVar(const Cover& f, int v, int value) const {
+        Cover r(s.words);
+        for (int i = 0; i < f.size(); ++i) {
+            if (!(getVar(f[i], v) & value))
+                continue;
+            Word* c = r.add();
+            std::copy(f[i], f[i] + s.words, c);
+            setVar(c, v, 3);
+        }
+        return r;
+    }
+
+    const CubeSpace& s;
+    int maxPrimes;
+    Effort& effort;
+};
+
+/// Splits on cubes until every prime meeting a piece contains it, and emits one row per
+/// piece and output.
+class RowSplitter {
+public:
+    RowSplitter(const CubeSpace& s, const Cover& primes, long long maxEntries, Effort& effort,
+                std::vector<std::vector<int>>& rows)
+        : s(s), primes(primes), maxEntries(maxEntries), effort(effort), rows(rows) {}
+
+    bool failed = false;
+
+    void split(std::vector<Word> piece, std::vector<int> candidates) {
+        for (;;) {
+            effort.used += 1 + static_cast<std::int64_t>(candidates.size()) / 4;
+            if (effort.exhausted() || entries > maxEntries) {
+                failed = true;
+                return;
+            }
+            std::size_t keep = 0;
+            for (int p : candidates)
+                if (inputsIntersect(primes[p], piece.data(), s.inWords))
+                    candidates[keep++] = p;
+            candidates.resize(keep);
+            // The variable on which most primes cut the piece.
+            int best = -1, bestCount = 0;
+            std::fill(cuts.begin(), cuts.end(), 0);
+            for (int p : candidates) {
+                if (contains(primes[p], piece.data(), s.inWords))
+                    continue;
+                for (int w = 0; w < s.inWords; ++w) {
+                    // Variables where the piece is '-' and the prime is not.
+                    Word open = piece[w] & (piece[w] >> 1) & kLowBits;
+                    Word lit = ~(primes[p][w] & (primes[p][w] >> 1)) & kLowBits;
+                    for (Word m = open & lit; m; m &= m - 1) {
+                        int v = w * kVarsPerWord + std::countr_zero(m) / 2;
+                        if (++cuts[v] > bestCount)
+                            best = v, bestCount = cuts[v];
+                    }
+                }
+            }
+            if (best < 0)
+                break;
+            std::vector<Word> other = piece;
+            setVar(other.data(), best, 1);
+            split(std::move(other), candidates);
+            if (failed)
+                return;
+            setVar(piece.data(), best, 2);
+        }
+        for (int j = 0; j < s.outputs; ++j) {
+            if (!testOutput(piece.data() + s.inWords, j))
+                continue;
+            std::vector<int> row;
+            for (int p : candidates)
+                if (testOutput(primes[p] + s.inWords, j))
+                    row.push_back(p);
+            if (row.empty()) {
+                failed = true;
+                return;
+            }
+            entries += static_cast<long long>(row.size());
+            rows.push_back(std::move(row));
+        }
+    }
+
+    std::vector<int> cuts;
+
+private:
+    const CubeSpace& s;
+    const Cover& primes;
+    long long maxEntries;
+    Effort& effort;
+    std::vector<std::vector<int>>& rows;
+    long long entries = 0;
+};
+
+} // namespace
+
+bool generatePrimes(const CubeSpace& s, const Cover& f, int maxPrimes, Effort& effort,
+                    Cover& primes) {
+    Cover g = f;
+    removeContained(s, g);
+    PrimeRecursion recursion(s, maxPrimes, effort);
+    primes = recursion.primes(g);
+    return !recursion.failed;
+}
+
+bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,
+                  Effort& effort, std::vector<std::vector<int>>& rows) {
+    rows.clear();
+    RowSplitter splitter(s, primes, maxEntries, effort, rows);
+    splitter.cuts.assign(s.inWords * kVarsPerWord, 0);
+    std::size_t dedupAt = 4096;
+    for (int i = 0; i < on.size() && !splitter.failed; ++i) {
+        const Word* c = on[i];
+        std::vector<int> candidates;
+        for (int p = 0; p < primes.size(); ++p)
+            if (cubesIntersect(s, primes[p], c))
+                candidates.push_back(p);
+        effort.used += primes.size() / 8;
+        splitter.split(std::vector<Word>(c, c + s.words), std::move(candidates));
+        if (rows.size() > dedupAt) {
+            // Equal rows are common; keep the list short as it grows.
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            dedupAt = std::max<std::size_t>(dedupAt, 2 * rows.size());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return !splitter.failed;
+}
+
+} // namespace minimiser

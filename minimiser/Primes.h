@@ -1,0 +1,26 @@
+// Multi-output primes without a table over the input space: the primes of a cover by the
+// unate recursive paradigm, and the rows of the covering problem (for every on point, the
+// primes containing it) by splitting the on cubes only where a prime's border cuts them.
+#pragma once
+
+#include "minimiser/Cube.h"
+#include "minimiser/UnateRecursion.h"
+
+#include <vector>
+
+namespace minimiser {
+
+/// Sets primes to every multi-output prime of the function f covers (the largest cubes, in
+/// inputs and outputs, inside f); false when more than maxPrimes appear on the way or the
+/// effort runs out.
+bool generatePrimes(const CubeSpace& s, const Cover& f, int maxPrimes, Effort& effort,
+                    Cover& primes);
+
+/// Sets rows to the covering rows of the on cover over the given primes: each row lists the
+/// primes (by index) that contain some on point, and the list of every on point is a row.
+/// Rows are sorted and distinct. False when more than maxEntries entries are needed, the
+/// effort runs out, or an on point lies in no prime.
+bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,
+                  Effort& effort, std::vector<std::vector<int>>& rows);
+
+} // namespace minimiser

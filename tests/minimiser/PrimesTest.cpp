@@ -1,0 +1,199 @@
+// Prime generation without a table, and covers chosen from such primes, against a brute-force
+// enumeration of every cube and against functions whose minimum is known.
+#include "minimiser/Brevoxil.h"
+#include "minimiser/Exact.h"
+#include "minimiser/Primes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace minimiser;
+
+/// A random function of n inputs and m outputs: per output and minterm '1', '0' or '-'.
+std::vector<std::string> randomFunction(std::mt19937& rng, int n, int m) {
+    std::vector<std::string> t(m, std::string(1u << n, '0'));
+    for (auto& out : t)
+        for (char& c : out)
+            c = "10--0"[rng() % 5];
+    return t;
+}
+
+/// The function as a fd-type PLA of minterm rows.
+std::string fdPla(const std::vector<std::string>& t, int n) {
+    std::ostringstream pla;
+    pla << ".i " << n << "\n.o " << t.size() << "\n.type fd\n";
+    for (unsigned x = 0; x < (1u << n); ++x) {
+        for (int v = 0; v < n; ++v)
+            pla << (((x >> v) & 1) ? '1' : '0');
+        pla << ' ';
+        for (const auto& out : t)
+            pla << (out[x] == '1' ? '1' : out[x] == '-' ? '-' : '0');
+        pla << '\n';
+    }
+    return pla.str();
+}
+
+Problem problemOf(const std::string& pla) {
+    std::istringstream in(pla);
+    return buildProblem(readPla(in), false);
+}
+
+/// Every multi-output prime by enumeration of all input cubes: the outputs a cube may carry
+/// are those whose on and don't-care points hold all its points; it is prime when no single
+/// raise keeps all of them.
+std::set<std::string> brutePrimes(const std::vector<std::string>& t, int n) {
+    const int m = static_cast<int>(t.size());
+    auto allowed = [&](const std::string& cube) {
+        std::string outs(m, '1');
+        for (unsigned x = 0; x < (1u << n); ++x) {
+            bool inside = true;
+            for (int v = 0; v < n && inside; ++v)
+                inside = cube[v] == '-' || (cube[v] == '1') == bool((x >> v) & 1);
+            if (inside)
+                for (int j = 0; j < m; ++j)
+                    if (t[j][x] == '0')
+                        outs[j] = '0';
+        }
+        return outs;
+    };
+    std::set<std::string> primes;
+    int cubes = 1;
+    for (int v = 0; v < n; ++v)
+        cubes *= 3;
+    for (int index = 0; index < cubes; ++index) {
+        std::string cube;
+        for (int v = 0, rest = index; v < n; ++v, rest /= 3)
+            cube += "01-"[rest % 3];
+        std::string outs = allowed(cube);
+        if (outs.find('1') == std::string::npos)
+            continue;
+        bool prime = true;
+        for (int v = 0; v < n && prime; ++v) {
+            if (cube[v] == '-')
+                continue;
+            std::string raised = cube;
+            raised[v] = '-';
+            prime = allowed(raised) != outs;
+        }
+        if (prime)
+            primes.insert(cube + " " + outs);
+    }
+    return primes;
+}
+
+TEST(PrimesTest, RecursionFindsExactlyThePrimes) {
+    std::mt19937 rng(4711);
+    for (int trial = 0; trial < 30; ++trial) {
+        int n = 2 + trial % 4, m = 1 + trial % 3;
+        auto t = randomFunction(rng, n, m);
+        SCOPED_TRACE(fdPla(t, n));
+        Problem p = problemOf(fdPla(t, n));
+        Cover f = p.on;
+        for (int i = 0; i < p.dc.size(); ++i)
+            f.add(p.dc[i]);
+        Effort effort;
+        Cover primes;
+        ASSERT_TRUE(generatePrimes(p.space, f, 10'000, effort, primes));
+        std::set<std::string> got;
+        for (int k = 0; k < primes.size(); ++k)
+            got.insert(cubeText(p.space, primes[k]));
+        EXPECT_EQ(got, brutePrimes(t, n));
+    }
+}
+
+TEST(PrimesTest, BoundsEndTheRecursion) {
+    std::mt19937 rng(5);
+    auto t = randomFunction(rng, 6, 3);
+    Problem p = problemOf(fdPla(t, 6));
+    Cover primes;
+    Effort little;
+    little.limit = 10;
+    EXPECT_FALSE(generatePrimes(p.space, p.on, 10'000, little, primes));
+    Effort enough;
+    EXPECT_FALSE(generatePrimes(p.space, p.on, 1, enough, primes));
+}
+
+TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 20; ++trial) {
+        int n = 3 + trial % 3, m = 1 + trial % 2;
+        auto t = randomFunction(rng, n, m);
+        SCOPED_TRACE(fdPla(t, n));
+        Problem p = problemOf(fdPla(t, n));
+        Cover f = p.on;
+        for (int i = 0; i < p.dc.size(); ++i)
+            f.add(p.dc[i]);
+        Effort effort;
+        Cover primes;
+        ASSERT_TRUE(generatePrimes(p.space, f, 10'000, effort, primes));
+        std::vector<std::vector<int>> rows;
+        ASSERT_TRUE(coveringRows(p.space, p.on, primes, 1'000'000, effort, rows));
+        // The rows are exactly the distinct prime lists of the on points.
+        std::set<std::vector<int>> expected;
+        for (int j = 0; j < m; ++j)
+            for (unsigned x = 0; x < (1u << n); ++x) {
+                if (t[j][x] != '1')
+                    continue;
+                std::vector<int> list;
+                for (int k = 0; k < primes.size(); ++k) {
+                    std::string text = cubeText(p.space, primes[k]);
+                    bool inside = text[n + 1 + j] == '1';
+                    for (int v = 0; v < n && inside; ++v)
+                        inside = text[v] == '-' || (text[v] == '1') == bool((x >> v) & 1);
+                    if (inside)
+                        list.push_back(k);
+                }
+                expected.insert(list);
+            }
+        EXPECT_EQ(std::set<std::vector<int>>(rows.begin(), rows.end()), expected);
+        EXPECT_EQ(rows.size(), expected.size());
+    }
+}
+
+/// With the table switched off, the recursion's primes and the covering search still reach
+/// the minimum of functions whose minimum is known.
+TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
+    struct Case {
+        const char* name;
+        const char* pla;
+        int minimum;
+    };
+    const Case cases[] = {
+        // Cyclic: six primes of two literals, every point in two of them.
+        {"cyclic", ".i 3\n.o 1\n000 1\n100 1\n010 1\n101 1\n011 1\n111 1\n", 3},
+        {"shared term", ".i 3\n.o 2\n11- 10\n111 01\n0-1 01\n", 3},
+        {"don't cares widen", ".i 4\n.o 1\n0000 1\n1111 1\n0--- -\n1--1 -\n", 2},
+        {"dc1",
+         ".i 4\n.o 7\n0100 0000010\n0101 0000100\n0111 0000010\n01-1 0010000\n"
+         "001- 0011100\n0-00 1000000\n100- 1011000\n010- 1001000\n01-0 1000000\n"
+         "-000 0110100\n0-10 0101100\n0--1 0000001\n01-- 0000001\n00-- 0000010\n"
+         "-00- 0000011\n",
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = problemOf(c.pla);
+        ExactParams params;
+        params.maxInputs = 0;
+        Cover result;
+        ASSERT_TRUE(coverFromPrimes(p, result, 1000, params));
+        EXPECT_EQ(result.size(), c.minimum);
+        // Covers the on set and stays away from the off set.
+        for (int i = 0; i < p.off.size(); ++i)
+            for (int k = 0; k < result.size(); ++k)
+                EXPECT_FALSE(cubesIntersect(p.space, result[k], p.off[i]));
+        Cover all = result;
+        Effort effort;
+        std::vector<std::vector<int>> rows;
+        EXPECT_TRUE(coveringRows(p.space, p.on, all, 1'000'000, effort, rows));
+    }
+}
+
+} // namespace

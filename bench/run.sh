@@ -29,7 +29,13 @@ if [ -f "$reference" ]; then
     done < <(grep -E '^\| [A-Za-z0-9_]+ +\|' "$reference")
 fi
 
-now() { date +%s.%N; }
+# Processor seconds (user + system) of one run, so that what other programs do on a shared
+# machine does not count; the program's messages go to $work/err.
+cpu_seconds() {
+    local TIMEFORMAT='%3U %3S'
+    { time "$@" 2>"$work/err"; } 2>"$work/time"
+    awk '{printf "%.2f", $1 + $2}' "$work/time"
+}
 
 header() {
     printf '%-10s %4s %4s | %6s %6s %7s | %6s %6s %7s | %5s %7s %s\n' \
@@ -53,10 +59,7 @@ for f in "$1"/*.pla; do
     for mode in plain pos; do
         opt=(); [ $mode = pos ] && opt=(-pos)
         out=$work/$name.$mode
-        t0=$(now)
-        "$minimiser" -o "$out" "${opt[@]}" "$f" 2>"$work/err"
-        t1=$(now)
-        secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", b-a}')
+        secs=$(cpu_seconds "$minimiser" -o "$out" "${opt[@]}" "$f")
         total_time=$(awk -v a="$total_time" -v b="$secs" 'BEGIN{print a+b}')
         max_time=$(awk -v a="$max_time" -v b="$secs" 'BEGIN{print (b>a)?b:a}')
         if awk -v b="$secs" 'BEGIN{exit !(b>5)}'; then slow=$((slow+1)); fi
@@ -112,10 +115,7 @@ for table in "7 0.0" "8 0.1"; do
     line="synthetic 40x40x2000 (seed $seed, inputs '-' $dash):"
     for mode in plain pos; do
         opt=(); [ $mode = pos ] && opt=(-pos)
-        t0=$(now)
-        "$minimiser" -o "$work/syn.out" "${opt[@]}" "$f" 2>"$work/err"
-        t1=$(now)
-        secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", b-a}')
+        secs=$(cpu_seconds "$minimiser" -o "$work/syn.out" "${opt[@]}" "$f")
         verdict=$("$checker" "${opt[@]}" "$f" "$work/syn.out" 2>&1)
         [[ $verdict == OK* ]] || { failures=$((failures+1)); verdict="FAIL $verdict $(head -c 100 "$work/err")"; }
         line="$line $mode ${secs} s ($verdict)"

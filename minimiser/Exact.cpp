@@ -38,6 +38,30 @@ void markPoints(const CubeSpace& s, const Cover& cover, std::vector<Word>& table
     }
 }
 
+/// A lower bound of every cover: rows of which no two share a column, shortest first.
+int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return rows[a].size() < rows[b].size(); });
+    std::vector<char> used(columns, 0);
+    int bound = 0;
+    for (int r : order) {
+        bool free = true;
+        for (int c : rows[r])
+            if (used[c]) {
+                free = false;
+                break;
+            }
+        if (!free)
+            continue;
+        ++bound;
+        for (int c : rows[r])
+            used[c] = 1;
+    }
+    return bound;
+}
+
 /// Greedy covers of the covering matrix and a local search that improves the best of them.
 class CoverSearch {
 public:
@@ -64,6 +88,7 @@ public:
                 best = std::move(other);
         }
         improve();
+        weightedSearch();
         return best;
     }
 
@@ -181,6 +206,137 @@ private:
         }
     }
 
+    /// Local search with row weights: from a cover, drop the column that costs least to
+    /// lose, then repair one open row at a time with the column that closes the most weight;
+    /// rows that stay open gain weight, so the search leaves the regions where it is stuck.
+    /// Columns in the cover score minus the weight only they cover, columns outside plus the
+    /// open weight they would close. The seed is fixed, so the result is always the same.
+    void weightedSearch() {
+        if (best.size() < 2 || rows.empty())
+            return;
+        constexpr long long kWork = 80'000'000; // entry visits for the whole search
+        constexpr int kSteps = 200'000;
+        long long work = 0;
+        const long long floor = independentRows(rows, primes);
+        const int rowCount = static_cast<int>(rows.size());
+        std::vector<long long> weight(rowCount, 1), score(primes, 0);
+        std::vector<int> count(rowCount, 0), openAt(rowCount, -1), open, stamp(primes, 0);
+        std::vector<char> in(primes, 0);
+        std::vector<int> current;
+        std::mt19937 rng(424242);
+        auto openRow = [&](int r) {
+            openAt[r] = static_cast<int>(open.size());
+            open.push_back(r);
+        };
+        auto closeRow = [&](int r) {
+            int last = open.back();
+            open[openAt[r]] = last;
+            openAt[last] = openAt[r];
+            open.pop_back();
+            openAt[r] = -1;
+        };
+        auto soleCover = [&](int r, int except) {
+            for (int c : rows[r])
+                if (in[c] && c != except)
+                    return c;
+            return -1;
+        };
+        auto add = [&](int c) {
+            in[c] = 1;
+            current.push_back(c);
+            for (int r : colRows[c]) {
+                work += static_cast<long long>(rows[r].size());
+                if (++count[r] == 1) {
+                    closeRow(r);
+                    for (int q : rows[r])
+                        if (q != c)
+                            score[q] -= weight[r];
+                } else if (count[r] == 2) {
+                    score[soleCover(r, c)] += weight[r];
+                }
+            }
+            score[c] = -score[c];
+        };
+        auto remove = [&](int c) {
+            in[c] = 0;
+            current.erase(std::find(current.begin(), current.end(), c));
+            for (int r : colRows[c]) {
+                work += static_cast<long long>(rows[r].size());
+                if (--count[r] == 0) {
+                    openRow(r);
+                    for (int q : rows[r])
+                        if (q != c)
+                            score[q] += weight[r];
+                } else if (count[r] == 1) {
+                    score[soleCover(r, -1)] -= weight[r];
+                }
+            }
+            score[c] = -score[c];
+        };
+        for (int r = 0; r < rowCount; ++r)
+            openRow(r);
+        for (int c = 0; c < primes; ++c)
+            for (int r : colRows[c])
+                score[c] += weight[r];
+        for (int c : best)
+            add(c);
+        long long bestSize = static_cast<long long>(best.size());
+        long long bestSum = totalCost(best);
+        // The column of the cover whose loss opens the least weight (dearer ones first on
+        // ties, then the one longest in the cover).
+        auto cheapestToDrop = [&](int except) {
+            int pick = -1;
+            for (int c : current) {
+                if (c == except)
+                    continue;
+                if (pick < 0 || score[c] > score[pick] ||
+                    (score[c] == score[pick] &&
+                     (cost[c] > cost[pick] || (cost[c] == cost[pick] && stamp[c] < stamp[pick]))))
+                    pick = c;
+            }
+            return pick;
+        };
+        int lastAdded = -1;
+        for (int step = 1; work < kWork && step < kSteps && bestSize > floor; ++step) {
+            while (open.empty()) {
+                long long size = static_cast<long long>(current.size());
+                long long sum = totalCost(current);
+                if (size < bestSize || (size == bestSize && sum < bestSum)) {
+                    best = current;
+                    std::sort(best.begin(), best.end());
+                    bestSize = size;
+                    bestSum = sum;
+                }
+                int c = cheapestToDrop(-1);
+                remove(c);
+                stamp[c] = step;
+            }
+            int out = cheapestToDrop(lastAdded);
+            if (out >= 0) {
+                remove(out);
+                stamp[out] = step;
+            }
+            int r = open[rng() % open.size()];
+            int pick = -1;
+            for (int c : rows[r]) {
+                if (c == out && rows[r].size() > 1)
+                    continue;
+                if (pick < 0 || score[c] > score[pick] ||
+                    (score[c] == score[pick] && stamp[c] < stamp[pick]))
+                    pick = c;
+            }
+            add(pick);
+            stamp[pick] = step;
+            lastAdded = pick;
+            for (int q : open) {
+                ++weight[q];
+                work += static_cast<long long>(rows[q].size());
+                for (int c : rows[q])
+                    ++score[c];
+            }
+        }
+    }
+
     void choose(int c, std::vector<char>& chosen, std::vector<int>& coveredCount) {
         chosen[c] = 1;
         for (int r : colRows[c])
@@ -272,6 +428,26 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         std::sort(r.begin(), r.end());
         r.erase(std::unique(r.begin(), r.end()), r.end());
     }
+    {
+        // Equal rows are common (points that lie in the same primes); the first of each stays,
+        // in the given order.
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return rows[a] < rows[b]; });
+        std::vector<char> copy(rows.size(), 0);
+        for (std::size_t k = 1; k < order.size(); ++k)
+            if (rows[order[k]] == rows[order[k - 1]])
+                copy[order[k]] = 1;
+        std::size_t keep = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!copy[r]) {
+                if (keep != r)
+                    rows[keep] = std::move(rows[r]);
+                ++keep;
+            }
+        rows.resize(keep);
+    }
     const int rowCount = static_cast<int>(rows.size());
     std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1), forcedFlag(columns, 0);
     std::vector<std::vector<int>> colRows(columns);
@@ -300,10 +476,12 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         for (int r = 0; r < rowCount; ++r) {
             if (!rowAlive[r])
                 continue;
-            std::vector<int> cols = liveCols(r);
-            if (cols.size() != 1)
+            int c = -1, live = 0;
+            for (int q : rows[r])
+                if (colAlive[q] && ++live == 1)
+                    c = q;
+            if (live != 1)
                 continue;
-            int c = cols[0];
             forcedFlag[c] = 1;
             m.forced.push_back(c);
             colAlive[c] = 0;
@@ -412,29 +590,6 @@ public:
     std::vector<int> best;
 
 private:
-    static int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
-        std::vector<int> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return rows[a].size() < rows[b].size(); });
-        std::vector<char> used(columns, 0);
-        int bound = 0;
-        for (int r : order) {
-            bool free = true;
-            for (int c : rows[r])
-                if (used[c]) {
-                    free = false;
-                    break;
-                }
-            if (!free)
-                continue;
-            ++bound;
-            for (int c : rows[r])
-                used[c] = 1;
-        }
-        return bound;
-    }
-
     // rows over columns 0..cost.size()-1; names[c] is column c in the caller's numbering.
     void visit(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
                const std::vector<int>& names, std::vector<int>& chosen) {

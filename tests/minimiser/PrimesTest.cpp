@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <set>
 #include <sstream>
@@ -193,6 +194,37 @@ TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
         Effort effort;
         std::vector<std::vector<int>> rows;
         EXPECT_TRUE(coveringRows(p.space, p.on, all, 1'000'000, effort, rows));
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// The covering search without its branch and bound (greedy covers and the local searches
+/// alone) still reaches the minimum that an unbounded branch and bound proves, on symmetric
+/// functions, whose covering problems are cyclic.
+TEST(PrimesTest, LocalSearchesReachTheProvenMinimum) {
+    struct Case {
+        int n, low, high;
+    };
+    const Case cases[] = {{6, 2, 4}, {6, 1, 3}, {7, 3, 4}, {7, 2, 5}};
+    for (const Case& c : cases) {
+        std::vector<std::string> t(1, std::string(1u << c.n, '0'));
+        for (unsigned x = 0; x < (1u << c.n); ++x) {
+            int ones = std::popcount(x);
+            if (ones >= c.low && ones <= c.high)
+                t[0][x] = '1';
+        }
+        SCOPED_TRACE(fdPla(t, c.n));
+        Problem p = problemOf(fdPla(t, c.n));
+        ExactParams exact, local;
+        exact.maxWork = 100'000'000;
+        local.maxWork = 0;
+        Cover proven, found;
+        ASSERT_TRUE(coverFromPrimes(p, proven, 1000, exact));
+        ASSERT_TRUE(coverFromPrimes(p, found, 1000, local));
+        EXPECT_EQ(found.size(), proven.size());
     }
 }
 

@@ -807,6 +807,10 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
 bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
                     std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
+    // A cheap look before any work: very long covers give more primes and rows than the
+    // bounds allow, and finding that out late would cost seconds.
+    if (p.on.size() + p.dc.size() > params.maxImplicitCubes)
+        return false;
     Cover f = p.on;
     for (int i = 0; i < p.dc.size(); ++i)
         f.add(p.dc[i]);
@@ -827,16 +831,10 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
     return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
 }
 
-} // namespace
-
-bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
-                     const ExactParams& params) {
+/// The cheapest cover of the rows found among the given implicants.
+bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::vector<int>>& rows,
+                 long long upperBound, const ExactParams& params, Cover& result) {
     const CubeSpace& s = p.space;
-    Cover primes;
-    std::vector<std::vector<int>> rows;
-    bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
-    if (!(table ? primesFromTable(p, params, primes, rows) : primesImplicit(p, params, primes, rows)))
-        return false;
     std::vector<int> cost(primes.size());
     for (int k = 0; k < primes.size(); ++k)
         cost[k] = literalCount(primes[k], s.inWords);
@@ -867,6 +865,19 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
         result.add(primes[k]);
     }
     return true;
+}
+
+} // namespace
+
+bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
+                     const ExactParams& params) {
+    const CubeSpace& s = p.space;
+    Cover primes;
+    std::vector<std::vector<int>> rows;
+    bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
+    if (!(table ? primesFromTable(p, params, primes, rows) : primesImplicit(p, params, primes, rows)))
+        return false;
+    return chooseCover(p, primes, rows, upperBound, params, result);
 }
 
 } // namespace minimiser

@@ -14,8 +14,9 @@ struct ExactParams {
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
     long long maxWork = 1'000'000;    // branch-and-bound work (matrix entries visited)
     // Beyond maxInputs the primes come from a recursion over the cubes, with this effort.
-    std::int64_t maxPrimeEffort = 20'000'000;
+    std::int64_t maxPrimeEffort = 5'000'000;
     int maxImplicitPrimes = 20'000;
+    int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

@@ -193,6 +193,8 @@ public:
                 return;
             setVar(piece.data(), best, 2);
         }
+        effort.used += static_cast<std::int64_t>(candidates.size()) *
+                       bitCount(piece.data() + s.inWords, s.outWords);
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(piece.data() + s.inWords, j))
                 continue;
@@ -205,6 +207,7 @@ public:
                 return;
             }
             entries += static_cast<long long>(row.size());
+            effort.used += static_cast<std::int64_t>(row.size());
             rows.push_back(std::move(row));
         }
     }

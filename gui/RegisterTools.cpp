@@ -4,6 +4,7 @@
 #include "convert/Convert1.h"
 #include "convert/Convert2.h"
 #include "convert/Convert3.h"
+#include "convert/Convert4.h"
 #include "convert/Convert5.h"
 #include "convert/Convert6.h"
 #include "host/Dos.h"
@@ -32,6 +33,7 @@ void registerTools() {
     convert::Convert1Initialization();
     convert::Convert2Initialization();
     convert::Convert3Initialization();
+    convert::Convert4Initialization();
     convert::Convert5Initialization();
     convert::Convert6Initialization();
     pipeline::CombinerInitialization();

@@ -54,9 +54,11 @@ struct Builder {
     static int gateKind(int family, int fanIn) { return family + std::min(fanIn, kMaxGateInputs); }
 
     /// A first- or second-level gate: the schematic draws one with a single input as a plain
-    /// connection.
+    /// connection, except under the INV option, whose pass must turn it into an inverter as it
+    /// does in the netlist: the literals have been complemented for that.
     int lowerKind(int family, int fanIn) const {
-        return schematic() && fanIn == 1 ? kKindDummy : gateKind(family, fanIn);
+        return schematic() && fanIn == 1 && !model.InvOption ? kKindDummy
+                                                             : gateKind(family, fanIn);
     }
 
     static void setInputs(GateRecord& record, const std::vector<std::string>& signals,

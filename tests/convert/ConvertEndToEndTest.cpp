@@ -359,20 +359,6 @@ TEST(ConvertEndToEnd, TableWithoutOutputs) {
     expectNoTemporaryFiles();
 }
 
-// Output formats whose converter this build lacks say so instead of ending quietly.
-TEST(ConvertEndToEnd, MissingConverterIsReported) {
-    for (const char* option : {"/D"}) {
-        SCOPED_TRACE(option);
-        testsupport::TempDir dir;
-        const std::vector<std::string> console = run(kSmallTable, {option, "t.tbl"});
-        ASSERT_GE(console.size(), 2u);
-        const std::string& fatal = console[console.size() - 2];
-        EXPECT_TRUE(fatal.starts_with("FATAL: ") && fatal.ends_with(" NOT FOUND")) << fatal;
-        EXPECT_EQ(console.back(), "       OUTPUT NOT CONVERTED");
-        expectNoTemporaryFiles();
-    }
-}
-
 TEST(ConvertEndToEnd, MinimizedStateMachine) {
     testsupport::TempDir dir;
     run(kCounterTable, {"t.tbl", "D"});

@@ -1,0 +1,191 @@
+#include "convert/Convert4.h"
+
+#include "convert/MinimizedResult.h"
+#include "convert/gates/GateBuilder.h"
+#include "convert/gates/GateLibrary.h"
+#include "convert/gates/GateNetwork.h"
+#include "convert/gates/SchematicSheet.h"
+#include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/PathCase.h"
+
+#include <array>
+#include <string>
+
+namespace convert {
+namespace {
+
+constexpr std::size_t kLongestQuietName = 6;
+
+struct Convert4Module {
+    MinimizedResult model;
+    gates::GateLibrary library;
+    gates::GateNetwork network;
+    gates::GateLimits limits;
+    std::string libraryPath;
+};
+
+Convert4Module module;
+host::TextFile sheetFile;
+host::TextFile libraryFile;
+
+bool hasLongName(const MinimizedResult& m) {
+    for (int i = 1; i <= m.InputCount; ++i) {
+        if (m.InputNames[static_cast<std::size_t>(i)].size() > kLongestQuietName) {
+            return true;
+        }
+    }
+    for (int o = 1; o <= m.OutputCount; ++o) {
+        if (m.OutputNames[static_cast<std::size_t>(o)].size() > kLongestQuietName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// A user signal named like a port that routing adds would be joined with that port by name.
+void warnOfPortNames(const MinimizedResult& m) {
+    if (m.FlipFlopCount <= 0) {
+        return;
+    }
+    static const std::array<const char*, 12> generated = {
+        "CLK", "nCLK", "RST", "nRST", "PRST", "nPRST", "TSTM", "nTSTM", "SCIN", "nSCIN",
+        "SCOUT", "nSCOUT"};
+    const auto check = [](const std::string& name) {
+        for (const char* port : generated) {
+            if (host::equalsNoCase(name, port)) {
+                host::consoleLine("WARNING:  SIGNAL " + name + " HAS THE NAME OF A GENERATED PORT,");
+                host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
+                return;
+            }
+        }
+    };
+    for (int i = m.FlipFlopCount + 1; i <= m.InputCount; ++i) {
+        check(m.InputNames[static_cast<std::size_t>(i)]);
+    }
+    for (int o = gates::ExcitationCount(m) + 1; o <= m.OutputCount; ++o) {
+        check(m.OutputNames[static_cast<std::size_t>(o)]);
+    }
+}
+
+void OpenSchematicFile(MinimizedResult& m) {
+    host::EraseTempFile(sheetFile, m.ResultFileName);
+    host::consoleLine();
+    if (!host::OpenForWriting(sheetFile, m.ResultFileName)) {
+        host::consoleLine("ERROR OPENING FILE " + m.ResultFileName);
+        m.ConvertError = true;
+        return;
+    }
+    sheetFile.writeLine("Version 4");
+    sheetFile.writeLine("SHEET 1 14080 10880");
+    if (hasLongName(m)) {
+        host::consoleLine("WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND,");
+        host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
+    }
+    warnOfPortNames(m);
+}
+
+/// The result file name less its extension: the base of the schematic, symbol and import files.
+std::string baseName(const std::string& resultFileName) {
+    return resultFileName.size() < 4 ? std::string()
+                                     : resultFileName.substr(0, resultFileName.size() - 4);
+}
+
+void WriteSymbolFile(const gates::SchematicSheet& sheet, MinimizedResult& m) {
+    const std::string name = baseName(m.ResultFileName) + ".asy";
+    if (!host::OpenForWriting(sheetFile, name)) {
+        host::consoleLine("ERROR OPENING FILE " + name);
+        m.ConvertError = true;
+        return;
+    }
+    for (const std::string& line : gates::SymbolFileLines(sheet)) {
+        sheetFile.writeLine(line);
+    }
+    host::CloseLoggedFile(sheetFile);
+}
+
+void FinishSchematicFiles(const std::string& resultFileName) {
+    const std::string base = baseName(resultFileName);
+    host::EraseTempFile(sheetFile, base + ".asc");
+    host::RenameFileTo(resultFileName, base + ".asc");
+    if (!host::OpenForWriting(sheetFile, "isp_log.$$$")) {
+        host::consoleLine("ERROR OPENING TEMPORARY FILE");
+        return;
+    }
+    sheetFile.writeLine(base);
+    host::CloseLoggedFile(sheetFile);
+}
+
+} // namespace
+
+void TConvert4::Main() {
+    module = Convert4Module{};
+    Convert4Module& m = module;
+    MinimizedResult& model = m.model;
+    m.libraryPath = GetToolDir() + (GetParamCount() == 1 ? GetParam(1) : std::string());
+    if (!LoadMinimizedResult(model, kGateTermCapacity)) {
+        return;
+    }
+    if (!gates::FlipFlopCountFits(model)) {
+        model.ConvertError = true;
+        return;
+    }
+    gates::ClearComponents(m.library);
+    if (!gates::ReadLibraryHeader(m.library, m.limits, libraryFile, m.libraryPath, model)) {
+        return;
+    }
+    gates::ReadLibraryComponents(m.library, libraryFile, model);
+    if (model.ConvertError) {
+        return;
+    }
+    m.network.Clear();
+    m.network.Records.resize(gates::kMaxGates + 1 + gates::kPortReserve);
+    gates::AdjustTermPolarity(model, m.limits);
+    if (model.ConvertError) {
+        return;
+    }
+    OpenSchematicFile(model);
+    if (model.ConvertError) {
+        return;
+    }
+    gates::BuildReport report;
+    gates::BuildNetwork(gates::BuildVariant::Schematic, model, m.limits, m.network, report);
+    if (!model.ConvertError) {
+        gates::ConvertToInvertingGates(gates::BuildVariant::Schematic, model, m.limits,
+                                       m.network, &m.library);
+    }
+    if (model.ConvertError) {
+        return;
+    }
+    gates::SchematicSheet sheet{model,
+                                m.network,
+                                m.library,
+                                m.limits,
+                                [](const std::string& line) { sheetFile.writeLine(line); },
+                                gates::InitLayoutOrigin(model.FlipFlopCount),
+                                {},
+                                0,
+                                0,
+                                0,
+                                {},
+                                0,
+                                0};
+    gates::PlaceElements(sheet);
+    if (!model.ConvertError) {
+        gates::RouteWires(sheet);
+    }
+    if (model.ConvertError) {
+        return;
+    }
+    host::CloseLoggedFile(sheetFile);
+    WriteSymbolFile(sheet, model);
+    if (!model.ConvertError) {
+        FinishSchematicFiles(model.ResultFileName);
+    }
+}
+
+void Convert4Initialization() {
+    host::RegisterTool<TConvert4>("CONVERT4");
+}
+
+} // namespace convert

@@ -1,0 +1,163 @@
+#include "convert/gates/SchematicSheet.h"
+
+#include <algorithm>
+
+namespace gates {
+
+SchematicLayout InitLayoutOrigin(int flipFlopCount) {
+    SchematicLayout layout;
+    layout.OriginX = 256;
+    layout.OriginY = 272 * flipFlopCount + 160;
+    layout.GridStep = kGridStep;
+    return layout;
+}
+
+bool SamePoint(SheetPoint a, SheetPoint b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+void PlaceElements(SchematicSheet& s) {
+    GateNetwork& net = s.network;
+    const std::int32_t g = s.layout.GridStep;
+    const std::int32_t originX = s.layout.OriginX;
+    const std::int32_t originY = s.layout.OriginY;
+    // Routes between the levels of a term or an output function run on tracks one grid step
+    // apart; the next level keeps clear of them, so that no route runs along its pin line.
+    const std::int32_t channel = (s.limits.GateInputLimit + 1) * g;
+    SheetPoint c{originX, originY};
+    std::int32_t maxX1 = originX, maxX2 = originX, maxX3 = originX;
+    std::int32_t maxY1 = originY, maxY2 = originY, maxY3 = originY;
+    int anchor1 = 0, anchor2 = 0, counter = 0;
+    std::vector<int> tops;
+    const auto role = [&](int i) { return i >= 1 ? static_cast<int>(net[i].Role) : 0; };
+    const auto place = [&](int e, SheetPoint p) {
+        return PlaceGateSymbol(s, e, p) && !s.model.ConvertError;
+    };
+    const auto updateFirstAnchor = [&](int e) {
+        const int r = role(e);
+        if (!(r == role(e - 1) && r == role(e - 2))) {
+            anchor1 = e;
+        }
+    };
+
+    for (int e = 1; e <= net.InputRegionEnd; ++e) {
+        if (net[e].Role == kRoleInputPort) {
+            PlacePortFlag(s, e, c, net[e].Name, kPortIn);
+        } else if (!place(e, c)) {
+            return;
+        }
+        const SheetPoint extent = GateExtent(s, e);
+        c.y += extent.y;
+        maxX1 = std::max(maxX1, c.x + extent.x);
+    }
+    // Keep the term row clear of the input column, or a term's vertical wire could run through
+    // an inverter's output pin.
+    maxX1 += 2 * g;
+    c.x = maxX1;
+    c.y += 2 * g;
+
+    for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
+        const int r = role(e);
+        const SheetPoint extent = GateExtent(s, e);
+        if (r == kRoleTerm3First || r == kRoleTerm2First || r == kRoleTermSingle) {
+            if (!place(e, c)) {
+                return;
+            }
+            c.x += extent.y;
+            maxY1 = std::max(maxY1, c.y + extent.x);
+            updateFirstAnchor(e);
+        } else if (r == kRoleTerm3Second || r == kRoleTerm2Top) {
+            const int k = ElementInputCount(s, e) == 1 ? 1 : 2;
+            const SheetPoint p{OutputPinPosition(s, anchor1, 1).x - InputPinPosition(s, e, k).x,
+                               maxY1 + channel};
+            if (!place(e, p)) {
+                return;
+            }
+            maxY2 = std::max(maxY2, p.y + extent.x);
+            if (r == kRoleTerm3Second && ++counter == 2) {
+                anchor2 = e;
+            }
+        } else if (r == kRoleTerm3Top) {
+            const SheetPoint p{OutputPinPosition(s, anchor2, 1).x - InputPinPosition(s, e, 2).x,
+                               maxY2 + channel};
+            if (!place(e, p)) {
+                return;
+            }
+            maxY3 = std::max(maxY3, p.y + extent.x);
+            counter = 0;
+        }
+        if (r == kRoleTerm3Top || r == kRoleTerm2Top || r == kRoleTermSingle) {
+            c.x += g;
+        }
+    }
+
+    maxY3 = std::max({maxY1, maxY2, maxY3});
+    c.y = maxY3;
+    const std::int32_t rx = c.x;
+    std::int32_t ffY = originY - 5 * g;
+
+    for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
+        const int r = role(e);
+        const SheetPoint extent = GateExtent(s, e);
+        const int k = std::max(1, ElementInputCount(s, e) - 1);
+        if (r == kRoleOutput3First || r == kRoleOutput2First || r == kRoleOutputSingle) {
+            c.y += extent.y;
+            if (!place(e, c)) {
+                return;
+            }
+            maxX1 = std::max(maxX1, c.x + extent.x);
+            updateFirstAnchor(e);
+        } else if (r == kRoleOutput3Second || r == kRoleOutput2Top) {
+            const SheetPoint p{maxX1 + channel,
+                               OutputPinPosition(s, anchor1, 1).y - InputPinPosition(s, e, k).y};
+            if (!place(e, p)) {
+                return;
+            }
+            maxX2 = std::max(maxX2, p.x + extent.x);
+            if (r == kRoleOutput3Second && (++counter == 1 || counter == 2)) {
+                anchor2 = e;
+            }
+        } else if (r == kRoleOutput3Top) {
+            const SheetPoint p{maxX2 + channel,
+                               OutputPinPosition(s, anchor2, 1).y - InputPinPosition(s, e, k).y};
+            if (!place(e, p)) {
+                return;
+            }
+            maxX3 = std::max(maxX3, p.x + extent.x);
+            counter = 0;
+        }
+        if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
+            c.y += g;
+            tops.push_back(e);
+        }
+    }
+
+    c.y += 2 * g;
+    s.RightEdge = std::max({maxX1, maxX2, maxX3});
+    std::int32_t px = s.RightEdge;
+
+    for (int e = net.OutputPortRegionEnd + 1; e <= net.Count; ++e) {
+        if (net[e].Role != kRoleFlipFlop) {
+            continue;
+        }
+        const SheetPoint extent = GateExtent(s, e);
+        const SheetPoint p{rx + extent.x, ffY};
+        if (!place(e, p)) {
+            return;
+        }
+        px = std::max(px, p.x);
+        ffY -= extent.y;
+    }
+    const int excitation = ExcitationCount(s.model);
+    if (excitation > 0) {
+        px += (excitation + 4) * g;
+    }
+
+    for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
+        const std::size_t top = static_cast<std::size_t>(excitation + e - net.OutputGateRegionEnd - 1);
+        const std::int32_t y = top < tops.size() ? OutputPinPosition(s, tops[top], 1).y : c.y;
+        PlacePortFlag(s, e, {px, y}, net[e].Inputs[1], kPortOut);
+    }
+}
+
+} // namespace gates

@@ -1,0 +1,387 @@
+#include "convert/gates/SchematicSheet.h"
+
+#include "host/FileRoutines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace gates {
+namespace {
+
+bool isRole(int r, std::initializer_list<int> roles) {
+    return std::find(roles.begin(), roles.end(), r) != roles.end();
+}
+
+/// One routing run: the tap chains and the flip-flops.
+struct Router {
+    SchematicSheet& s;
+    GateNetwork& net;
+    std::int32_t g;
+    std::vector<bool> tapped;
+    std::vector<SheetPoint> tap;
+    std::vector<int> flipFlops;
+
+    explicit Router(SchematicSheet& sheet)
+        : s(sheet), net(sheet.network), g(sheet.layout.GridStep),
+          tapped(net.Records.size(), false), tap(net.Records.size()) {
+        for (int e = net.OutputPortRegionEnd + 1; e <= net.Count; ++e) {
+            if (net[e].Role == kRoleFlipFlop) {
+                flipFlops.push_back(e);
+            }
+        }
+    }
+
+    SheetPoint in(int e, int k) const { return InputPinPosition(s, e, k); }
+    SheetPoint out(int e, int k) const { return OutputPinPosition(s, e, k); }
+
+    /// The driver of input k of e, or 0 after reporting an input no element drives.
+    int driver(int e, int k, SheetPoint& d) {
+        const int found = FindDriverPin(s, e, k, d);
+        if (found == 0) {
+            host::consoleLine("ERROR: NO SOURCE FOUND FOR SIGNAL " +
+                              net[e].Inputs[static_cast<std::size_t>(k)] + " OF " + net[e].Name);
+            s.model.ConvertError = true;
+        }
+        return found;
+    }
+
+    /// A branch from A to the driver's chain: the branch point B joins the chain's last point.
+    void tapRoute(int drv, SheetPoint a, SheetPoint b, SheetPoint d) {
+        const std::size_t i = static_cast<std::size_t>(drv);
+        if (tapped[i]) {
+            d = tap[i];
+        }
+        tap[i] = b;
+        tapped[i] = true;
+        DrawWire(s, a, b);
+        DrawWireTo(s, d);
+    }
+
+    void via(SheetPoint a, SheetPoint b, SheetPoint c, SheetPoint d) {
+        if (SamePoint(b, a)) {
+            b = c;
+        }
+        DrawWire(s, a, b);
+        if (!SamePoint(b, c) && !SamePoint(c, d)) {
+            DrawWireTo(s, c);
+        }
+        DrawWireTo(s, d);
+    }
+
+    bool present(int e, int k) const {
+        const SheetPoint p = InputPinOffset(s, e, k);
+        return p.x < 999 && p.y < 999;
+    }
+
+    bool stubsAndInverters() {
+        for (int e : flipFlops) {
+            const SheetPoint q = out(e, 1);
+            const SheetPoint t{q.x - g, q.y};
+            DrawWire(s, q, t);
+            tapped[static_cast<std::size_t>(e)] = true;
+            tap[static_cast<std::size_t>(e)] = t;
+        }
+        for (int e = 1; e <= net.InputRegionEnd; ++e) {
+            if (net[e].Role == kRoleInputInverter) {
+                SheetPoint d;
+                if (driver(e, 1, d) == 0) {
+                    return false;
+                }
+                DrawWire(s, in(e, 1), d);
+            }
+        }
+        return true;
+    }
+
+    bool termInputs() {
+        for (int e = net.TermRegionEnd; e > net.InputRegionEnd; --e) {
+            if (!isRole(net[e].Role, {kRoleTerm3First, kRoleTerm2First, kRoleTermSingle})) {
+                continue;
+            }
+            for (int k = 1; k <= ElementInputCount(s, e); ++k) {
+                SheetPoint d;
+                const int drv = driver(e, k, d);
+                if (drv == 0) {
+                    return false;
+                }
+                if (isRole(net[drv].Role, {kRoleFlipFlop, kRoleInvertedOutput})) {
+                    const SheetPoint a = in(e, k);
+                    tapRoute(drv, a, {a.x, d.y}, d);
+                }
+            }
+        }
+        for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
+            std::int32_t track = s.layout.OriginY;
+            const bool first =
+                isRole(net[e].Role, {kRoleTerm3First, kRoleTerm2First, kRoleTermSingle});
+            for (int k = 1; k <= ElementInputCount(s, e); ++k) {
+                const SheetPoint a = in(e, k);
+                SheetPoint d;
+                const int drv = driver(e, k, d);
+                if (drv == 0) {
+                    return false;
+                }
+                if (first) {
+                    if (isRole(net[drv].Role, {kRoleInputPort, kRoleInputInverter})) {
+                        tapRoute(drv, a, {a.x, d.y}, d);
+                    }
+                } else if (d.x == a.x) {
+                    DrawWire(s, a, d);
+                } else if (d.y >= track) {
+                    DrawWire(s, a, {a.x, d.y});
+                    DrawWireTo(s, d);
+                    track = d.y > track ? d.y : track + g;
+                } else {
+                    if (d.y == a.y) {
+                        DrawWire(s, a, d);
+                    } else {
+                        via(a, {a.x, track}, {d.x, track}, d);
+                    }
+                    track += g;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool outputInputs() {
+        for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
+            std::int32_t track = s.layout.OriginX;
+            const bool first =
+                isRole(net[e].Role, {kRoleOutput3First, kRoleOutput2First, kRoleOutputSingle});
+            for (int k = ElementInputCount(s, e); k >= 1; --k) {
+                const SheetPoint a = in(e, k);
+                SheetPoint d;
+                const int drv = driver(e, k, d);
+                if (drv == 0) {
+                    return false;
+                }
+                if (first) {
+                    tapRoute(drv, a, {d.x, a.y}, d);
+                } else if (d.y == a.y) {
+                    DrawWire(s, a, d);
+                } else if (d.x >= track) {
+                    DrawWire(s, a, {d.x, a.y});
+                    DrawWireTo(s, d);
+                    track = d.x > track ? d.x : track + g;
+                } else {
+                    if (d.x == a.x) {
+                        DrawWire(s, a, d);
+                    } else {
+                        via(a, {track, a.y}, {track, d.y}, d);
+                    }
+                    track += g;
+                }
+            }
+        }
+        for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
+            SheetPoint d;
+            if (driver(e, 1, d) == 0) {
+                return false;
+            }
+            DrawWire(s, in(e, 1), d);
+        }
+        return true;
+    }
+
+    bool dataInputs() {
+        for (int e : flipFlops) {
+            for (int k = 1; k <= ElementInputCount(s, e); ++k) {
+                const SheetPoint a = in(e, k);
+                if (a.x + 2 > s.RightEdge) {
+                    s.RightEdge = a.x + 32;
+                }
+            }
+        }
+        s.ScanTrackX = s.RightEdge;
+        for (int e : flipFlops) {
+            const std::string component = ComponentTypeName(net[e].Kind);
+            const int inputs = component == "JKFF" || component == "SRFF" ? 2 : 1;
+            for (int k = 1; k <= inputs; ++k) {
+                const SheetPoint a = in(e, k);
+                SheetPoint d;
+                if (driver(e, k, d) == 0) {
+                    return false;
+                }
+                DrawWire(s, a, {s.RightEdge, a.y});
+                DrawWireTo(s, {s.RightEdge, d.y});
+                DrawWireTo(s, d);
+                s.RightEdge += g;
+            }
+        }
+        return true;
+    }
+
+    int nextPort = 0;
+
+    int newPort(GateKind kind, GateRole role, const std::string& name) {
+        const int n = nextPort++;
+        if (static_cast<std::size_t>(n) >= net.Records.size()) {
+            net.Records.resize(static_cast<std::size_t>(n) + 1);
+            tapped.resize(net.Records.size(), false);
+            tap.resize(net.Records.size());
+        }
+        net[n] = GateRecord{};
+        net[n].Kind = kind;
+        net[n].Role = role;
+        net[n].Name = name;
+        return n;
+    }
+
+    /// The port of a control input p of every flip-flop, on the vertical track at RightEdge.
+    void controlPort(int p, std::int32_t px, const std::string& name) {
+        const int first = flipFlops.front();
+        const int n = newPort(kKindInputPort, kRoleControlPort, name);
+        PlacePortFlag(s, n, {px, in(first, p).y}, name, kPortControl);
+        const SheetPoint q = out(n, 1);
+        bool firstFlipFlop = true;
+        SheetPoint j;
+        for (int e : flipFlops) {
+            const SheetPoint a = in(e, p);
+            const SheetPoint t{s.RightEdge, a.y};
+            DrawWire(s, a, t);
+            if (firstFlipFlop) {
+                DrawWireTo(s, q);
+                j = {s.RightEdge, q.y};
+                firstFlipFlop = false;
+            } else {
+                DrawWireTo(s, j);
+                j = {s.RightEdge, a.y};
+            }
+        }
+    }
+
+    static std::int32_t nearestGrid(std::int32_t top, std::int32_t bottom) {
+        const double steps = (static_cast<double>(top) + bottom) / 2.0 / 16.0;
+        return static_cast<std::int32_t>(std::nearbyint(steps)) * 16;
+    }
+
+    std::int32_t extremeY(int e, bool smallest) const {
+        std::int32_t best = out(e, 1).y;
+        const auto take = [&](std::int32_t y) { best = smallest ? std::min(best, y) : std::max(best, y); };
+        take(out(e, 2).y);
+        for (int k = 1; k <= kMaxComponentInputs; ++k) {
+            if (InputPinOffset(s, e, k).y < 999) {
+                take(in(e, k).y);
+            }
+        }
+        return best;
+    }
+
+    void scanChain() {
+        for (std::size_t i = 1; i < flipFlops.size(); ++i) {
+            const int f = flipFlops[i];
+            const int before = flipFlops[i - 1];
+            SheetPoint from = out(before, 1);
+            const std::int32_t top = extremeY(before, true);
+            const std::int32_t bottom = extremeY(f, false);
+            const SheetPoint scanIn = in(f, 2);
+            from.x -= g;
+            const std::int32_t mid = nearestGrid(top, bottom);
+            DrawWire(s, from, {from.x, mid});
+            DrawWireTo(s, {s.ScanTrackX, mid});
+            DrawWireTo(s, {s.ScanTrackX, scanIn.y});
+            DrawWireTo(s, scanIn);
+        }
+    }
+
+    void ports() {
+        const convert::MinimizedResult& m = s.model;
+        s.LeftPinCount = m.InputCount - m.FlipFlopCount;
+        s.RightPinCount = m.OutputCount - ExcitationCount(m);
+        s.ports = PortFlags{};
+        if (m.FlipFlopCount <= 0 || flipFlops.empty()) {
+            return;
+        }
+        nextPort = net.Count + 1;
+        const int first = flipFlops.front();
+        const int last = net.Count - 1;
+        const std::int32_t px = s.RightEdge + 80;
+
+        s.ports.Clock = true;
+        s.ports.ClockLow = InputPinActiveLow(s, first, 3);
+        ++s.LeftPinCount;
+        controlPort(3, px, s.ports.ClockLow ? "nCLK" : "CLK");
+        if (present(last, 4)) {
+            s.RightEdge += g;
+            s.ports.Reset = true;
+            s.ports.ResetLow = InputPinActiveLow(s, last, 4);
+            ++s.LeftPinCount;
+            controlPort(4, px, s.ports.ResetLow ? "nRST" : "RST");
+        }
+        if (present(last, 5)) {
+            s.RightEdge += g;
+            s.ports.Preset = true;
+            s.ports.PresetLow = InputPinActiveLow(s, last, 5);
+            ++s.LeftPinCount;
+            controlPort(5, px, s.ports.PresetLow ? "nPRST" : "PRST");
+        }
+        if (present(last, 6)) {
+            const std::string component = ComponentTypeName(net[first].Kind);
+            if (component == "JKFF" || component == "SRFF") {
+                // Input 2 carries K or R: a scan wire on it would give that net two drivers.
+                host::consoleLine("NOTE:  " + component +
+                                  " HAS NO SCAN INPUT, NO SCANPATH CREATED");
+            } else {
+                s.RightEdge += g;
+                s.ports.ScanPath = true;
+                s.ports.TestLow = InputPinActiveLow(s, last, 6);
+                s.LeftPinCount += 2;
+                controlPort(6, px, s.ports.TestLow ? "nTSTM" : "TSTM");
+                const int scanIn = newPort(kKindInputPort, kRoleControlPort, "SCIN");
+                PlacePortFlag(s, scanIn, {px, in(first, 2).y}, "SCIN", kPortControl);
+                DrawWire(s, in(first, 2), out(scanIn, 1));
+                scanChain();
+            }
+        }
+        for (int e : flipFlops) {
+            std::string name = net[e].Name;
+            bool make = m.RegOutOption;
+            // The chain ends at its last flip-flop, whatever the state variables are called.
+            if (s.ports.ScanPath && e == flipFlops.back()) {
+                if (m.RegOutOption) {
+                    host::consoleLine("NOTE:  PIN " + name + " IS SCANPATH OUTPUT");
+                } else {
+                    name = "SCOUT";
+                    make = true;
+                }
+            }
+            if (!make) {
+                continue;
+            }
+            const int n = newPort(kKindOutputPort, kRoleFlipFlopPort, name);
+            ++s.RightPinCount;
+            SheetPoint a = out(e, 1);
+            PlacePortFlag(s, n, {s.layout.OriginX, a.y}, name, kPortFlipFlop);
+            a.x = tap[static_cast<std::size_t>(e)].x;
+            DrawWire(s, a, {s.layout.OriginX, a.y});
+        }
+    }
+};
+
+} // namespace
+
+int FindDriverPin(const SchematicSheet& s, int e, int k, SheetPoint& point) {
+    const std::string& name = s.network[e].Inputs[static_cast<std::size_t>(k)];
+    for (int i = 1; i <= s.network.Count; ++i) {
+        if (s.network[i].Name == name) {
+            point = s.network[i].Role == kRoleInvertedOutput && i > 1
+                        ? OutputPinPosition(s, i - 1, 2)
+                        : OutputPinPosition(s, i, 1);
+            return i;
+        }
+    }
+    point = {};
+    return 0;
+}
+
+void RouteWires(SchematicSheet& s) {
+    Router router(s);
+    if (router.stubsAndInverters() && router.termInputs() && router.outputInputs() &&
+        router.dataInputs()) {
+        router.ports();
+    }
+}
+
+} // namespace gates

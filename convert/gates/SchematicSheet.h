@@ -1,0 +1,92 @@
+// The schematic converter's drawing: pin geometry of the library symbols, the schematic and
+// block symbol lines, placement of the gate network on the sheet and the wires between pins.
+#pragma once
+
+#include "convert/MinimizedResult.h"
+#include "convert/gates/GateLibrary.h"
+#include "convert/gates/GateNetwork.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gates {
+
+/// Room past the built network for the ports that routing adds: clock, reset, preset, test
+/// mode, scan input, scan output and one output port for each flip-flop.
+inline constexpr int kPortReserve = 6 + convert::kMaxSignals;
+
+struct SchematicLayout {
+    std::int32_t OriginX = 256;
+    std::int32_t OriginY = 160;
+    std::int32_t GridStep = kGridStep;
+};
+
+/// Which ports routing made, and their polarity.
+struct PortFlags {
+    bool Clock = false, ClockLow = false;
+    bool Reset = false, ResetLow = false;
+    bool Preset = false, PresetLow = false;
+    bool ScanPath = false, TestLow = false;
+};
+
+/// Port kinds of PlacePortFlag.
+enum PortFlagKind { kPortIn = 1, kPortOut = 2, kPortControl = 3, kPortFlipFlop = 4 };
+
+/// One drawing: the network and library it draws, where its lines go and what placement and
+/// routing keep for the symbol writer.
+struct SchematicSheet {
+    convert::MinimizedResult& model;
+    GateNetwork& network;
+    const GateLibrary& library;
+    GateLimits limits;
+    std::function<void(const std::string&)> writeLine;
+    SchematicLayout layout;
+    SheetPoint pen;
+    int instance = 0;
+    std::int32_t RightEdge = 0;
+    std::int32_t ScanTrackX = 0;
+    PortFlags ports;
+    int LeftPinCount = 0;
+    int RightPinCount = 0;
+};
+
+// --- Pin geometry ---------------------------------------------------------------------------
+
+/// (width, height) of the element's component; a DUMMY the library lacks takes 32 x 32.
+SheetPoint GateExtent(const SchematicSheet& s, int e);
+/// Input pin k as the library stores it; (999, 999) for a component the library lacks.
+SheetPoint InputPinOffset(const SchematicSheet& s, int e, int k);
+SheetPoint InputPinPosition(const SchematicSheet& s, int e, int k);
+SheetPoint OutputPinPosition(const SchematicSheet& s, int e, int k);
+bool InputPinActiveLow(const SchematicSheet& s, int e, int k);
+/// Input pins of the element's component (1 for a DUMMY the library lacks).
+int ElementInputCount(const SchematicSheet& s, int e);
+/// "R0", "M0" or "R90" by the element's role.
+std::string ElementOrientation(GateRole role);
+
+// --- Schematic and symbol lines ---------------------------------------------------------------
+
+/// The symbol and instance-name lines; false with "COMPONENT ... NOT FOUND IN LIBRARY" and the
+/// error flag when the library lacks the component (a DUMMY is then a point, drawn as nothing).
+bool PlaceGateSymbol(SchematicSheet& s, int e, SheetPoint p);
+void PlacePortFlag(SchematicSheet& s, int e, SheetPoint p, const std::string& name, int kind);
+void DrawWire(SchematicSheet& s, SheetPoint a, SheetPoint b);
+void DrawWireTo(SchematicSheet& s, SheetPoint b);
+/// The block symbol's lines, from the pin counts and port flags that routing left.
+std::vector<std::string> SymbolFileLines(const SchematicSheet& s);
+
+// --- Placement and routing --------------------------------------------------------------------
+
+SchematicLayout InitLayoutOrigin(int flipFlopCount);
+bool SamePoint(SheetPoint a, SheetPoint b);
+/// Places every element and writes its symbol or port; stops at a missing component.
+void PlaceElements(SchematicSheet& s);
+/// The element driving input k of element e, 0 when no element carries that name.
+int FindDriverPin(const SchematicSheet& s, int e, int k, SheetPoint& point);
+/// Draws every connection, adds the control and flip-flop ports and counts the symbol's pins.
+/// An input whose driver is missing is reported and sets the error flag.
+void RouteWires(SchematicSheet& s);
+
+} // namespace gates

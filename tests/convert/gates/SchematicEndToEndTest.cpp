@@ -49,6 +49,10 @@ const std::string& toolDir() {
             testsupport::writeFile(pattern + "/G" + std::to_string(limit) + ".lib",
                                    withLimit(generics, limit));
         }
+        testsupport::writeFile(pattern + "/NOLIB.lib", "NO_LIBRARY\r\n4\r\n\r\n");
+        std::string noAnd = generics;
+        noAnd.erase(noAnd.find("AND2 "), noAnd.find("AND3 ") - noAnd.find("AND2 "));
+        testsupport::writeFile(pattern + "/NOAND.lib", noAnd);
         return pattern;
     }();
     return dir;
@@ -187,5 +191,139 @@ const TableCase kTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SchematicMatrix, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kAndTable = "TABLE small\r\nINPUT A B\r\nOUTPUT F\r\n 0 0 | 0\r\n 0 1 | 0\r\n"
+                              " 1 0 | 0\r\n 1 1 | 1\r\nEND\r\n";
+
+TEST(SchematicRuns, FailuresWriteNoSchematic) {
+    struct Case {
+        const char* name;
+        const char* library;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"library missing", "NOSUCH", "GATE LIBRARY NOT FOUND, SCHEMATICS GENERATION ABORTED"},
+        {"no library", "NOLIB", "NO GATE LIBRARY SPECIFIED, SCHEMATICS GENERATION ABORTED"},
+        {"component missing", "NOAND", "COMPONENT AND2 NOT FOUND IN LIBRARY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", kAndTable);
+        const Lines console = runInProcess(std::string("/D") + c.library + " t.tbl");
+        EXPECT_TRUE(contains(console, c.line)) << testing::PrintToString(console);
+        EXPECT_FALSE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"));
+        EXPECT_FALSE(exists("t.asc"));
+        EXPECT_FALSE(exists("t.asy"));
+        EXPECT_FALSE(exists("isp_log.$$$"));
+        EXPECT_FALSE(exists("exp_log.$$$"));
+    }
+}
+
+TEST(SchematicRuns, JkScanFlipFlopsGetNoScanPath) {
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", readFile(testsupport::programDir() + "/examples/counter_d.tbl"));
+    const Lines console = runInProcess("/DSCANGEN t.tbl JK");
+    EXPECT_TRUE(contains(console, "NOTE:  JKFF HAS NO SCAN INPUT, NO SCANPATH CREATED"))
+        << testing::PrintToString(console);
+    const std::string sheet = readFile("t.asc");
+    EXPECT_EQ(sheet.find(" SCIN\r\n"), std::string::npos);
+    EXPECT_EQ(sheet.find(" TSTM\r\n"), std::string::npos);
+}
+
+TEST(SchematicRuns, ScanPathEndsAtTheLastFlipFlop) {
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", readFile(testsupport::programDir() + "/examples/counter_d.tbl"));
+    runInProcess("/DSCANGEN t.tbl D");
+    const std::string symbol = readFile("t.asy");
+    for (const char* pin : {"CLK", "nRST", "nPRST", "SCIN", "TSTM", "SCOUT"}) {
+        EXPECT_NE(symbol.find(std::string("PINATTR PinName ") + pin + "\r\n"), std::string::npos)
+            << pin;
+    }
+    testsupport::TempDir again;
+    testsupport::writeFile("t.tbl", readFile(testsupport::programDir() + "/examples/counter_d.tbl"));
+    const Lines console = runInProcess("/R /DSCANGEN t.tbl D");
+    EXPECT_TRUE(contains(console, "NOTE:  PIN Q0 IS SCANPATH OUTPUT"))
+        << testing::PrintToString(console);
+}
+
+TEST(SchematicRuns, PortNamedLikeAUserSignalIsWarnedOf) {
+    testsupport::TempDir dir;
+    std::string text = readFile(testsupport::programDir() + "/examples/counter_d.tbl");
+    testsupport::writeFile("t.tbl", text);
+    const Lines plain = runInProcess("/DGENERICS t.tbl D");
+    ASSERT_TRUE(contains(plain, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"));
+    EXPECT_FALSE(contains(plain, "          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION"));
+    const std::size_t input = text.find("INPUT");
+    ASSERT_NE(input, std::string::npos);
+    const std::size_t name = text.find_first_not_of(" \t", input + 5);
+    const std::size_t end = text.find_first_of(" \t\r\n", name);
+    const std::string user = text.substr(name, end - name);
+    text.replace(name, end - name, "CLK");
+    testsupport::writeFile("t.tbl", text);
+    const Lines console = runInProcess("/DGENERICS t.tbl D");
+    EXPECT_TRUE(contains(console, "WARNING:  SIGNAL CLK HAS THE NAME OF A GENERATED PORT,"))
+        << user << testing::PrintToString(console);
+}
+
+/// The program's own tool runner with the real import programs of the program directory.
+TEST(SchematicRuns, ImportedThroughTheToolRunner) {
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", kAndTable);
+    const std::string base = "t";
+    const Lines first = testsupport::toolrun("tavrolo", {"/DGENERICS", "t.tbl"});
+    const Lines created = {"GENERATING SCHEMATIC FILE " + base + ".sch",
+                           "GENERATING SYMBOL FILE " + base + ".sym", "",
+                           "Module files successfully created"};
+    ASSERT_GE(first.size(), created.size());
+    EXPECT_EQ(Lines(first.end() - 4, first.end()), created);
+    EXPECT_EQ(readFile("t.sch"), testsupport::crlf("Version 4\n"
+                                                   "SHEET 1 14080 10880\n"
+                                                   "WIRE 240 160 256 160\n"
+                                                   "FLAG 240 160 A\n"
+                                                   "IOPIN 240 160 In\n"
+                                                   "WIRE 240 208 256 208\n"
+                                                   "FLAG 240 208 B\n"
+                                                   "IOPIN 240 208 In\n"
+                                                   "SYMBOL and2 288 288 R90\n"
+                                                   "SYMATTR InstName I1\n"
+                                                   "SYMBOL buf 352 384 R0\n"
+                                                   "SYMATTR InstName I2\n"
+                                                   "WIRE 432 368 416 368\n"
+                                                   "FLAG 432 368 F\n"
+                                                   "IOPIN 432 368 Out\n"
+                                                   "WIRE 304 288 304 160\n"
+                                                   "WIRE 304 160 256 160\n"
+                                                   "WIRE 320 288 320 208\n"
+                                                   "WIRE 320 208 256 208\n"
+                                                   "WIRE 352 368 304 368\n"
+                                                   "WIRE 304 368 304 352\n"));
+    EXPECT_EQ(readFile("t.sym"), testsupport::crlf("Version 4\n"
+                                                   "SymbolType BLOCK\n"
+                                                   "RECTANGLE Wide 32 0 256 128\n"
+                                                   "WINDOW 0 144 112 Center 2\n"
+                                                   "WINDOW 1 144 16 Center 2\n"
+                                                   "PIN 0 80  LEFT 36\n"
+                                                   "PINATTR PinName B\n"
+                                                   "LINE Normal 0 80 32 80\n"
+                                                   "PIN 0 48  LEFT 36\n"
+                                                   "PINATTR PinName A\n"
+                                                   "LINE Normal 0 48 32 48\n"
+                                                   "PIN 288 80  RIGHT 36\n"
+                                                   "PINATTR PinName F\n"
+                                                   "PINATTR Polarity OUT\n"
+                                                   "LINE Normal 288 80 256 80\n"));
+    EXPECT_TRUE(exists("t.svg"));
+    EXPECT_TRUE(exists("t_sym.svg"));
+    EXPECT_FALSE(exists("t.asc"));
+    EXPECT_FALSE(exists("t.asy"));
+
+    const Lines second = testsupport::toolrun("tavrolo", {"/DGENERICS", "t.tbl"});
+    const Lines replaced = {"GENERATING SCHEMATIC FILE " + base + ".sch",
+                            "REPLACING EXISTING SYMBOL FILE " + base + ".sym", "",
+                            "Module must be reinstantiated in any schematic containing it!"};
+    ASSERT_GE(second.size(), replaced.size());
+    EXPECT_EQ(Lines(second.end() - 4, second.end()), replaced);
+}
 
 } // namespace

@@ -19,6 +19,8 @@ constexpr int kNameWidth = 14;
 constexpr const char* kContinuation = "    ";
 /// Entries -1 and 0 of a table without state variables: a name no signal can match by chance.
 const std::string kNoFlipFlops(20, '?');
+/// The expander skips it in front of a table; the '#' lines after it must not be lost.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Convert6Module {
     MinimizedResult model;
@@ -398,8 +400,13 @@ void ReadAbelPinData(MinimizedResult& model, AbelDeviceData& data) {
     }
     // The lines are read whole: a cut PINS line could give a pin to another signal.
     bool inRun = false;
+    bool atStart = true;
     while (!tableFile.eof()) {
         std::string line = upperWhole(tableFile.readWholeLine());
+        if (atStart && line.starts_with(kByteOrderMark)) {
+            line.erase(0, kByteOrderMark.size());
+        }
+        atStart = false;
         const std::string first = lineWords(line)[0];
         const bool dataLine = IsAbelDataLine(line);
         if (!dataLine) {

@@ -369,6 +369,7 @@ TEST(AbelConverter, DeviceAndPinLines) {
         std::string dataLines;             // between the header and the rows
         std::vector<std::string> messages; // empty: the module is written
         std::vector<std::string> moduleLines = {};
+        bool byteOrderMark = false; // the file starts with a UTF-8 byte-order mark
     };
     const std::vector<Case> cases = {
         {"device and pins",
@@ -425,11 +426,22 @@ TEST(AbelConverter, DeviceAndPinLines) {
          "#PINS 2=Q\n#DEVICE\n",
          {"PIN NAME NOT FOUND: Q", "ERROR IN ABEL PINS LINE: # PINS 2=Q",
           "ERROR IN ABEL DEVICE LINE: # DEVICE"}},
+        {"byte-order mark in front",
+         "#DEVICE P22V10\n#PINS 2=A\n",
+         {},
+         {"PAL device   'P22V10';", "A              pin 2 ;"},
+         true},
+        {"byte-order mark in front of a faulty line",
+         "#PINS 2=NOSUCH\n",
+         {"PIN NAME NOT FOUND: NOSUCH", "ERROR IN ABEL PINS LINE: # PINS 2=NOSUCH"},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AbelRun run;
-        const std::vector<std::string> console = runFunction(functionTable(c.dataLines), {"1- 1"});
+        const std::vector<std::string> console = runFunction(
+            (c.byteOrderMark ? "\xEF\xBB\xBF" : "") + functionTable(c.dataLines), {"1- 1"});
         if (c.messages.empty()) {
             EXPECT_EQ(console.back(), kSuccess);
             const std::vector<std::string> module = converttest::fileLines("t.abl");

@@ -109,6 +109,45 @@ OUTPUT PAR XO ALL
 END
 )";
 
+const char* const kParityTable = R"(TABLE parity
+INPUT A B C D E
+OUTPUT PAR
+" Sixteen terms of five literals: wide gates on every level.
+  0 0 0 0 0 | 0
+  0 0 0 0 1 | 1
+  0 0 0 1 0 | 1
+  0 0 0 1 1 | 0
+  0 0 1 0 0 | 1
+  0 0 1 0 1 | 0
+  0 0 1 1 0 | 0
+  0 0 1 1 1 | 1
+  0 1 0 0 0 | 1
+  0 1 0 0 1 | 0
+  0 1 0 1 0 | 0
+  0 1 0 1 1 | 1
+  0 1 1 0 0 | 0
+  0 1 1 0 1 | 1
+  0 1 1 1 0 | 1
+  0 1 1 1 1 | 0
+  1 0 0 0 0 | 1
+  1 0 0 0 1 | 0
+  1 0 0 1 0 | 0
+  1 0 0 1 1 | 1
+  1 0 1 0 0 | 0
+  1 0 1 0 1 | 1
+  1 0 1 1 0 | 1
+  1 0 1 1 1 | 0
+  1 1 0 0 0 | 0
+  1 1 0 0 1 | 1
+  1 1 0 1 0 | 1
+  1 1 0 1 1 | 0
+  1 1 1 0 0 | 1
+  1 1 1 0 1 | 0
+  1 1 1 1 0 | 0
+  1 1 1 1 1 | 1
+END
+)";
+
 const char* const kConstantTable = R"(TABLE consts
 INPUT A B C
 OUTPUT ONE ZERO F NB
@@ -153,6 +192,15 @@ TEST_P(SchematicMatrix, EverySchematicRealisesTheTable) {
                 testsupport::TempDir dir;
                 testsupport::writeFile("t.tbl", text);
                 const Lines console = runInProcess(command);
+                if (std::any_of(console.begin(), console.end(), [](const std::string& line) {
+                        return line.find(" NOT REALIZABLE WITH TRIPLE FACTORED ") !=
+                               std::string::npos;
+                    })) {
+                    // Too wide for the limit: nothing is drawn.
+                    EXPECT_FALSE(exists("t.asc"));
+                    EXPECT_FALSE(exists("isp_log.$$$"));
+                    continue;
+                }
                 ASSERT_TRUE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"))
                     << testing::PrintToString(console);
                 const std::string sheet = readFile("t.asc");
@@ -179,6 +227,7 @@ TEST_P(SchematicMatrix, EverySchematicRealisesTheTable) {
 const TableCase kTables[] = {
     {"bcd", "comb_dontcare.tbl", nullptr, ""},
     {"wide", nullptr, kWideTable, ""},
+    {"parity", nullptr, kParityTable, ""},
     {"constants", nullptr, kConstantTable, ""},
     {"counter_D", "counter_d.tbl", nullptr, "D"},
     {"counter_T", "counter_d.tbl", nullptr, "T"},

@@ -802,8 +802,8 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
     return true;
 }
 
-/// Primes of on + dc by recursion, only those that meet the on set, and rows from splitting
-/// the on cubes.
+/// The primes of on + dc that meet the on set, by recursion, and rows from splitting the on
+/// cubes.
 bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
                     std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
@@ -816,18 +816,8 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
         f.add(p.dc[i]);
     Effort effort;
     effort.limit = params.maxPrimeEffort;
-    Cover all;
-    if (!generatePrimes(s, f, params.maxImplicitPrimes, effort, all))
+    if (!generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes))
         return false;
-    primeCubes = Cover(s.words);
-    for (int k = 0; k < all.size(); ++k) {
-        bool useful = false;
-        for (int i = 0; i < p.on.size() && !useful; ++i)
-            useful = cubesIntersect(s, all[k], p.on[i]);
-        if (useful)
-            primeCubes.add(all[k]);
-    }
-    effort.used += static_cast<std::int64_t>(all.size()) * p.on.size() / 8;
     return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
 }
 

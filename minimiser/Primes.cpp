@@ -18,7 +18,10 @@ public:
 
     bool failed = false;
 
-    Cover primes(const Cover& f) {
+    /// The primes of f (a cofactor, its split variables raised) that meet `on`, the whole on
+    /// cover: the others go at every level, since every cube later made from one of them lies
+    /// inside it.
+    Cover primes(const Cover& f, const Cover& on) {
         Cover none(s.words);
         effort.used += 1 + f.size();
         if (failed || effort.exhausted()) {
@@ -67,11 +70,8 @@ public:
                 return one;
             }
         }
-        Cover half0 = cofactorVar(f, split, 1), half1 = cofactorVar(f, split, 2);
-        Cover p0 = primes(half0);
-        half0 = Cover();
-        Cover p1 = primes(half1);
-        half1 = Cover();
+        Cover p0 = primes(cofactorVar(f, split, 1), on);
+        Cover p1 = primes(cofactorVar(f, split, 2), on);
         if (failed)
             return none;
         Cover result(s.words);
@@ -120,10 +120,27 @@ public:
             return none;
         }
         effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
+        keepMeeting(result, on);
         removeContained(s, result);
         if (result.size() > maxPrimes)
             failed = true;
         return result;
+    }
+
+    /// Drops the cubes of f that meet no cube of on.
+    void keepMeeting(Cover& f, const Cover& on) {
+        Cover useful(s.words);
+        std::int64_t tests = 0;
+        for (int i = 0; i < f.size(); ++i)
+            for (int k = 0; k < on.size(); ++k) {
+                ++tests;
+                if (cubesIntersect(s, f[i], on[k])) {
+                    useful.add(f[i]);
+                    break;
+                }
+            }
+        effort.used += tests / 8;
+        f = std::move(useful);
     }
 
 private:
@@ -225,12 +242,13 @@ private:
 
 } // namespace
 
-bool generatePrimes(const CubeSpace& s, const Cover& f, int maxPrimes, Effort& effort,
-                    Cover& primes) {
+bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int maxPrimes,
+                    Effort& effort, Cover& primes) {
     Cover g = f;
     removeContained(s, g);
     PrimeRecursion recursion(s, maxPrimes, effort);
-    primes = recursion.primes(g);
+    primes = recursion.primes(g, on);
+    recursion.keepMeeting(primes, on);
     return !recursion.failed;
 }
 

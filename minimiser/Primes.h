@@ -11,10 +11,10 @@
 namespace minimiser {
 
 /// Sets primes to every multi-output prime of the function f covers (the largest cubes, in
-/// inputs and outputs, inside f); false when more than maxPrimes appear on the way or the
-/// effort runs out.
-bool generatePrimes(const CubeSpace& s, const Cover& f, int maxPrimes, Effort& effort,
-                    Cover& primes);
+/// inputs and outputs, inside f) that meets the cover `on`; false when more than maxPrimes
+/// appear on the way or the effort runs out.
+bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int maxPrimes,
+                    Effort& effort, Cover& primes);
 
 /// Sets rows to the covering rows of the on cover over the given primes: each row lists the
 /// primes (by index) that contain some on point, and the list of every on point is a row.

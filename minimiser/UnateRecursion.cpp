@@ -119,15 +119,24 @@ bool tautologyRec(InputCover f, Effort& effort) {
             return false;
         if (hasUniversal(f))
             return true;
-        Columns c = columns(f);
-        // A unate variable: only the cubes without its literal can make a tautology.
+        // Which variables carry 0 and 1 literals is enough for the unate step; the counts
+        // are needed only to split.
+        Columns c;
+        c.used.assign(f.n, 0);
         std::vector<Word> unate(f.n, 0);
         bool anyUnate = false;
-        for (int v = 0; v < f.n * kVarsPerWord; ++v) {
-            if ((c.zeros[v] == 0) != (c.ones[v] == 0)) {
-                unate[v / kVarsPerWord] |= Word{3} << (2 * (v % kVarsPerWord));
-                anyUnate = true;
+        for (int w = 0; w < f.n; ++w) {
+            Word zeros = 0, ones = 0;
+            for (int i = 0; i < f.size(); ++i) {
+                Word x = f[i][w];
+                zeros |= x & ~(x >> 1) & kLowBits;
+                ones |= (x >> 1) & ~x & kLowBits;
             }
+            c.used[w] = zeros | ones;
+            c.usedCount += std::popcount(c.used[w]);
+            Word one = zeros ^ ones;
+            unate[w] = one | (one << 1);
+            anyUnate = anyUnate || one != 0;
         }
         if (anyUnate) {
             InputCover r;
@@ -150,6 +159,7 @@ bool tautologyRec(InputCover f, Effort& effort) {
             volume += std::ldexp(1.0, -literalCount(f[i], f.n));
         if (volume < 1.0 - 1e-9)
             return false;
+        c = columns(f);
         bool binate = false;
         int v = splitVariable(c, binate);
         if (!tautologyRec(cofactorVar(f, v, 1), effort))

@@ -46,9 +46,9 @@ Problem problemOf(const std::string& pla) {
     return buildProblem(readPla(in), false);
 }
 
-/// Every multi-output prime by enumeration of all input cubes: the outputs a cube may carry
-/// are those whose on and don't-care points hold all its points; it is prime when no single
-/// raise keeps all of them.
+/// Every multi-output prime that meets the on set, by enumeration of all input cubes: the
+/// outputs a cube may carry are those whose on and don't-care points hold all its points; it
+/// is prime when no single raise keeps all of them.
 std::set<std::string> brutePrimes(const std::vector<std::string>& t, int n) {
     const int m = static_cast<int>(t.size());
     auto allowed = [&](const std::string& cube) {
@@ -83,13 +83,21 @@ std::set<std::string> brutePrimes(const std::vector<std::string>& t, int n) {
             raised[v] = '-';
             prime = allowed(raised) != outs;
         }
-        if (prime)
+        bool meetsOn = false;
+        for (unsigned x = 0; x < (1u << n) && prime && !meetsOn; ++x) {
+            bool inside = true;
+            for (int v = 0; v < n && inside; ++v)
+                inside = cube[v] == '-' || (cube[v] == '1') == bool((x >> v) & 1);
+            for (int j = 0; j < m && inside && !meetsOn; ++j)
+                meetsOn = outs[j] == '1' && t[j][x] == '1';
+        }
+        if (prime && meetsOn)
             primes.insert(cube + " " + outs);
     }
     return primes;
 }
 
-TEST(PrimesTest, RecursionFindsExactlyThePrimes) {
+TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
     std::mt19937 rng(4711);
     for (int trial = 0; trial < 30; ++trial) {
         int n = 2 + trial % 4, m = 1 + trial % 3;
@@ -101,7 +109,7 @@ TEST(PrimesTest, RecursionFindsExactlyThePrimes) {
             f.add(p.dc[i]);
         Effort effort;
         Cover primes;
-        ASSERT_TRUE(generatePrimes(p.space, f, 10'000, effort, primes));
+        ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
         std::set<std::string> got;
         for (int k = 0; k < primes.size(); ++k)
             got.insert(cubeText(p.space, primes[k]));
@@ -116,9 +124,9 @@ TEST(PrimesTest, BoundsEndTheRecursion) {
     Cover primes;
     Effort little;
     little.limit = 10;
-    EXPECT_FALSE(generatePrimes(p.space, p.on, 10'000, little, primes));
+    EXPECT_FALSE(generatePrimes(p.space, p.on, p.on, 10'000, little, primes));
     Effort enough;
-    EXPECT_FALSE(generatePrimes(p.space, p.on, 1, enough, primes));
+    EXPECT_FALSE(generatePrimes(p.space, p.on, p.on, 1, enough, primes));
 }
 
 TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
@@ -133,7 +141,7 @@ TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
             f.add(p.dc[i]);
         Effort effort;
         Cover primes;
-        ASSERT_TRUE(generatePrimes(p.space, f, 10'000, effort, primes));
+        ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
         std::vector<std::vector<int>> rows;
         ASSERT_TRUE(coveringRows(p.space, p.on, primes, 1'000'000, effort, rows));
         // The rows are exactly the distinct prime lists of the on points.

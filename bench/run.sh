@@ -184,16 +184,19 @@ stress_points 17 24 6 200 >"$stress/pt24.pla"
 stress_symmetric 11 4 7 >"$stress/sym11.pla"
 stress_table 18 10 8 >"$stress/rnd10.pla"
 stress_table 19 11 4 >"$stress/rnd11.pla"
-shared_totals=("$tot_t" "$tot_l" "$tot_pt" "$tot_pl" "$total_time")
-tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0
+shared_totals=("$tot_t" "$tot_l" "$tot_pt" "$tot_pl" "$total_time" "$slow" "$max_time" "$max_small" \
+    "$small_name")
+tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0
 echo
 echo "generated stress set:"
 header
 run_set "$stress"
 echo "stress set totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt," \
-    "literals $tot_pl; all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s"
+    "literals $tot_pl; all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s;" \
+    "runs over 5 s: $slow; slowest run: $max_time s"
 tot_t=${shared_totals[0]}; tot_l=${shared_totals[1]}; tot_pt=${shared_totals[2]}
-tot_pl=${shared_totals[3]}; total_time=${shared_totals[4]}
+tot_pl=${shared_totals[3]}; total_time=${shared_totals[4]}; slow=${shared_totals[5]}
+max_time=${shared_totals[6]}; max_small=${shared_totals[7]}; small_name=${shared_totals[8]}
 
 echo
 echo "totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt, literals $tot_pl"
@@ -202,7 +205,7 @@ if [ "$ref_sum" -gt 0 ]; then
         "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.005)"
 fi
 echo "files more than 3% above their figure:${over3:- none}"
-echo "failed checks: $failures; runs over 5 s: $slow; slowest run: ${max_time} s;" \
+echo "failed checks (all sets): $failures; shared set: runs over 5 s: $slow; slowest run: ${max_time} s;" \
     "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 60 s)"
 echo "within 40 inputs, 40 outputs and 2000 rows: slowest run ${max_small} s ($small_name;" \
     "target < 1 s)"

@@ -282,34 +282,67 @@ private:
         }
 
         // Make the cube prime: raise the remaining free parts one by one, those that block
-        // the fewest off cubes first.
-        std::vector<std::pair<int, int>> order; // (blocking count, bit index)
+        // the fewest off cubes first. Per free part, the active off cubes that have it.
+        std::vector<Word> freeParts(W);
         for (int w = 0; w < W; ++w) {
             Word valid = w < inW() ? ~Word{0} : s.outMask(w - inW());
-            for (Word freeBits = ~raise[w] & ~lowered[w] & valid; freeBits;
-                 freeBits &= freeBits - 1) {
-                int b = std::countr_zero(freeBits);
-                int count = 0;
-                for (int r : active)
-                    if ((off[r][w] >> b) & 1)
-                        ++count;
-                order.emplace_back(count, w * 64 + b);
-            }
+            freeParts[w] = ~raise[w] & ~lowered[w] & valid;
         }
+        std::vector<std::vector<int>> holders(static_cast<std::size_t>(W) * 64);
+        const int activeCount = static_cast<int>(active.size());
+        for (int k = 0; k < activeCount; ++k) {
+            const Word* rc = off[active[k]];
+            for (int w = 0; w < W; ++w)
+                for (Word m = rc[w] & freeParts[w]; m; m &= m - 1)
+                    holders[w * 64 + std::countr_zero(m)].push_back(k);
+        }
+        std::vector<std::pair<int, int>> order; // (blocking count, bit index)
+        for (int w = 0; w < W; ++w)
+            for (Word m = freeParts[w]; m; m &= m - 1) {
+                int index = w * 64 + std::countr_zero(m);
+                order.emplace_back(static_cast<int>(holders[index].size()), index);
+            }
         std::sort(order.begin(), order.end());
-        effort.used += static_cast<std::int64_t>(order.size()) * active.size() / 8;
+        // Per active off cube, the parts (input variables, and the output part as one) where
+        // it and the raise are disjoint: a raise that joins the last of them makes them meet.
+        std::vector<int> apart(activeCount);
+        std::vector<char> outApart(activeCount);
+        for (int k = 0; k < activeCount; ++k) {
+            const Word* rc = off[active[k]];
+            int parts = 0;
+            for (int w = 0; w < inW(); ++w)
+                parts += std::popcount(emptyVars(raise[w] & rc[w]));
+            outApart[k] = !outputsMeet(raise + inW(), rc + inW(), outW());
+            apart[k] = parts + outApart[k];
+        }
+        std::vector<int> joined;
         for (auto [count, index] : order) {
-            int w = index / 64, b = index % 64;
-            raise[w] |= Word{1} << b;
+            const int w = index / 64, b = index % 64;
+            const bool input = w < inW();
+            const int low = b & ~1; // the variable's first bit
+            joined.clear();
             bool ok = true;
-            for (int r : active)
-                if (((off[r][w] >> b) & 1) && cubesIntersect(s, raise, off[r])) {
+            for (int k : holders[index]) {
+                const Word* rc = off[active[k]];
+                bool joins = input ? (((raise[w] & rc[w]) >> low) & 3) == 0 : outApart[k] != 0;
+                if (!joins)
+                    continue;
+                if (apart[k] == 1) {
                     ok = false;
                     break;
                 }
+                joined.push_back(k);
+            }
             if (!ok)
-                raise[w] &= ~(Word{1} << b);
+                continue;
+            raise[w] |= Word{1} << b;
+            for (int k : joined) {
+                --apart[k];
+                if (!input)
+                    outApart[k] = 0;
+            }
         }
+        effort.used += static_cast<std::int64_t>(order.size()) * activeCount / 8;
         markCovered();
     }
 

@@ -17,7 +17,6 @@ namespace {
 /// A line beginning with a double quote is a comment for the fault simulator.
 constexpr const char* kComment = "\" ";
 constexpr int kNamesPerLine = 9;
-constexpr std::size_t kLongestQuietName = 6;
 
 struct Convert3Module {
     MinimizedResult model;
@@ -56,20 +55,6 @@ void writeSignalLines(const char* keyword, const std::array<std::string, kMaxSig
     }
 }
 
-bool hasLongName(const MinimizedResult& model) {
-    for (int i = 1; i <= model.InputCount; ++i) {
-        if (model.InputNames[static_cast<std::size_t>(i)].size() > kLongestQuietName) {
-            return true;
-        }
-    }
-    for (int i = 1; i <= model.OutputCount; ++i) {
-        if (model.OutputNames[static_cast<std::size_t>(i)].size() > kLongestQuietName) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void writeLongNameWarning() {
     const std::string stars(53, '*');
     const std::string indent(10, ' ');
@@ -96,7 +81,7 @@ void BuildNetlist(Convert3Module& m) {
     WriteGeneratedLine(netFile);
     netFile.writeLine(kComment + std::string("USING ") + m.libraryText);
     WriteResultStatistics(model, &netFile, kComment, false, false);
-    if (hasLongName(model)) {
+    if (gates::HasLongSignalName(model)) {
         writeLongNameWarning();
     }
     writeSignalLines("INPUT", model.InputNames, model.FlipFlopCount + 1, model.InputCount);

@@ -15,8 +15,6 @@
 namespace convert {
 namespace {
 
-constexpr std::size_t kLongestQuietName = 6;
-
 struct Convert4Module {
     MinimizedResult model;
     gates::GateLibrary library;
@@ -28,20 +26,6 @@ struct Convert4Module {
 Convert4Module module;
 host::TextFile sheetFile;
 host::TextFile libraryFile;
-
-bool hasLongName(const MinimizedResult& m) {
-    for (int i = 1; i <= m.InputCount; ++i) {
-        if (m.InputNames[static_cast<std::size_t>(i)].size() > kLongestQuietName) {
-            return true;
-        }
-    }
-    for (int o = 1; o <= m.OutputCount; ++o) {
-        if (m.OutputNames[static_cast<std::size_t>(o)].size() > kLongestQuietName) {
-            return true;
-        }
-    }
-    return false;
-}
 
 /// A user signal named like a port that routing adds would be joined with that port by name.
 void warnOfPortNames(const MinimizedResult& m) {
@@ -78,7 +62,7 @@ void OpenSchematicFile(MinimizedResult& m) {
     }
     sheetFile.writeLine("Version 4");
     sheetFile.writeLine("SHEET 1 14080 10880");
-    if (hasLongName(m)) {
+    if (gates::HasLongSignalName(m)) {
         host::consoleLine("WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND,");
         host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
     }

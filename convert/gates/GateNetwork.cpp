@@ -196,4 +196,19 @@ void BumpElementCounts(GateNetwork& network) {
     ++network.OutputPortRegionEnd;
 }
 
+bool HasLongSignalName(const convert::MinimizedResult& model) {
+    constexpr std::size_t longestQuietName = 6;
+    for (int i = 1; i <= model.InputCount; ++i) {
+        if (model.InputNames[static_cast<std::size_t>(i)].size() > longestQuietName) {
+            return true;
+        }
+    }
+    for (int o = 1; o <= model.OutputCount; ++o) {
+        if (model.OutputNames[static_cast<std::size_t>(o)].size() > longestQuietName) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace gates

@@ -137,6 +137,10 @@ LevelSplit SplitGateLevels(int k, int gateInputLimit, bool& convertError);
 /// 0..3: the levels SplitGateLevels gives for k (it reports as SplitGateLevels does).
 int GateLevelCount(int k, int gateInputLimit, bool& convertError);
 
+/// Whether an input or output name (state variables and excitation signals included) is longer
+/// than the six characters the outside tools read safely.
+bool HasLongSignalName(const convert::MinimizedResult& model);
+
 /// Flip-flop count, doubled for JK and SR (two excitation inputs each).
 int ExcitationCount(const convert::MinimizedResult& model);
 

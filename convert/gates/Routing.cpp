@@ -69,6 +69,31 @@ struct Router {
         DrawWireTo(s, d);
     }
 
+    /// Joins an input of an inner level to its driver: straight when they line up, else along
+    /// the driver's line, and once that is taken on the next track. Written for the terms, whose
+    /// tracks step in y; the output functions' routes are the same with x and y exchanged.
+    void levelRoute(SheetPoint a, SheetPoint d, std::int32_t& track, bool exchanged) {
+        const auto t = [exchanged](SheetPoint p) {
+            return exchanged ? SheetPoint{p.y, p.x} : p;
+        };
+        a = t(a);
+        d = t(d);
+        if (d.x == a.x) {
+            DrawWire(s, t(a), t(d));
+        } else if (d.y >= track) {
+            DrawWire(s, t(a), t({a.x, d.y}));
+            DrawWireTo(s, t(d));
+            track = d.y > track ? d.y : track + g;
+        } else {
+            if (d.y == a.y) {
+                DrawWire(s, t(a), t(d));
+            } else {
+                via(t(a), t({a.x, track}), t({d.x, track}), t(d));
+            }
+            track += g;
+        }
+    }
+
     bool present(int e, int k) const {
         const SheetPoint p = InputPinOffset(s, e, k);
         return p.x < 999 && p.y < 999;
@@ -126,19 +151,8 @@ struct Router {
                     if (isRole(net[drv].Role, {kRoleInputPort, kRoleInputInverter})) {
                         tapRoute(drv, a, {a.x, d.y}, d);
                     }
-                } else if (d.x == a.x) {
-                    DrawWire(s, a, d);
-                } else if (d.y >= track) {
-                    DrawWire(s, a, {a.x, d.y});
-                    DrawWireTo(s, d);
-                    track = d.y > track ? d.y : track + g;
                 } else {
-                    if (d.y == a.y) {
-                        DrawWire(s, a, d);
-                    } else {
-                        via(a, {a.x, track}, {d.x, track}, d);
-                    }
-                    track += g;
+                    levelRoute(a, d, track, false);
                 }
             }
         }
@@ -159,19 +173,8 @@ struct Router {
                 }
                 if (first) {
                     tapRoute(drv, a, {d.x, a.y}, d);
-                } else if (d.y == a.y) {
-                    DrawWire(s, a, d);
-                } else if (d.x >= track) {
-                    DrawWire(s, a, {d.x, a.y});
-                    DrawWireTo(s, d);
-                    track = d.x > track ? d.x : track + g;
                 } else {
-                    if (d.x == a.x) {
-                        DrawWire(s, a, d);
-                    } else {
-                        via(a, {track, a.y}, {track, d.y}, d);
-                    }
-                    track += g;
+                    levelRoute(a, d, track, true);
                 }
             }
         }
@@ -303,20 +306,18 @@ struct Router {
         s.ports.ClockLow = InputPinActiveLow(s, first, 3);
         ++s.LeftPinCount;
         controlPort(3, px, s.ports.ClockLow ? "nCLK" : "CLK");
-        if (present(last, 4)) {
-            s.RightEdge += g;
-            s.ports.Reset = true;
-            s.ports.ResetLow = InputPinActiveLow(s, last, 4);
-            ++s.LeftPinCount;
-            controlPort(4, px, s.ports.ResetLow ? "nRST" : "RST");
-        }
-        if (present(last, 5)) {
-            s.RightEdge += g;
-            s.ports.Preset = true;
-            s.ports.PresetLow = InputPinActiveLow(s, last, 5);
-            ++s.LeftPinCount;
-            controlPort(5, px, s.ports.PresetLow ? "nPRST" : "PRST");
-        }
+        // Reset and preset ports, each on a track of its own, when the flip-flops have the pin.
+        const auto optionalPort = [&](int pin, bool& made, bool& low, const std::string& name) {
+            if (present(last, pin)) {
+                s.RightEdge += g;
+                made = true;
+                low = InputPinActiveLow(s, last, pin);
+                ++s.LeftPinCount;
+                controlPort(pin, px, low ? "n" + name : name);
+            }
+        };
+        optionalPort(4, s.ports.Reset, s.ports.ResetLow, "RST");
+        optionalPort(5, s.ports.Preset, s.ports.PresetLow, "PRST");
         if (present(last, 6)) {
             const std::string component = ComponentTypeName(net[first].Kind);
             if (component == "JKFF" || component == "SRFF") {

@@ -6,6 +6,7 @@
 #include "host/Dos.h"
 #include "host/IORedirect.h"
 #include "tests/convert/gates/NetlistSimulator.h"
+#include "tests/convert/gates/PipelineRun.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,59 +24,24 @@ using testsupport::readFile;
 using Lines = std::vector<std::string>;
 
 /// A tool directory of its own: the minimiser, the sample library and one library for each
-/// gate-input limit 2..6 (L2.lib .. L6.lib), so that runs can choose any limit. Removed when the
-/// test program ends.
-class ToolDir {
-public:
-    ToolDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavrolo-tools-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create the tool directory");
-        }
-        path_ = pattern;
-        const std::string programs = testsupport::programDir();
-        fs::create_symlink(programs + "/brevoxil.exe", path_ + "/brevoxil.exe");
-        fs::copy_file(programs + "/GENERICS.LIB", path_ + "/GENERICS.lib");
+/// gate-input limit 2..6 (L2.lib .. L6.lib), so that runs can choose any limit.
+const std::string& toolDir() {
+    static const pipelinerun::ToolDir dir([](const std::string& path) {
+        fs::copy_file(testsupport::programDir() + "/GENERICS.LIB", path + "/GENERICS.lib");
         for (int limit = 2; limit <= 6; ++limit) {
             const std::string n = std::to_string(limit);
-            testsupport::writeFile(path_ + "/L" + n + ".lib",
+            testsupport::writeFile(path + "/L" + n + ".lib",
                                    "LIBRARY L" + n + "\r\n\" limit only\r\n" + n + "\r\n\r\n");
         }
-    }
-    ~ToolDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ToolDir(const ToolDir&) = delete;
-    ToolDir& operator=(const ToolDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-const std::string& toolDir() {
-    static const ToolDir dir;
+    });
     return dir.path();
 }
 
-/// Runs the whole pipeline in this process; the console lines.
 Lines runInProcess(const std::string& commandLine) {
-    gui::registerTools();
-    host::SetSelectCoverHandler([] { return std::string("-"); });
-    host::SetAskLineHandler([] { return std::string(); });
-    testsupport::FakeClock clock(host::LocalTime{}, 100);
-    host::VectorLines memo;
-    {
-        host::OutputRedirect redirect(memo);
-        host::RunTool(toolDir() + "/tavrolo", commandLine);
-    }
-    return memo.lines;
+    return pipelinerun::runInProcess(toolDir(), commandLine);
 }
 
-bool contains(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using pipelinerun::contains;
 
 const char* const kWideTable = R"(TABLE wide
 INPUT A B C D E
@@ -128,16 +94,8 @@ OUTPUT ONE ZERO F NB
 END
 )";
 
-struct TableCase {
-    const char* name;
-    const char* file; ///< an example of the program directory, or null for `text`
-    const char* text;
-    const char* flipFlop; ///< empty for a function table
-};
-
-std::string tableText(const TableCase& c) {
-    return c.file ? readFile(testsupport::programDir() + "/examples/" + c.file) : c.text;
-}
+using pipelinerun::TableCase;
+using pipelinerun::tableText;
 
 class NetlistMatrix : public ::testing::TestWithParam<TableCase> {};
 

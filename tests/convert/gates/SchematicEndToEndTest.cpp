@@ -2,11 +2,9 @@
 // symbol texts with the real minimiser, every schematic checked independently (nets rebuilt
 // from the text and the library, the drawn circuit simulated against the table) and both texts
 // checked against the forms the import programs accept.
-#include "gui/RegisterTools.h"
-#include "host/Dos.h"
-#include "host/IORedirect.h"
 #include "import/SchematicText.h"
 #include "import/SymbolText.h"
+#include "tests/convert/gates/PipelineRun.h"
 #include "tests/convert/gates/SchematicChecker.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
@@ -35,53 +33,28 @@ std::string withLimit(const std::string& library, int limit) {
 /// A tool directory of its own: the minimiser, the sample libraries and the sample geometry
 /// under each gate-input limit 2..6 (G2.lib .. G6.lib); no import programs, so the texts stay.
 const std::string& toolDir() {
-    static const std::string dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "tavrolo-sheet-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create the tool directory");
-        }
+    static const pipelinerun::ToolDir dir([](const std::string& path) {
         const std::string programs = testsupport::programDir();
-        fs::create_symlink(programs + "/brevoxil.exe", pattern + "/brevoxil.exe");
         const std::string generics = readFile(programs + "/GENERICS.LIB");
-        testsupport::writeFile(pattern + "/GENERICS.lib", generics);
-        testsupport::writeFile(pattern + "/SCANGEN.lib", readFile(programs + "/SCANGEN.LIB"));
+        testsupport::writeFile(path + "/GENERICS.lib", generics);
+        testsupport::writeFile(path + "/SCANGEN.lib", readFile(programs + "/SCANGEN.LIB"));
         for (int limit = 2; limit <= 6; ++limit) {
-            testsupport::writeFile(pattern + "/G" + std::to_string(limit) + ".lib",
+            testsupport::writeFile(path + "/G" + std::to_string(limit) + ".lib",
                                    withLimit(generics, limit));
         }
-        testsupport::writeFile(pattern + "/NOLIB.lib", "NO_LIBRARY\r\n4\r\n\r\n");
+        testsupport::writeFile(path + "/NOLIB.lib", "NO_LIBRARY\r\n4\r\n\r\n");
         std::string noAnd = generics;
         noAnd.erase(noAnd.find("AND2 "), noAnd.find("AND3 ") - noAnd.find("AND2 "));
-        testsupport::writeFile(pattern + "/NOAND.lib", noAnd);
-        return pattern;
-    }();
-    return dir;
+        testsupport::writeFile(path + "/NOAND.lib", noAnd);
+    });
+    return dir.path();
 }
-
-struct ToolDirCleanup {
-    ~ToolDirCleanup() {
-        std::error_code ec;
-        fs::remove_all(toolDir(), ec);
-    }
-};
 
 Lines runInProcess(const std::string& commandLine) {
-    static ToolDirCleanup cleanup;
-    gui::registerTools();
-    host::SetSelectCoverHandler([] { return std::string("-"); });
-    host::SetAskLineHandler([] { return std::string(); });
-    testsupport::FakeClock clock(host::LocalTime{}, 100);
-    host::VectorLines memo;
-    {
-        host::OutputRedirect redirect(memo);
-        host::RunTool(toolDir() + "/tavrolo", commandLine);
-    }
-    return memo.lines;
+    return pipelinerun::runInProcess(toolDir(), commandLine);
 }
 
-bool contains(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using pipelinerun::contains;
 
 const char* const kWideTable = R"(TABLE wide
 INPUT A B C D E
@@ -158,16 +131,8 @@ OUTPUT ONE ZERO F NB
 END
 )";
 
-struct TableCase {
-    const char* name;
-    const char* file; ///< an example of the program directory, or null for `text`
-    const char* text;
-    const char* flipFlop; ///< empty for a function table
-};
-
-std::string tableText(const TableCase& c) {
-    return c.file ? readFile(testsupport::programDir() + "/examples/" + c.file) : c.text;
-}
+using pipelinerun::TableCase;
+using pipelinerun::tableText;
 
 class SchematicMatrix : public ::testing::TestWithParam<TableCase> {};
 

@@ -1,0 +1,40 @@
+// Whole pipeline runs inside the test program, with the tools of a directory of the test's own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pipelinerun {
+
+/// A temporary tool directory holding the minimiser and what `fill` writes into it (the gate
+/// libraries a test chooses from). Removed when the test program ends.
+class ToolDir {
+public:
+    explicit ToolDir(const std::function<void(const std::string& path)>& fill);
+    ~ToolDir();
+    ToolDir(const ToolDir&) = delete;
+    ToolDir& operator=(const ToolDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+/// Runs the whole pipeline in this process (cover question answered "-", a clock that lets the
+/// expander's pause pass at once); the console lines.
+std::vector<std::string> runInProcess(const std::string& toolDir, const std::string& commandLine);
+
+bool contains(const std::vector<std::string>& lines, const std::string& line);
+
+/// A table of a run matrix: an example of the program directory, or a text of the test's own.
+struct TableCase {
+    const char* name;
+    const char* file; ///< an example of the program directory, or null for `text`
+    const char* text;
+    const char* flipFlop; ///< empty for a function table
+};
+
+std::string tableText(const TableCase& c);
+
+} // namespace pipelinerun

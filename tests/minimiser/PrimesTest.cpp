@@ -210,9 +210,9 @@ TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
 namespace {
 
 /// The covering search without its branch and bound (greedy covers and the local searches
-/// alone) still reaches the minimum that an unbounded branch and bound proves, on symmetric
-/// functions, whose covering problems are cyclic.
-TEST(PrimesTest, LocalSearchesReachTheProvenMinimum) {
+/// alone) still reaches the size that the branch and bound finds with a hundred times its usual
+/// work, on symmetric functions, whose covering problems are cyclic.
+TEST(PrimesTest, LocalSearchesMatchTheBranchAndBound) {
     struct Case {
         int n, low, high;
     };

@@ -580,6 +580,11 @@ Circuit buildCircuit(const std::string& asc, const std::string& libraryText) {
         }
         return false;
     };
+    auto sheetHasPort = [&](const std::string& name) {
+        return std::any_of(sheet.ports.begin(), sheet.ports.end(), [&](const Port& p) {
+            return p.input && (p.name == name || p.name == "n" + name);
+        });
+    };
     for (std::size_t s = 0; s < count; ++s) {
         const Symbol& sym = sheet.symbols[s];
         const bool flipFlop = sym.function == Function::FlipFlop;
@@ -587,7 +592,13 @@ Circuit buildCircuit(const std::string& asc, const std::string& libraryText) {
         for (int k = 0; k < 6; ++k) {
             if (!sym.part->inputs[k].present) continue;
             const std::string pin = sym.label() + " input " + std::to_string(k + 1) + " at " + pointText(sym.in[k]);
-            const bool required = !flipFlop || k == 0 || k == 2 || (k == 1 && twoData);
+            // A control pin may stay open only when the sheet has no port for it.
+            bool required = !flipFlop || k == 0 || k == 2 || (k == 1 && twoData);
+            if (flipFlop && k >= 3) {
+                required = sheetHasPort(kControlNames[k - 2]);
+            } else if (flipFlop && k == 1 && !twoData) {
+                required = sheetHasPort("SCIN");
+            }
             if (!nets.connected(sym.in[k])) {
                 if (required) c.faults.push_back(pin + " is on no wire");
                 continue;
@@ -599,10 +610,16 @@ Circuit buildCircuit(const std::string& asc, const std::string& libraryText) {
                 if (!hasFlag(net, name)) c.faults.push_back(pin + " is not on the port " + name);
             }
             if (flipFlop && k == 1 && !twoData && driverCount(net) == 1) {
+                // The scan path is a shift register: SCIN, then each flip-flop's Q into the next.
                 const Driver& d = c.drivers[net][0];
-                const bool scan = (d.kind == Driver::InputPort && sheet.ports[d.index].name == "SCIN") ||
-                                  d.kind == Driver::FlipFlopQ;
-                if (!scan) c.faults.push_back(pin + " (scan input) is driven by " + d.label);
+                const std::size_t f = static_cast<std::size_t>(
+                    std::find(c.flipFlops.begin(), c.flipFlops.end(), s) - c.flipFlops.begin());
+                const bool scan = f == 0 ? d.kind == Driver::InputPort && sheet.ports[d.index].name == "SCIN"
+                                         : d.kind == Driver::FlipFlopQ && d.index + 1 == f;
+                if (!scan) {
+                    c.faults.push_back(pin + " (scan input) is driven by " + d.label + ", not by " +
+                                       (f == 0 ? std::string("SCIN") : sheet.symbols[c.flipFlops[f - 1]].label() + " Q"));
+                }
             }
         }
     }

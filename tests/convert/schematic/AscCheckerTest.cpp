@@ -17,7 +17,7 @@ const char* const kLibrary = "LIBRARY TINY\r\n"
                              "OR2   or2   0 1  0 2  * *  * *  * *  * *  4 1  * *  4 3  0 0  0 0\r\n"
                              "BUF   buf   0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n"
                              "INV   inv   0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n"
-                             "DFF   dff   0 6  * *  0 4  0 3  0 2  * *  4 6  4 1  4 7  0 0  0 0\r\n"
+                             "DFF   dff   0 6  0 5  0 4  0 3  0 2  * *  4 6  4 1  4 7  0 0  0 0\r\n"
                              "\" end\r\n";
 
 // F = A B + C. The AND gate's output route crosses C's route at (288,192) without a joint.
@@ -136,6 +136,8 @@ const SheetCase kToggleCases[] = {
     {"register_output_wrong", "", "WIRE 224 384 240 384\r\nWIRE 256 384 240 384\r\nFLAG 256 384 Q0\r\n"
                                   "IOPIN 256 384 Out\r\n",
      "output port Q0 is 1 on combination 0, the state Q0 is 0"},
+    {"scan_input_from_its_own_q", "", "WIRE 336 304 336 320\r\nWIRE 336 320 400 320\r\n",
+     "I2 (dff) input 2 at (400,320) (scan input) is driven by I2 (dff) Q, not by SCIN"},
     {"scan_out_right", "", "WIRE 320 304 304 304\r\nWIRE 288 304 304 304\r\nFLAG 288 304 SCOUT\r\n"
                            "IOPIN 288 304 Out\r\n", ""},
 };

@@ -1,0 +1,231 @@
+// Whole schematic runs, each drawing checked by the independent sheet check: the pipeline from
+// the table file to the .asc with the real minimiser, for function tables and state machines of
+// every flip-flop type, under every gate-input limit, with and without the options that change
+// the drawing.
+#include "gui/RegisterTools.h"
+#include "host/Dos.h"
+#include "host/IORedirect.h"
+#include "tests/convert/schematic/AscChecker.h"
+#include "tests/support/TableOracle.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using Lines = std::vector<std::string>;
+
+/// The sample library's geometry under another limit line.
+std::string underLimit(std::string library, int limit) {
+    const std::size_t at = library.find("\r\n4\r\n");
+    if (at == std::string::npos) {
+        throw std::runtime_error("the sample library's limit line has moved");
+    }
+    return library.replace(at + 2, 1, std::to_string(limit));
+}
+
+/// The tool directory: the minimiser and both sample libraries, each also under every limit
+/// 2..6 (G2 .. G6 and S2 .. S6); removed when the test program ends.
+class ToolDir {
+public:
+    ToolDir() {
+        std::string pattern = (fs::temp_directory_path() / "tavrolo-drawing-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create the tool directory");
+        }
+        path_ = pattern;
+        const std::string programs = testsupport::programDir();
+        fs::create_symlink(programs + "/brevoxil.exe", path_ + "/brevoxil.exe");
+        for (const char* sample : {"GENERICS", "SCANGEN"}) {
+            const std::string text = readFile(programs + "/" + sample + ".LIB");
+            for (int limit = 2; limit <= 6; ++limit) {
+                testsupport::writeFile(path_ + "/" + sample[0] + std::to_string(limit) + ".lib",
+                                       underLimit(text, limit));
+            }
+        }
+    }
+    ~ToolDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ToolDir(const ToolDir&) = delete;
+    ToolDir& operator=(const ToolDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& toolDir() {
+    static const ToolDir dir;
+    return dir.path();
+}
+
+Lines runInProcess(const std::string& commandLine) {
+    gui::registerTools();
+    host::SetSelectCoverHandler([] { return std::string("-"); });
+    host::SetAskLineHandler([] { return std::string(); });
+    testsupport::FakeClock clock(host::LocalTime{}, 100);
+    host::VectorLines memo;
+    {
+        host::OutputRedirect redirect(memo);
+        host::RunTool(toolDir() + "/tavrolo", commandLine);
+    }
+    return memo.lines;
+}
+
+/// X is a product of six literals or of two (three levels of gates under the limit 2), Y a sum
+/// of six one-literal terms, one of them complemented.
+std::string literalsTable() {
+    std::string text = "TABLE lits\r\nINPUT A B C D E F\r\nOUTPUT X Y\r\n";
+    for (int m = 0; m < 64; ++m) {
+        auto bit = [m](int k) { return (m >> (5 - k)) & 1; };
+        const bool x = m == 63 || (bit(0) == 0 && bit(1) == 0);
+        const bool y = bit(0) || bit(1) || bit(2) || bit(3) || bit(4) || !bit(5);
+        for (int k = 0; k < 6; ++k) {
+            text += bit(k) ? " 1" : " 0";
+        }
+        text += std::string(" |") + (x ? " 1" : " 0") + (y ? " 1" : " 0") + "\r\n";
+    }
+    return text + "END\r\n";
+}
+
+const char* const kMixedTable = R"(TABLE mixed
+INPUT A B C D
+OUTPUT ONE ZERO NB F G
+" constants, a lone complemented literal, and two outputs sharing terms
+  0 0 0 0 | 1 0 1 0 1
+  0 0 0 1 | 1 0 1 1 1
+  0 0 1 0 | 1 0 1 0 0
+  0 0 1 1 | 1 0 1 1 1
+  0 1 0 0 | 1 0 0 0 0
+  0 1 0 1 | 1 0 0 1 0
+  0 1 1 0 | 1 0 0 1 1
+  0 1 1 1 | 1 0 0 1 1
+  1 0 0 0 | 1 0 1 0 1
+  1 0 0 1 | 1 0 1 0 1
+  1 0 1 0 | 1 0 1 0 0
+  1 0 1 1 | 1 0 1 1 0
+  1 1 - 0 | 1 0 0 1 1
+  1 1 - 1 | 1 0 0 - 0
+END
+)";
+
+struct TableCase {
+    const char* name;
+    const char* file; ///< an example of the program directory, or null for `text`
+    const char* text; ///< null with `file` null: the table of many literals
+    const char* flipFlop; ///< empty for a function table
+};
+
+std::string tableText(const TableCase& c) {
+    if (c.file) return readFile(testsupport::programDir() + "/examples/" + c.file);
+    return c.text ? c.text : literalsTable();
+}
+
+/// Runs one command on the table in a fresh directory; what the sheet check finds in the drawing.
+std::string drawnMismatches(const std::string& text, const std::string& command,
+                            const std::string& library, const testsupport::OracleTable& table,
+                            std::string* sheet = nullptr) {
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", text);
+    const Lines console = runInProcess(command);
+    if (!testsupport::exists("t.asc")) {
+        return "no drawing: " + testing::PrintToString(console);
+    }
+    const std::string asc = readFile("t.asc");
+    if (sheet) *sheet = asc;
+    return asccheck::drawingMismatches(asc, readFile(toolDir() + "/" + library + ".lib"), table);
+}
+
+class SchematicDrawing : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(SchematicDrawing, EveryDrawingComputesTheTable) {
+    const TableCase& c = GetParam();
+    const std::string text = tableText(c);
+    const std::string flipFlop = *c.flipFlop ? c.flipFlop : "D";
+    const bool stateMachine = *c.flipFlop != 0;
+    const testsupport::OracleTable table = testsupport::parseOracleTable(text, flipFlop);
+    const char* modes[] = {"", "/O", "/P", "/P /O", "/S", "/S /P"};
+    int run = 0;
+    // Each limit with half of the modes in each library, the other half in the other one.
+    for (const int family : {0, 1}) {
+        for (int limit = 2; limit <= 6; ++limit) {
+            for (int j = 0; j < 3; ++j) {
+                const char* mode = modes[(limit + 3 * family + j) % 6];
+                ++run;
+                const bool inv = run % 2 == 0;
+                const bool registerOutputs = stateMachine && run % 3 != 0;
+                const std::string library = (family ? "S" : "G") + std::to_string(limit);
+                const std::string command = std::string(mode) + (*mode ? " " : "") +
+                                            (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
+                                            "/D" + library + " t.tbl" +
+                                            (stateMachine ? " " + flipFlop : "");
+                SCOPED_TRACE(command);
+                EXPECT_EQ(drawnMismatches(text, command, library, table), "");
+            }
+        }
+    }
+}
+
+const TableCase kTables[] = {
+    {"bcd", "comb_dontcare.tbl", nullptr, ""},
+    {"literals", nullptr, nullptr, ""},
+    {"mixed", nullptr, kMixedTable, ""},
+    {"counter_D", "counter_d.tbl", nullptr, "D"},
+    {"counter_T", "counter_d.tbl", nullptr, "T"},
+    {"counter_JK", "counter_d.tbl", nullptr, "JK"},
+    {"counter_SR", "counter_d.tbl", nullptr, "SR"},
+    {"handshake_SR", "handshake_sr.tbl", nullptr, "SR"},
+    {"detect_JK", "moore_jk.tbl", nullptr, "JK"},
+    {"graycount_T", "updown_t.tbl", nullptr, "T"},
+    {"graycount_D", "updown_t.tbl", nullptr, "D"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, SchematicDrawing, ::testing::ValuesIn(kTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The check is sharp on real drawings too: every gate drawn with the opposite polarity (AND for
+// NAND, OR for NOR, buffer for inverter and back) makes the drawing disagree with the table.
+TEST(SchematicDrawingRuns, EveryGateOfTheOppositePolarityIsFound) {
+    const std::string text = readFile(testsupport::programDir() + "/examples/counter_d.tbl");
+    const char* const swaps[][2] = {{"nand", "and"}, {"and", "nand"}, {"nor", "or"},
+                                    {"or", "nor"},   {"inv", "buf"},  {"buf", "inv"}};
+    for (const char* command : {"/I /DG2 t.tbl JK", "/P /DS3 t.tbl D"}) {
+        SCOPED_TRACE(command);
+        const std::string flipFlop = std::string(command).substr(std::string(command).rfind(' ') + 1);
+        const std::string library = std::string(command).substr(std::string(command).find("/D") + 2, 2);
+        const testsupport::OracleTable table = testsupport::parseOracleTable(text, flipFlop);
+        std::string sheet;
+        ASSERT_EQ(drawnMismatches(text, command, library, table, &sheet), "");
+        const std::string lib = readFile(toolDir() + "/" + library + ".lib");
+        int gates = 0;
+        for (std::size_t at = sheet.find("SYMBOL "); at != std::string::npos;
+             at = sheet.find("SYMBOL ", at + 1)) {
+            for (const auto& swap : swaps) {
+                const std::string from = std::string("SYMBOL ") + swap[0];
+                if (sheet.compare(at, from.size(), from) != 0 ||
+                    std::isalpha(static_cast<unsigned char>(sheet[at + from.size()]))) {
+                    continue;
+                }
+                ++gates;
+                std::string changed = sheet;
+                changed.replace(at, from.size(), std::string("SYMBOL ") + swap[1]);
+                EXPECT_NE(asccheck::drawingMismatches(changed, lib, table), "")
+                    << sheet.substr(at, sheet.find('\r', at) - at);
+                break;
+            }
+        }
+        EXPECT_GT(gates, 5);
+    }
+}
+
+} // namespace

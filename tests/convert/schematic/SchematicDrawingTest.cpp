@@ -2,9 +2,7 @@
 // the table file to the .asc with the real minimiser, for function tables and state machines of
 // every flip-flop type, under every gate-input limit, with and without the options that change
 // the drawing.
-#include "gui/RegisterTools.h"
-#include "host/Dos.h"
-#include "host/IORedirect.h"
+#include "tests/convert/gates/PipelineRun.h"
 #include "tests/convert/schematic/AscChecker.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
@@ -13,13 +11,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::readFile;
 using Lines = std::vector<std::string>;
 
@@ -32,54 +28,19 @@ std::string underLimit(std::string library, int limit) {
     return library.replace(at + 2, 1, std::to_string(limit));
 }
 
-/// The tool directory: the minimiser and both sample libraries, each also under every limit
-/// 2..6 (G2 .. G6 and S2 .. S6); removed when the test program ends.
-class ToolDir {
-public:
-    ToolDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavrolo-drawing-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create the tool directory");
-        }
-        path_ = pattern;
-        const std::string programs = testsupport::programDir();
-        fs::create_symlink(programs + "/brevoxil.exe", path_ + "/brevoxil.exe");
+/// The tool directory: the minimiser and both sample libraries, each under every limit 2..6
+/// (G2 .. G6 and S2 .. S6).
+const std::string& toolDir() {
+    static const pipelinerun::ToolDir dir([](const std::string& path) {
         for (const char* sample : {"GENERICS", "SCANGEN"}) {
-            const std::string text = readFile(programs + "/" + sample + ".LIB");
+            const std::string text = readFile(testsupport::programDir() + "/" + sample + ".LIB");
             for (int limit = 2; limit <= 6; ++limit) {
-                testsupport::writeFile(path_ + "/" + sample[0] + std::to_string(limit) + ".lib",
+                testsupport::writeFile(path + "/" + sample[0] + std::to_string(limit) + ".lib",
                                        underLimit(text, limit));
             }
         }
-    }
-    ~ToolDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ToolDir(const ToolDir&) = delete;
-    ToolDir& operator=(const ToolDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-const std::string& toolDir() {
-    static const ToolDir dir;
+    });
     return dir.path();
-}
-
-Lines runInProcess(const std::string& commandLine) {
-    gui::registerTools();
-    host::SetSelectCoverHandler([] { return std::string("-"); });
-    host::SetAskLineHandler([] { return std::string(); });
-    testsupport::FakeClock clock(host::LocalTime{}, 100);
-    host::VectorLines memo;
-    {
-        host::OutputRedirect redirect(memo);
-        host::RunTool(toolDir() + "/tavrolo", commandLine);
-    }
-    return memo.lines;
 }
 
 /// X is a product of six literals or of two (three levels of gates under the limit 2), Y a sum
@@ -119,25 +80,13 @@ OUTPUT ONE ZERO NB F G
 END
 )";
 
-struct TableCase {
-    const char* name;
-    const char* file; ///< an example of the program directory, or null for `text`
-    const char* text; ///< null with `file` null: the table of many literals
-    const char* flipFlop; ///< empty for a function table
-};
-
-std::string tableText(const TableCase& c) {
-    if (c.file) return readFile(testsupport::programDir() + "/examples/" + c.file);
-    return c.text ? c.text : literalsTable();
-}
-
 /// Runs one command on the table in a fresh directory; what the sheet check finds in the drawing.
 std::string drawnMismatches(const std::string& text, const std::string& command,
                             const std::string& library, const testsupport::OracleTable& table,
                             std::string* sheet = nullptr) {
     testsupport::TempDir dir;
     testsupport::writeFile("t.tbl", text);
-    const Lines console = runInProcess(command);
+    const Lines console = pipelinerun::runInProcess(toolDir(), command);
     if (!testsupport::exists("t.asc")) {
         return "no drawing: " + testing::PrintToString(console);
     }
@@ -146,11 +95,13 @@ std::string drawnMismatches(const std::string& text, const std::string& command,
     return asccheck::drawingMismatches(asc, readFile(toolDir() + "/" + library + ".lib"), table);
 }
 
+using pipelinerun::TableCase;
+
 class SchematicDrawing : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(SchematicDrawing, EveryDrawingComputesTheTable) {
     const TableCase& c = GetParam();
-    const std::string text = tableText(c);
+    const std::string text = pipelinerun::tableText(c);
     const std::string flipFlop = *c.flipFlop ? c.flipFlop : "D";
     const bool stateMachine = *c.flipFlop != 0;
     const testsupport::OracleTable table = testsupport::parseOracleTable(text, flipFlop);
@@ -176,9 +127,11 @@ TEST_P(SchematicDrawing, EveryDrawingComputesTheTable) {
     }
 }
 
+const std::string kLiteralsTable = literalsTable();
+
 const TableCase kTables[] = {
     {"bcd", "comb_dontcare.tbl", nullptr, ""},
-    {"literals", nullptr, nullptr, ""},
+    {"literals", nullptr, kLiteralsTable.c_str(), ""},
     {"mixed", nullptr, kMixedTable, ""},
     {"counter_D", "counter_d.tbl", nullptr, "D"},
     {"counter_T", "counter_d.tbl", nullptr, "T"},

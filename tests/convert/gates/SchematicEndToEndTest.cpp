@@ -5,7 +5,7 @@
 #include "import/SchematicText.h"
 #include "import/SymbolText.h"
 #include "tests/convert/gates/PipelineRun.h"
-#include "tests/convert/gates/SchematicChecker.h"
+#include "tests/convert/schematic/AscChecker.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
@@ -177,7 +177,7 @@ TEST_P(SchematicMatrix, EverySchematicRealisesTheTable) {
                 EXPECT_FALSE(symbolCheck.fault) << symbolCheck.fault->what << ": "
                                                 << symbolCheck.fault->line;
                 const testsupport::OracleTable table = testsupport::parseOracleTable(text, flipFlop);
-                EXPECT_EQ(schematiccheck::checkSchematic(
+                EXPECT_EQ(asccheck::drawingMismatches(
                               sheet, readFile(toolDir() + "/" + library + ".lib"), table),
                           "");
                 EXPECT_FALSE(exists("t.sch"));

@@ -1,5 +1,7 @@
 #include "tests/convert/schematic/AscChecker.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -18,18 +20,7 @@ namespace {
 constexpr long kGrid = 16;
 constexpr std::size_t kFaultLimit = 12;
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
+using testsupport::splitLines;
 
 std::string upper(std::string s) {
     for (char& c : s) {

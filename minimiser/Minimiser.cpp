@@ -288,19 +288,31 @@ private:
             Word valid = w < inW() ? ~Word{0} : s.outMask(w - inW());
             freeParts[w] = ~raise[w] & ~lowered[w] & valid;
         }
-        std::vector<std::vector<int>> holders(static_cast<std::size_t>(W) * 64);
+        // One flat list: the holders of part i are holderList[start[i], start[i + 1]).
         const int activeCount = static_cast<int>(active.size());
+        const int partSlots = W * 64;
+        std::vector<int> start(partSlots + 1, 0);
         for (int k = 0; k < activeCount; ++k) {
             const Word* rc = off[active[k]];
             for (int w = 0; w < W; ++w)
                 for (Word m = rc[w] & freeParts[w]; m; m &= m - 1)
-                    holders[w * 64 + std::countr_zero(m)].push_back(k);
+                    ++start[w * 64 + std::countr_zero(m) + 1];
+        }
+        for (int i = 0; i < partSlots; ++i)
+            start[i + 1] += start[i];
+        std::vector<int> holderList(start[partSlots]);
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int k = 0; k < activeCount; ++k) {
+            const Word* rc = off[active[k]];
+            for (int w = 0; w < W; ++w)
+                for (Word m = rc[w] & freeParts[w]; m; m &= m - 1)
+                    holderList[fill[w * 64 + std::countr_zero(m)]++] = k;
         }
         std::vector<std::pair<int, int>> order; // (blocking count, bit index)
         for (int w = 0; w < W; ++w)
             for (Word m = freeParts[w]; m; m &= m - 1) {
                 int index = w * 64 + std::countr_zero(m);
-                order.emplace_back(static_cast<int>(holders[index].size()), index);
+                order.emplace_back(start[index + 1] - start[index], index);
             }
         std::sort(order.begin(), order.end());
         // Per active off cube, the parts (input variables, and the output part as one) where
@@ -322,7 +334,8 @@ private:
             const int low = b & ~1; // the variable's first bit
             joined.clear();
             bool ok = true;
-            for (int k : holders[index]) {
+            for (int h = start[index]; h < start[index + 1]; ++h) {
+                const int k = holderList[h];
                 const Word* rc = off[active[k]];
                 bool joins = input ? (((raise[w] & rc[w]) >> low) & 3) == 0 : outApart[k] != 0;
                 if (!joins)

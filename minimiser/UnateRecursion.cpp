@@ -16,23 +16,53 @@ struct Columns {
     int usedCount = 0;
 };
 
+/// Counts all 64 bit positions of a word at once: bit k of plane[p] is bit p of the count at
+/// position k, so adding a word is a ripple of carries instead of one increment per literal.
 Columns columns(const InputCover& f) {
     Columns c;
     int vars = f.n * kVarsPerWord;
     c.zeros.assign(vars, 0);
     c.ones.assign(vars, 0);
     c.used.assign(f.n, 0);
-    for (int i = 0; i < f.size(); ++i) {
-        const Word* cube = f[i];
+    const Word* data = f.data.data();
+    // Reading the counts out of the planes costs about as much as 16 cubes' literals, so small
+    // covers count literal by literal.
+    if (f.size() <= 16) {
+        for (std::size_t at = 0; at < f.data.size(); at += f.n) {
+            for (int w = 0; w < f.n; ++w) {
+                Word x = data[at + w];
+                Word z = x & ~(x >> 1) & kLowBits;
+                Word o = (x >> 1) & ~x & kLowBits;
+                c.used[w] |= z | o;
+                for (; z; z &= z - 1)
+                    ++c.zeros[w * kVarsPerWord + std::countr_zero(z) / 2];
+                for (; o; o &= o - 1)
+                    ++c.ones[w * kVarsPerWord + std::countr_zero(o) / 2];
+            }
+        }
+    } else {
+        const int planes = std::bit_width(static_cast<unsigned>(f.size()));
         for (int w = 0; w < f.n; ++w) {
-            Word x = cube[w];
-            Word z = x & ~(x >> 1) & kLowBits;
-            Word o = (x >> 1) & ~x & kLowBits;
-            c.used[w] |= z | o;
-            for (; z; z &= z - 1)
-                ++c.zeros[w * kVarsPerWord + std::countr_zero(z) / 2];
-            for (; o; o &= o - 1)
-                ++c.ones[w * kVarsPerWord + std::countr_zero(o) / 2];
+            Word plane[33] = {};
+            Word used = 0;
+            for (std::size_t at = w; at < f.data.size(); at += f.n) {
+                Word x = data[at];
+                Word z = x & ~(x >> 1) & kLowBits;
+                Word o = (x >> 1) & ~x & kLowBits;
+                used |= z | o;
+                for (Word add = z | (o << 1), *p = plane; add; ++p) {
+                    Word carry = *p & add;
+                    *p ^= add;
+                    add = carry;
+                }
+            }
+            c.used[w] = used;
+            for (int p = 0; p < planes; ++p) {
+                for (Word m = plane[p]; m; m &= m - 1) {
+                    int b = std::countr_zero(m);
+                    (b & 1 ? c.ones : c.zeros)[w * kVarsPerWord + b / 2] += 1 << p;
+                }
+            }
         }
     }
     for (Word u : c.used)

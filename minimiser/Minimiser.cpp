@@ -117,14 +117,16 @@ private:
     InputCover outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c) const {
         InputCover g;
         g.n = inW();
+        g.data.resize(cubes.size() * inW());
+        Word* out = g.data.data();
         for (const Word* d : cubes) {
             if (!testOutput(d + inW(), j))
                 continue;
-            std::size_t at = g.data.size();
-            g.add(d);
             for (int w = 0; w < inW(); ++w)
-                g.data[at + w] |= ~c[w];
+                out[w] = d[w] | ~c[w];
+            out += inW();
         }
+        g.data.resize(static_cast<std::size_t>(out - g.data.data()));
         return g;
     }
 

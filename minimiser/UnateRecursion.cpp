@@ -97,18 +97,21 @@ int splitVariable(const Columns& c, bool& binate) {
 InputCover cofactorVar(const InputCover& f, int v, int value) {
     InputCover r;
     r.n = f.n;
-    r.data.reserve(f.data.size());
+    // Written in place into a buffer of f's size, then cut: no growth checks per cube.
+    r.data.resize(f.data.size());
     int w = v / kVarsPerWord;
     Word bit = static_cast<Word>(value) << (2 * (v % kVarsPerWord));
     Word both = Word{3} << (2 * (v % kVarsPerWord));
+    Word* out = r.data.data();
     for (int i = 0; i < f.size(); ++i) {
         const Word* c = f[i];
         if (!(c[w] & bit))
             continue;
-        std::size_t at = r.data.size();
-        r.add(c);
-        r.data[at + w] |= both;
+        std::copy(c, c + f.n, out);
+        out[w] |= both;
+        out += f.n;
     }
+    r.data.resize(static_cast<std::size_t>(out - r.data.data()));
     return r;
 }
 
@@ -394,14 +397,16 @@ private:
 InputCover cofactorBy(const InputCover& f, const Word* p) {
     InputCover r;
     r.n = f.n;
+    r.data.resize(f.data.size());
+    Word* out = r.data.data();
     for (int i = 0; i < f.size(); ++i) {
         if (!inputsIntersect(f[i], p, f.n))
             continue;
-        std::size_t at = r.data.size();
-        r.add(f[i]);
         for (int w = 0; w < f.n; ++w)
-            r.data[at + w] |= ~p[w];
+            out[w] = f[i][w] | ~p[w];
+        out += f.n;
     }
+    r.data.resize(static_cast<std::size_t>(out - r.data.data()));
     return r;
 }
 

@@ -43,58 +43,9 @@ Lines runInProcess(const std::string& commandLine) {
 
 using pipelinerun::contains;
 
-const char* const kWideTable = R"(TABLE wide
-INPUT A B C D E
-OUTPUT PAR XO ALL
-" PAR is the parity of A to D (eight terms of four literals either way), XO is
-" (A xor B) and (C or D or E), ALL the product of all five inputs.
-  0 0 0 0 0  | 0 0 0
-  0 0 0 0 1  | 0 0 0
-  0 0 0 1 0  | 1 0 0
-  0 0 0 1 1  | 1 0 0
-  0 0 1 0 0  | 1 0 0
-  0 0 1 0 1  | 1 0 0
-  0 0 1 1 0  | 0 0 0
-  0 0 1 1 1  | 0 0 0
-  0 1 0 0 0  | 1 0 0
-  0 1 0 0 1  | 1 1 0
-  0 1 0 1 0  | 0 1 0
-  0 1 0 1 1  | 0 1 0
-  0 1 1 0 0  | 0 1 0
-  0 1 1 0 1  | 0 1 0
-  0 1 1 1 0  | 1 1 0
-  0 1 1 1 1  | 1 1 0
-  1 0 0 0 0  | 1 0 0
-  1 0 0 0 1  | 1 1 0
-  1 0 0 1 0  | 0 1 0
-  1 0 0 1 1  | 0 1 0
-  1 0 1 0 0  | 0 1 0
-  1 0 1 0 1  | 0 1 0
-  1 0 1 1 0  | 1 1 0
-  1 0 1 1 1  | 1 1 0
-  1 1 0 0 0  | 0 0 0
-  1 1 0 0 1  | 0 0 0
-  1 1 0 1 0  | 1 0 0
-  1 1 0 1 1  | 1 0 0
-  1 1 1 0 0  | 1 0 0
-  1 1 1 0 1  | 1 0 0
-  1 1 1 1 0  | 0 0 0
-  1 1 1 1 1  | 0 0 1
-END
-)";
-
-const char* const kConstantTable = R"(TABLE consts
-INPUT A B C
-OUTPUT ONE ZERO F NB
-" ONE and ZERO are constant, C is never used, NB is a single complemented literal.
-  0 0 - | 1 0 0 1
-  0 1 - | 1 0 0 0
-  1 0 - | 1 0 0 1
-  1 1 - | 1 0 1 0
-END
-)";
-
 using pipelinerun::TableCase;
+using pipelinerun::kConstantTable;
+using pipelinerun::kWideTable;
 using pipelinerun::tableText;
 
 class NetlistMatrix : public ::testing::TestWithParam<TableCase> {};

@@ -50,4 +50,55 @@ std::string tableText(const TableCase& c) {
                   : c.text;
 }
 
+const char* const kWideTable = R"(TABLE wide
+INPUT A B C D E
+OUTPUT PAR XO ALL
+" PAR is the parity of A to D (eight terms of four literals either way), XO is
+" (A xor B) and (C or D or E), ALL the product of all five inputs.
+  0 0 0 0 0  | 0 0 0
+  0 0 0 0 1  | 0 0 0
+  0 0 0 1 0  | 1 0 0
+  0 0 0 1 1  | 1 0 0
+  0 0 1 0 0  | 1 0 0
+  0 0 1 0 1  | 1 0 0
+  0 0 1 1 0  | 0 0 0
+  0 0 1 1 1  | 0 0 0
+  0 1 0 0 0  | 1 0 0
+  0 1 0 0 1  | 1 1 0
+  0 1 0 1 0  | 0 1 0
+  0 1 0 1 1  | 0 1 0
+  0 1 1 0 0  | 0 1 0
+  0 1 1 0 1  | 0 1 0
+  0 1 1 1 0  | 1 1 0
+  0 1 1 1 1  | 1 1 0
+  1 0 0 0 0  | 1 0 0
+  1 0 0 0 1  | 1 1 0
+  1 0 0 1 0  | 0 1 0
+  1 0 0 1 1  | 0 1 0
+  1 0 1 0 0  | 0 1 0
+  1 0 1 0 1  | 0 1 0
+  1 0 1 1 0  | 1 1 0
+  1 0 1 1 1  | 1 1 0
+  1 1 0 0 0  | 0 0 0
+  1 1 0 0 1  | 0 0 0
+  1 1 0 1 0  | 1 0 0
+  1 1 0 1 1  | 1 0 0
+  1 1 1 0 0  | 1 0 0
+  1 1 1 0 1  | 1 0 0
+  1 1 1 1 0  | 0 0 0
+  1 1 1 1 1  | 0 0 1
+END
+)";
+
+const char* const kConstantTable = R"(TABLE consts
+INPUT A B C
+OUTPUT ONE ZERO F NB
+" ONE and ZERO are constant, C is never used, NB is a single complemented literal.
+  0 0 - | 1 0 0 1
+  0 1 - | 1 0 0 0
+  1 0 - | 1 0 0 1
+  1 1 - | 1 0 1 0
+END
+)";
+
 } // namespace pipelinerun

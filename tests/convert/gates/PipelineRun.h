@@ -37,4 +37,9 @@ struct TableCase {
 
 std::string tableText(const TableCase& c);
 
+/// Tables that both gate converters' run matrices draw: wide gates on every level, and constant,
+/// unused and single-literal outputs.
+extern const char* const kWideTable;
+extern const char* const kConstantTable;
+
 } // namespace pipelinerun

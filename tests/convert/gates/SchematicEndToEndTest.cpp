@@ -56,32 +56,6 @@ Lines runInProcess(const std::string& commandLine) {
 
 using pipelinerun::contains;
 
-const char* const kWideTable = R"(TABLE wide
-INPUT A B C D E
-OUTPUT PAR XO ALL
-" PAR is the parity of A to D, XO is (A xor B) and (C or D or E), ALL the product of all five.
-  0 0 0 0 - | 0 0 0
-  0 0 0 1 - | 1 0 0
-  0 0 1 0 - | 1 0 0
-  0 0 1 1 - | 0 0 0
-  0 1 0 0 0 | 1 0 0
-  0 1 0 0 1 | 1 1 0
-  0 1 0 1 - | 0 1 0
-  0 1 1 0 - | 0 1 0
-  0 1 1 1 - | 1 1 0
-  1 0 0 0 0 | 1 0 0
-  1 0 0 0 1 | 1 1 0
-  1 0 0 1 - | 0 1 0
-  1 0 1 0 - | 0 1 0
-  1 0 1 1 - | 1 1 0
-  1 1 0 0 - | 0 0 0
-  1 1 0 1 - | 1 0 0
-  1 1 1 0 - | 1 0 0
-  1 1 1 1 0 | 0 0 0
-  1 1 1 1 1 | 0 0 1
-END
-)";
-
 const char* const kParityTable = R"(TABLE parity
 INPUT A B C D E
 OUTPUT PAR
@@ -121,17 +95,9 @@ OUTPUT PAR
 END
 )";
 
-const char* const kConstantTable = R"(TABLE consts
-INPUT A B C
-OUTPUT ONE ZERO F NB
-  0 0 - | 1 0 0 1
-  0 1 - | 1 0 0 0
-  1 0 - | 1 0 0 1
-  1 1 - | 1 0 1 0
-END
-)";
-
 using pipelinerun::TableCase;
+using pipelinerun::kConstantTable;
+using pipelinerun::kWideTable;
 using pipelinerun::tableText;
 
 class SchematicMatrix : public ::testing::TestWithParam<TableCase> {};

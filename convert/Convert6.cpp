@@ -19,8 +19,6 @@ constexpr int kNameWidth = 14;
 constexpr const char* kContinuation = "    ";
 /// Entries -1 and 0 of a table without state variables: a name no signal can match by chance.
 const std::string kNoFlipFlops(20, '?');
-/// The expander skips it in front of a table; the '#' lines after it must not be lost.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Convert6Module {
     MinimizedResult model;
@@ -403,8 +401,8 @@ void ReadAbelPinData(MinimizedResult& model, AbelDeviceData& data) {
     bool atStart = true;
     while (!tableFile.eof()) {
         std::string line = upperWhole(tableFile.readWholeLine());
-        if (atStart && line.starts_with(kByteOrderMark)) {
-            line.erase(0, kByteOrderMark.size());
+        if (atStart) {
+            host::DropByteOrderMark(line);
         }
         atStart = false;
         const std::string first = lineWords(line)[0];

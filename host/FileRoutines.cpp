@@ -64,6 +64,13 @@ void EraseTempFile(TextFile& file, std::string_view name) {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|'; }
 
+void DropByteOrderMark(std::string& firstLine) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (firstLine.starts_with(kByteOrderMark)) {
+        firstLine.erase(0, kByteOrderMark.size());
+    }
+}
+
 std::string Tokenizer::FirstToken(std::string_view line) {
     ScanPos = 1;
     return NextToken(line);

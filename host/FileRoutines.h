@@ -19,6 +19,10 @@ void EraseTempFile(TextFile& file, std::string_view name);
 /// Blank, tab, ',', ';' and '|'.
 bool isSeparator(char c);
 
+/// Removes the UTF-8 byte-order mark that some editors put in front of a table file's first
+/// line; it is no part of the table, and every reader of the table must agree on that.
+void DropByteOrderMark(std::string& firstLine);
+
 /// A tool's scan over one line. Each tool keeps its own.
 class Tokenizer {
 public:

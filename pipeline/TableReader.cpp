@@ -1,6 +1,7 @@
 #include "pipeline/TableReader.h"
 
 #include "host/Dos.h"
+#include "host/FileRoutines.h"
 #include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
 #include "pipeline/StateCodes.h"
@@ -13,8 +14,6 @@ namespace pipeline {
 namespace {
 
 enum class LineKind { Empty, Comment, Data };
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 /// Thrown inside the reader to stop at a fault; never leaves it.
 struct Stop {};
@@ -31,9 +30,8 @@ private:
         // The whole line, so that a cut that loses part of a table can be told from one that
         // only loses blanks or a comment.
         std::string whole = in_.readWholeLine();
-        // Editors that save UTF-8 may put a byte-order mark in front; it is no part of the table.
-        if (atStart_ && whole.starts_with(kByteOrderMark)) {
-            whole.erase(0, kByteOrderMark.size());
+        if (atStart_) {
+            host::DropByteOrderMark(whole);
         }
         atStart_ = false;
         line_ = host::cutShort(whole);

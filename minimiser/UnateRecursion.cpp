@@ -9,70 +9,113 @@ namespace {
 
 constexpr Word kAll = ~Word{0};
 
+/// Covers of the recursions live on one stack: each level writes its cofactors above its
+/// own cover and gives the space back when it returns, so the recursions allocate only
+/// when the stack grows past its largest size so far. Covers are addressed by offset, since
+/// growing the stack moves them.
+class CoverStack {
+public:
+    Word* at(std::size_t offset) { return words.data() + offset; }
+    std::size_t push(std::size_t count) {
+        std::size_t offset = top;
+        top += count;
+        if (words.size() < top)
+            words.resize(std::max(top, 2 * words.size()));
+        return offset;
+    }
+    std::size_t top = 0;
+
+private:
+    std::vector<Word> words;
+};
+
+thread_local CoverStack stack;
+
+/// Gives back, on every way out of a level, what the level pushed.
+struct StackMark {
+    std::size_t saved = stack.top;
+    ~StackMark() { stack.top = saved; }
+};
+
+/// Puts a copy of f on the stack and returns its offset.
+std::size_t pushCopy(const InputCover& f) {
+    std::size_t at = stack.push(f.data.size());
+    std::copy(f.data.begin(), f.data.end(), stack.at(at));
+    return at;
+}
+
 /// Literal statistics of a cover.
 struct Columns {
-    std::vector<int> zeros, ones; // per variable
-    std::vector<Word> used;       // low bit of every variable with a literal
+    std::vector<int> count; // per variable v: cubes with the literal 0 at 2v, with 1 at 2v + 1
+    std::vector<Word> used; // low bit of every variable with a literal
     int usedCount = 0;
 };
 
-/// Counts all 64 bit positions of a word at once: bit k of plane[p] is bit p of the count at
-/// position k, so adding a word is a ripple of carries instead of one increment per literal.
-Columns columns(const InputCover& f) {
-    Columns c;
-    int vars = f.n * kVarsPerWord;
-    c.zeros.assign(vars, 0);
-    c.ones.assign(vars, 0);
-    c.used.assign(f.n, 0);
-    const Word* data = f.data.data();
-    // Reading the counts out of the planes costs about as much as 16 cubes' literals, so small
-    // covers count literal by literal.
-    if (f.size() <= 16) {
-        for (std::size_t at = 0; at < f.data.size(); at += f.n) {
-            for (int w = 0; w < f.n; ++w) {
-                Word x = data[at + w];
-                Word z = x & ~(x >> 1) & kLowBits;
-                Word o = (x >> 1) & ~x & kLowBits;
-                c.used[w] |= z | o;
-                for (; z; z &= z - 1)
-                    ++c.zeros[w * kVarsPerWord + std::countr_zero(z) / 2];
-                for (; o; o &= o - 1)
-                    ++c.ones[w * kVarsPerWord + std::countr_zero(o) / 2];
-            }
-        }
-    } else {
-        const int planes = std::bit_width(static_cast<unsigned>(f.size()));
-        for (int w = 0; w < f.n; ++w) {
-            Word plane[33] = {};
-            Word used = 0;
-            for (std::size_t at = w; at < f.data.size(); at += f.n) {
-                Word x = data[at];
-                Word z = x & ~(x >> 1) & kLowBits;
-                Word o = (x >> 1) & ~x & kLowBits;
-                used |= z | o;
-                for (Word add = z | (o << 1), *p = plane; add; ++p) {
-                    Word carry = *p & add;
-                    *p ^= add;
-                    add = carry;
-                }
-            }
-            c.used[w] = used;
-            for (int p = 0; p < planes; ++p) {
-                for (Word m = plane[p]; m; m &= m - 1) {
-                    int b = std::countr_zero(m);
-                    (b & 1 ? c.ones : c.zeros)[w * kVarsPerWord + b / 2] += 1 << p;
-                }
-            }
-        }
-    }
-    for (Word u : c.used)
-        c.usedCount += std::popcount(u);
-    return c;
+thread_local Columns splitColumns;
+
+/// Bit 2v of the result: v is 0 in x; bit 2v + 1: v is 1 in x.
+inline Word literalBits(Word x) {
+    Word dc = x & (x >> 1) & kLowBits;
+    return x ^ (dc | (dc << 1));
 }
 
-bool hasUniversal(const InputCover& f) {
-    for (int i = 0; i < f.size(); ++i)
-        if (isUniversal(f[i], f.n))
+/// Counts all 64 bit positions of a word at once in nibble lanes (four interleaved sets of
+/// sixteen), which go to byte lanes every 15 cubes and to the counts every 255: no branch
+/// and no increment per literal.
+void columns(const Word* f, int size, int n, Columns& c) {
+    c.count.assign(static_cast<std::size_t>(n) * 2 * kVarsPerWord, 0);
+    c.used.assign(n, 0);
+    c.usedCount = 0;
+    constexpr Word kNibble = 0x1111111111111111ULL;
+    constexpr Word kByte = 0x0F0F0F0F0F0F0F0FULL;
+    for (int w = 0; w < n; ++w) {
+        int* count = c.count.data() + static_cast<std::size_t>(w) * 64;
+        Word nibbles[4] = {}, bytes[8] = {};
+        int inNibbles = 0, inBytes = 0;
+        Word any = 0;
+        auto toCounts = [&]() {
+            for (int i = 0; i < 8; ++i) {
+                // bytes[2k] holds bit positions 8m + k, bytes[2k + 1] positions 8m + 4 + k.
+                int first = (i & 1) * 4 + i / 2;
+                for (int m = 0; m < 8; ++m)
+                    count[8 * m + first] += static_cast<int>((bytes[i] >> (8 * m)) & 0xFF);
+                bytes[i] = 0;
+            }
+            inBytes = 0;
+        };
+        auto toBytes = [&]() {
+            for (int k = 0; k < 4; ++k) {
+                bytes[2 * k] += nibbles[k] & kByte;
+                bytes[2 * k + 1] += (nibbles[k] >> 4) & kByte;
+                nibbles[k] = 0;
+            }
+            inNibbles = 0;
+            if (++inBytes == 17)
+                toCounts();
+        };
+        const Word* x = f + w;
+        for (int i = 0; i < size; ++i, x += n) {
+            Word add = literalBits(*x);
+            any |= add;
+            nibbles[0] += add & kNibble;
+            nibbles[1] += (add >> 1) & kNibble;
+            nibbles[2] += (add >> 2) & kNibble;
+            nibbles[3] += (add >> 3) & kNibble;
+            if (++inNibbles == 15)
+                toBytes();
+        }
+        if (inNibbles)
+            toBytes();
+        if (inBytes)
+            toCounts();
+        c.used[w] = (any | (any >> 1)) & kLowBits;
+        c.usedCount += std::popcount(c.used[w]);
+    }
+}
+
+bool hasUniversal(const Word* f, int size, int n) {
+    for (int i = 0; i < size; ++i)
+        if (isUniversal(f + static_cast<std::size_t>(i) * n, n))
             return true;
     return false;
 }
@@ -80,57 +123,53 @@ bool hasUniversal(const InputCover& f) {
 /// The splitting variable: most binate, else the one with most literals; -1 if none.
 int splitVariable(const Columns& c, bool& binate) {
     int best = -1, bestMin = 0, bestSum = 0;
-    for (int v = 0; v < static_cast<int>(c.zeros.size()); ++v) {
-        int lo = std::min(c.zeros[v], c.ones[v]);
-        int sum = c.zeros[v] + c.ones[v];
-        if (sum == 0)
-            continue;
-        if (best < 0 || lo > bestMin || (lo == bestMin && sum > bestSum))
-            best = v, bestMin = lo, bestSum = sum;
-    }
+    for (int w = 0; w < static_cast<int>(c.used.size()); ++w)
+        for (Word u = c.used[w]; u; u &= u - 1) {
+            int v = w * kVarsPerWord + std::countr_zero(u) / 2;
+            int zeros = c.count[2 * v], ones = c.count[2 * v + 1];
+            int lo = std::min(zeros, ones);
+            int sum = zeros + ones;
+            if (best < 0 || lo > bestMin || (lo == bestMin && sum > bestSum))
+                best = v, bestMin = lo, bestSum = sum;
+        }
     binate = bestMin > 0;
     return best;
 }
 
-/// The cubes of f that allow variable v to take `value` (1: the value 0, 2: the value 1),
-/// with v raised.
-InputCover cofactorVar(const InputCover& f, int v, int value) {
-    InputCover r;
-    r.n = f.n;
-    // Written in place into a buffer of f's size, then cut: no growth checks per cube.
-    r.data.resize(f.data.size());
+/// Writes the cubes of f that allow variable v to take `value` (1: the value 0, 2: the
+/// value 1), with v raised, to out (which may be f itself); returns their number.
+int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
     int w = v / kVarsPerWord;
     Word bit = static_cast<Word>(value) << (2 * (v % kVarsPerWord));
     Word both = Word{3} << (2 * (v % kVarsPerWord));
-    Word* out = r.data.data();
-    for (int i = 0; i < f.size(); ++i) {
-        const Word* c = f[i];
-        if (!(c[w] & bit))
+    int kept = 0;
+    for (int i = 0; i < size; ++i, f += n) {
+        if (!(f[w] & bit))
             continue;
-        std::copy(c, c + f.n, out);
+        std::copy(f, f + n, out);
         out[w] |= both;
-        out += f.n;
+        out += n;
+        ++kept;
     }
-    r.data.resize(static_cast<std::size_t>(out - r.data.data()));
-    return r;
+    return kept;
 }
 
 /// Truth-table tautology when at most six variables carry literals.
-bool smallTautology(const InputCover& f, const Columns& c) {
-    std::vector<int> vars;
-    for (int w = 0; w < f.n; ++w)
-        for (Word u = c.used[w]; u; u &= u - 1)
-            vars.push_back(w * kVarsPerWord + std::countr_zero(u) / 2);
+bool smallTautology(const Word* f, int size, int n, const Word* used) {
+    int vars[6];
+    int k = 0;
+    for (int w = 0; w < n; ++w)
+        for (Word u = used[w]; u; u &= u - 1)
+            vars[k++] = w * kVarsPerWord + std::countr_zero(u) / 2;
     static constexpr Word kVarMask[6] = {0xAAAAAAAAAAAAAAAAULL, 0xCCCCCCCCCCCCCCCCULL,
                                          0xF0F0F0F0F0F0F0F0ULL, 0xFF00FF00FF00FF00ULL,
                                          0xFFFF0000FFFF0000ULL, 0xFFFFFFFF00000000ULL};
-    int k = static_cast<int>(vars.size());
     Word full = k == 6 ? kAll : ((Word{1} << (1 << k)) - 1);
     Word acc = 0;
-    for (int i = 0; i < f.size(); ++i) {
+    for (int i = 0; i < size; ++i, f += n) {
         Word m = full;
         for (int t = 0; t < k; ++t) {
-            int value = getVar(f[i], vars[t]);
+            int value = getVar(f, vars[t]);
             if (value == 1)
                 m &= ~kVarMask[t];
             else if (value == 2)
@@ -143,61 +182,87 @@ bool smallTautology(const InputCover& f, const Columns& c) {
     return false;
 }
 
-bool tautologyRec(InputCover f, Effort& effort) {
+/// 2^-k, exactly as ldexp gives it, for the volume test.
+double inverseTwoPower(int k) {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(64 * kVarsPerWord + 1);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = std::ldexp(1.0, -static_cast<int>(i));
+        return t;
+    }();
+    return k < static_cast<int>(table.size()) ? table[k] : std::ldexp(1.0, -k);
+}
+
+/// Tautology of the cover of `size` cubes at `at` on the stack, which this level may
+/// overwrite.
+bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
+    StackMark mark;
+    // Per word: the unate variables' bits, and the variables with a literal.
+    Word local[2 * 8];
+    std::vector<Word> wide;
+    Word* unateMask = n <= 8 ? local : (wide.resize(2 * n), wide.data());
+    Word* used = unateMask + n;
     for (;;) {
-        effort.used += 1 + f.size();
+        effort.used += 1 + size;
         if (effort.exhausted())
             return false;
-        if (f.size() == 0)
+        if (size == 0)
             return false;
-        if (hasUniversal(f))
+        Word* f = stack.at(at);
+        if (hasUniversal(f, size, n))
             return true;
         // Which variables carry 0 and 1 literals is enough for the unate step; the counts
         // are needed only to split.
-        Columns c;
-        c.used.assign(f.n, 0);
-        std::vector<Word> unate(f.n, 0);
         bool anyUnate = false;
-        for (int w = 0; w < f.n; ++w) {
+        int usedCount = 0;
+        for (int w = 0; w < n; ++w) {
             Word zeros = 0, ones = 0;
-            for (int i = 0; i < f.size(); ++i) {
-                Word x = f[i][w];
-                zeros |= x & ~(x >> 1) & kLowBits;
-                ones |= (x >> 1) & ~x & kLowBits;
+            const Word* x = f + w;
+            for (int i = 0; i < size; ++i, x += n) {
+                zeros |= *x & ~(*x >> 1) & kLowBits;
+                ones |= (*x >> 1) & ~*x & kLowBits;
             }
-            c.used[w] = zeros | ones;
-            c.usedCount += std::popcount(c.used[w]);
+            used[w] = zeros | ones;
+            usedCount += std::popcount(zeros | ones);
             Word one = zeros ^ ones;
-            unate[w] = one | (one << 1);
+            unateMask[w] = one | (one << 1);
             anyUnate = anyUnate || one != 0;
         }
         if (anyUnate) {
-            InputCover r;
-            r.n = f.n;
-            for (int i = 0; i < f.size(); ++i) {
+            Word* out = f;
+            int kept = 0;
+            for (int i = 0; i < size; ++i) {
+                const Word* c = f + static_cast<std::size_t>(i) * n;
                 bool keep = true;
-                for (int w = 0; w < f.n && keep; ++w)
-                    keep = (f[i][w] & unate[w]) == unate[w];
-                if (keep)
-                    r.add(f[i]);
+                for (int w = 0; w < n && keep; ++w)
+                    keep = (c[w] & unateMask[w]) == unateMask[w];
+                if (keep) {
+                    if (out != c)
+                        std::copy(c, c + n, out);
+                    out += n;
+                    ++kept;
+                }
             }
-            f = std::move(r);
+            size = kept;
             continue;
         }
-        if (c.usedCount <= 6)
-            return smallTautology(f, c);
+        if (usedCount <= 6)
+            return smallTautology(f, size, n, used);
         // Too few minterms to fill the space.
         double volume = 0;
-        for (int i = 0; i < f.size(); ++i)
-            volume += std::ldexp(1.0, -literalCount(f[i], f.n));
+        for (int i = 0; i < size; ++i)
+            volume += inverseTwoPower(literalCount(f + static_cast<std::size_t>(i) * n, n));
         if (volume < 1.0 - 1e-9)
             return false;
-        c = columns(f);
+        columns(f, size, n, splitColumns);
         bool binate = false;
-        int v = splitVariable(c, binate);
-        if (!tautologyRec(cofactorVar(f, v, 1), effort))
+        int v = splitVariable(splitColumns, binate);
+        std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
+        int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
+        if (!tautologyRec(child, childSize, n, effort))
             return false;
-        f = cofactorVar(f, v, 2);
+        stack.top = child;
+        size = cofactorVar(stack.at(at), size, n, v, 2, stack.at(at));
     }
 }
 
@@ -271,85 +336,110 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     return r;
 }
 
-InputCover complementRec(const InputCover& f, Effort& effort) {
-    effort.used += 1 + f.size();
+/// The complement of the cover of `size` cubes at `at` on the stack.
+InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
+    StackMark mark;
+    effort.used += 1 + size;
     if (effort.exhausted())
         throw EffortExceeded();
     InputCover r;
-    r.n = f.n;
-    if (f.size() == 0) {
-        r.data.assign(f.n, kAll);
+    r.n = n;
+    if (size == 0) {
+        r.data.assign(n, kAll);
         return r;
     }
-    if (hasUniversal(f))
+    if (hasUniversal(stack.at(at), size, n))
         return r;
-    if (f.size() == 1) {
-        const Word* c = f[0];
-        for (int w = 0; w < f.n; ++w) {
+    if (size == 1) {
+        const Word* c = stack.at(at);
+        for (int w = 0; w < n; ++w) {
             for (Word lits = ~(c[w] & (c[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
-                std::size_t at = r.data.size();
-                r.data.resize(at + f.n, kAll);
+                std::size_t out = r.data.size();
+                r.data.resize(out + n, kAll);
                 // The opposite literal: 3 ^ value.
                 Word value = (c[w] >> b) & 3;
-                r.data[at + w] = (kAll & ~(Word{3} << b)) | ((value ^ 3) << b);
+                r.data[out + w] = (kAll & ~(Word{3} << b)) | ((value ^ 3) << b);
             }
         }
         return r;
     }
-    Columns c = columns(f);
+    columns(stack.at(at), size, n, splitColumns);
     bool binate = false;
-    int v = splitVariable(c, binate);
-    InputCover c0 = complementRec(cofactorVar(f, v, 1), effort);
-    InputCover c1 = complementRec(cofactorVar(f, v, 2), effort);
+    int v = splitVariable(splitColumns, binate);
+    std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
+    int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
+    InputCover c0 = complementRec(child, childSize, n, effort);
+    childSize = cofactorVar(stack.at(at), size, n, v, 2, stack.at(child));
+    InputCover c1 = complementRec(child, childSize, n, effort);
     return mergeHalves(c0, c1, v, effort);
 }
 
-InputCover cofactorBy(const InputCover& f, const Word* p);
+/// Writes the cubes of f meeting p, with p's literals raised, to out (which may be f);
+/// returns their number.
+int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
+    int kept = 0;
+    for (int i = 0; i < size; ++i, f += n) {
+        if (!inputsIntersect(f, p, n))
+            continue;
+        for (int w = 0; w < n; ++w)
+            out[w] = f[w] | ~p[w];
+        out += n;
+        ++kept;
+    }
+    return kept;
+}
 
 /// Collects the smallest cube containing the complement by walking the Shannon tree and
 /// skipping every branch whose region already lies inside the cube found so far.
 class SupercubeSearch {
 public:
     SupercubeSearch(int n, Word* acc, bool accSet, Effort& effort)
-        : accSet(accSet), n(n), acc(acc), effort(effort) {}
+        : accSet(accSet), n(n), acc(acc), effort(effort), fixed(n) {}
 
     void run(const InputCover& f) {
-        std::vector<Word> region(n, kAll);
-        visit(f, region);
+        StackMark mark;
+        std::size_t region = stack.push(n);
+        std::fill(stack.at(region), stack.at(region) + n, kAll);
+        visit(pushCopy(f), f.size(), region);
     }
 
     bool accSet = false; // acc holds a cube
     bool found = false;  // a point of the complement was seen outside the skipped branches
 
 private:
-    void add(const std::vector<Word>& region) {
+    void add(const Word* region) {
         found = true;
         for (int w = 0; w < n; ++w)
             acc[w] = accSet ? (acc[w] | region[w]) : region[w];
         accSet = true;
     }
 
-    void visit(InputCover f, std::vector<Word> region) {
+    /// The cover of `size` cubes at `at` and the branch's region at `regionAt` belong to
+    /// this level, which may overwrite them.
+    void visit(std::size_t at, int size, std::size_t regionAt) {
+        StackMark mark;
         for (;;) {
-            effort.used += 1 + f.size();
+            effort.used += 1 + size;
+            Word* region = stack.at(regionAt);
             if (effort.exhausted()) {
                 add(region); // as if the whole branch were complement: larger, never wrong
                 return;
             }
-            if (accSet && contains(acc, region.data(), n))
+            if (accSet && contains(acc, region, n))
                 return;
-            if (f.size() == 0) {
+            if (size == 0) {
                 add(region);
                 return;
             }
-            if (hasUniversal(f))
+            Word* f = stack.at(at);
+            if (hasUniversal(f, size, n))
                 return;
             // A cube of one literal x puts this branch's complement inside x'.
-            std::vector<Word> fixed(n, kAll);
+            std::fill(fixed.begin(), fixed.end(), kAll);
             bool any = false;
-            for (int i = 0; i < f.size(); ++i) {
-                const Word* cube = f[i];
+            for (int i = 0; i < size; ++i) {
+                const Word* cube = f + static_cast<std::size_t>(i) * n;
                 if (literalCount(cube, n) != 1)
                     continue;
                 any = true;
@@ -365,63 +455,63 @@ private:
                         return; // x and x' both present: no complement here
                     region[w] &= fixed[w];
                 }
-                f = cofactorBy(f, fixed.data());
+                size = cofactorBy(f, size, n, fixed.data(), f);
                 continue;
             }
             // One cube of several literals, or a unate cover without single literals: the
             // complement's smallest cube is the whole branch.
-            if (f.size() == 1) {
+            if (size == 1) {
                 add(region);
                 return;
             }
-            Columns c = columns(f);
+            columns(f, size, n, splitColumns);
             bool binate = false;
-            int v = splitVariable(c, binate);
+            int v = splitVariable(splitColumns, binate);
             if (!binate) {
                 add(region);
                 return;
             }
-            std::vector<Word> r0 = region;
-            setVar(r0.data(), v, getVar(region.data(), v) & 1);
-            visit(cofactorVar(f, v, 1), std::move(r0));
-            setVar(region.data(), v, getVar(region.data(), v) & 2);
-            f = cofactorVar(f, v, 2);
+            std::size_t childRegion = stack.push(n);
+            std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
+            region = stack.at(regionAt);
+            Word* r0 = stack.at(childRegion);
+            std::copy(region, region + n, r0);
+            setVar(r0, v, getVar(region, v) & 1);
+            int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
+            visit(child, childSize, childRegion);
+            stack.top = childRegion;
+            region = stack.at(regionAt);
+            setVar(region, v, getVar(region, v) & 2);
+            size = cofactorVar(stack.at(at), size, n, v, 2, stack.at(at));
         }
     }
 
     int n;
     Word* acc;
     Effort& effort;
+    std::vector<Word> fixed; // used within one step only
 };
-
-InputCover cofactorBy(const InputCover& f, const Word* p) {
-    InputCover r;
-    r.n = f.n;
-    r.data.resize(f.data.size());
-    Word* out = r.data.data();
-    for (int i = 0; i < f.size(); ++i) {
-        if (!inputsIntersect(f[i], p, f.n))
-            continue;
-        for (int w = 0; w < f.n; ++w)
-            out[w] = f[i][w] | ~p[w];
-        out += f.n;
-    }
-    r.data.resize(static_cast<std::size_t>(out - r.data.data()));
-    return r;
-}
 
 } // namespace
 
 InputCover cofactor(const InputCover& f, const Word* p) {
-    return cofactorBy(f, p);
+    InputCover r;
+    r.n = f.n;
+    r.data.resize(f.data.size());
+    r.data.resize(static_cast<std::size_t>(cofactorBy(f.data.data(), f.size(), f.n, p,
+                                                      r.data.data())) *
+                  f.n);
+    return r;
 }
 
 bool tautology(const InputCover& f, Effort& effort) {
-    return tautologyRec(f, effort);
+    StackMark mark;
+    return tautologyRec(pushCopy(f), f.size(), f.n, effort);
 }
 
 InputCover complement(const InputCover& f, Effort& effort) {
-    return complementRec(f, effort);
+    StackMark mark;
+    return complementRec(pushCopy(f), f.size(), f.n, effort);
 }
 
 bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {

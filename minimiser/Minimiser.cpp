@@ -1,10 +1,12 @@
 #include "minimiser/Minimiser.h"
 
 #include "minimiser/Exact.h"
+#include "minimiser/PartSets.h"
 #include "minimiser/UnateRecursion.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -158,6 +160,12 @@ private:
 
     // ---- expand ----
 
+    const PartSets& offParts() {
+        if (!offSets)
+            offSets = std::make_unique<PartSets>(s, off);
+        return *offSets;
+    }
+
     /// Raises cube `raise` (a copy of cand[self]) to a prime that is disjoint from the off
     /// cover, preferring raises that cover other cubes of cand not yet covered.
     void expandCube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
@@ -169,6 +177,13 @@ private:
         std::vector<Word> lowered(W, 0);
         std::vector<int> active(off.size());
         std::iota(active.begin(), active.end(), 0);
+        const PartSets& sets = offParts();
+        const int blocks = sets.blocks();
+        // The active off cubes as a set, kept equal to `active`.
+        std::vector<Word> activeSet(blocks, ~Word{0});
+        if (off.size() % 64)
+            activeSet[blocks - 1] = (Word{1} << (off.size() % 64)) - 1;
+        auto dropActive = [&](int r) { activeSet[r / 64] &= ~(Word{1} << (r % 64)); };
         std::vector<Word> conf(inW());
         std::vector<int> feasible;
         std::vector<Word> trial(W);
@@ -201,9 +216,12 @@ private:
                             satisfied = true;
                         ++groups;
                     }
-                    if (satisfied)
+                    if (satisfied) {
+                        dropActive(r);
                         continue;
+                    }
                     if (groups == 1) {
+                        dropActive(r);
                         for (int w = 0; w < inW(); ++w)
                             lowered[w] |= conf[w];
                         if (outConflict)
@@ -218,16 +236,12 @@ private:
             }
         };
 
-        auto disjointFromActive = [&](const Word* cube) {
-            for (int r : active)
-                if (cubesIntersect(s, cube, off[r]))
-                    return false;
-            return true;
-        };
-
+        // Only cubes still open can lie in the raise: one that the raise swallows would have
+        // stayed feasible at every step.
+        std::vector<int> open;
         auto markCovered = [&]() {
-            for (int k = 0; k < cand.size(); ++k)
-                if (!covered[k] && k != self && contains(raise, cand[k], W))
+            for (int k : open)
+                if (!covered[k] && contains(raise, cand[k], W))
                     covered[k] = 1;
         };
 
@@ -235,7 +249,6 @@ private:
         // cube is only made prime. A cube that cannot join the raise now never can later (the
         // raise and the lowered parts only grow), so each step looks only at the cubes the
         // last one found feasible.
-        std::vector<int> open;
         for (int k = 0; k < cand.size(); ++k)
             if (!covered[k] && k != self)
                 open.push_back(k);
@@ -254,7 +267,7 @@ private:
                     continue;
                 for (int w = 0; w < W; ++w)
                     trial[w] = raise[w] | d[w];
-                if (disjointFromActive(trial.data()))
+                if (sets.firstMeeting(trial.data(), activeSet.data()) < 0)
                     feasible.push_back(k);
             }
             if (feasible.empty())
@@ -284,77 +297,71 @@ private:
         }
 
         // Make the cube prime: raise the remaining free parts one by one, those that block
-        // the fewest off cubes first. Per free part, the active off cubes that have it.
+        // the fewest off cubes first. A part's holders are the active off cubes that have it.
         std::vector<Word> freeParts(W);
         for (int w = 0; w < W; ++w) {
             Word valid = w < inW() ? ~Word{0} : s.outMask(w - inW());
             freeParts[w] = ~raise[w] & ~lowered[w] & valid;
         }
-        // One flat list: the holders of part i are holderList[start[i], start[i + 1]).
+        auto holders = [&](int w, int b) {
+            return w < inW() ? sets.inputSet(w * kVarsPerWord + b / 2, b & 1)
+                             : sets.outputSet((w - inW()) * 64 + b);
+        };
         const int activeCount = static_cast<int>(active.size());
-        const int partSlots = W * 64;
-        std::vector<int> start(partSlots + 1, 0);
-        for (int k = 0; k < activeCount; ++k) {
-            const Word* rc = off[active[k]];
-            for (int w = 0; w < W; ++w)
-                for (Word m = rc[w] & freeParts[w]; m; m &= m - 1)
-                    ++start[w * 64 + std::countr_zero(m) + 1];
-        }
-        for (int i = 0; i < partSlots; ++i)
-            start[i + 1] += start[i];
-        std::vector<int> holderList(start[partSlots]);
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int k = 0; k < activeCount; ++k) {
-            const Word* rc = off[active[k]];
-            for (int w = 0; w < W; ++w)
-                for (Word m = rc[w] & freeParts[w]; m; m &= m - 1)
-                    holderList[fill[w * 64 + std::countr_zero(m)]++] = k;
-        }
-        std::vector<std::pair<int, int>> order; // (blocking count, bit index)
+        std::vector<std::pair<int, int>> order; // (holder count, bit index)
         for (int w = 0; w < W; ++w)
             for (Word m = freeParts[w]; m; m &= m - 1) {
-                int index = w * 64 + std::countr_zero(m);
-                order.emplace_back(start[index + 1] - start[index], index);
+                int b = std::countr_zero(m);
+                const Word* h = holders(w, b);
+                int count = 0;
+                for (int k = 0; k < blocks; ++k)
+                    count += std::popcount(h[k] & activeSet[k]);
+                order.emplace_back(count, w * 64 + b);
             }
         std::sort(order.begin(), order.end());
         // Per active off cube, the parts (input variables, and the output part as one) where
         // it and the raise are disjoint: a raise that joins the last of them makes them meet.
-        std::vector<int> apart(activeCount);
-        std::vector<char> outApart(activeCount);
-        for (int k = 0; k < activeCount; ++k) {
-            const Word* rc = off[active[k]];
+        // As sets: the cubes apart in one part only, and those apart in the output part.
+        std::vector<int> apart(off.size());
+        std::vector<Word> lastApart(blocks, 0), outApart(blocks, 0);
+        for (int r : active) {
+            const Word* rc = off[r];
             int parts = 0;
             for (int w = 0; w < inW(); ++w)
                 parts += std::popcount(emptyVars(raise[w] & rc[w]));
-            outApart[k] = !outputsMeet(raise + inW(), rc + inW(), outW());
-            apart[k] = parts + outApart[k];
+            bool outputs = !outputsMeet(raise + inW(), rc + inW(), outW());
+            apart[r] = parts + outputs;
+            if (outputs)
+                outApart[r / 64] |= Word{1} << (r % 64);
+            if (apart[r] == 1)
+                lastApart[r / 64] |= Word{1} << (r % 64);
         }
-        std::vector<int> joined;
+        std::vector<Word> joined(blocks);
         for (auto [count, index] : order) {
             const int w = index / 64, b = index % 64;
-            const bool input = w < inW();
-            const int low = b & ~1; // the variable's first bit
-            joined.clear();
+            // The holders that the raise joins: for an input value, those having only that
+            // value; for an output, those still apart in the output part.
+            const Word* h = holders(w, b);
+            const Word* other = w < inW() ? holders(w, b ^ 1) : nullptr;
             bool ok = true;
-            for (int h = start[index]; h < start[index + 1]; ++h) {
-                const int k = holderList[h];
-                const Word* rc = off[active[k]];
-                bool joins = input ? (((raise[w] & rc[w]) >> low) & 3) == 0 : outApart[k] != 0;
-                if (!joins)
-                    continue;
-                if (apart[k] == 1) {
+            for (int k = 0; k < blocks; ++k) {
+                joined[k] = h[k] & activeSet[k] & (other ? ~other[k] : outApart[k]);
+                if (joined[k] & lastApart[k]) {
                     ok = false;
                     break;
                 }
-                joined.push_back(k);
             }
             if (!ok)
                 continue;
             raise[w] |= Word{1} << b;
-            for (int k : joined) {
-                --apart[k];
-                if (!input)
-                    outApart[k] = 0;
+            for (int k = 0; k < blocks; ++k) {
+                if (!other)
+                    outApart[k] &= ~joined[k];
+                for (Word m = joined[k]; m; m &= m - 1) {
+                    int r = k * 64 + std::countr_zero(m);
+                    if (--apart[r] == 1)
+                        lastApart[k] |= Word{1} << (r % 64);
+                }
             }
         }
         effort.used += static_cast<std::int64_t>(order.size()) * activeCount / 8;
@@ -578,6 +585,7 @@ private:
     const CubeSpace& s;
     const Cover& dc;
     const Cover& off;
+    std::unique_ptr<PartSets> offSets; // built when expand first needs it
     MinimiseParams params;
     Effort effort;
 };

@@ -1,5 +1,6 @@
 #include "minimiser/Exact.h"
 
+#include "minimiser/CoverSearch.h"
 #include "minimiser/Primes.h"
 
 #include <algorithm>
@@ -38,6 +39,16 @@ void markPoints(const CubeSpace& s, const Cover& cover, std::vector<Word>& table
     }
 }
 
+// Effort of the covering search.
+constexpr long long kImprovePatienceMin = 1'000;
+constexpr long long kImprovePatiencePerRow = 20;
+constexpr long long kWeightedPatienceMin = 2'000;
+constexpr long long kWeightedPatiencePerRow = 100;
+constexpr long long kQuickWorkMin = 2'000;
+constexpr long long kQuickWorkPerEntry = 10;
+constexpr long long kQuickShare = 10; // the quick branch and bound's share of the work at most
+constexpr long long kBranchGap = 6;   // the full branch and bound runs up to this gap
+
 /// A lower bound of every cover: rows of which no two share a column, shortest first.
 int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
     std::vector<int> order(rows.size());
@@ -73,24 +84,36 @@ public:
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
             for (int c : rows[r])
                 colRows[c].push_back(r);
+        floor = independentRows(rows, primes);
     }
 
-    /// A good cover as a list of columns: the best of three greedy covers, improved by
-    /// local search.
-    std::vector<int> solve() {
+    /// The best of three greedy covers, as a list of columns.
+    std::vector<int> greedyCover() {
         std::vector<int> coveredCount(rows.size(), 0);
         std::vector<char> chosen(primes, 0);
-        // Greedy for the first bound.
         best = greedy(chosen, coveredCount, 0);
         for (int power = 1; power <= 2; ++power) {
             std::vector<int> other = greedy(chosen, coveredCount, power);
             if (other.size() < best.size())
                 best = std::move(other);
         }
+        return best;
+    }
+
+    /// The given cover improved by the two local searches. Their effort follows the size of
+    /// the problem: each stops once it has gone a while (in proportion to the rows) without
+    /// finding a better cover, so a small problem whose cover is already good costs little.
+    std::vector<int> localSearch(std::vector<int> start) {
+        best = std::move(start);
         improve();
         weightedSearch();
         return best;
     }
+
+    /// No cover has fewer columns than this.
+    long long lowerBound() const { return floor; }
+
+    long long entryCount() const { return entries; }
 
 private:
     long long totalCost(const std::vector<int>& cols) const {
@@ -119,7 +142,10 @@ private:
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
         std::vector<int> open, removed;
-        for (long long step = 0; step < steps; ++step) {
+        const long long patience = std::max<long long>(
+            kImprovePatienceMin, kImprovePatiencePerRow * static_cast<long long>(rows.size()));
+        long long lastBetter = 0;
+        for (long long step = 0; step < steps && step - lastBetter <= patience; ++step) {
             removed.clear();
             const int k = 1 + static_cast<int>(step % 3);
             for (int t = 0; t < k && !current.empty(); ++t) {
@@ -194,6 +220,7 @@ private:
                 std::sort(best.begin(), best.end());
                 bestSize = size;
                 bestSum = sum;
+                lastBetter = step;
             }
             // A cover larger than the best by more than one term is abandoned for the best.
             if (size > bestSize + 1) {
@@ -217,7 +244,6 @@ private:
         constexpr long long kWork = 80'000'000; // entry visits for the whole search
         constexpr int kSteps = 200'000;
         long long work = 0;
-        const long long floor = independentRows(rows, primes);
         const int rowCount = static_cast<int>(rows.size());
         std::vector<long long> weight(rowCount, 1), score(primes, 0);
         std::vector<int> count(rowCount, 0), openAt(rowCount, -1), open, stamp(primes, 0);
@@ -297,7 +323,12 @@ private:
             return pick;
         };
         int lastAdded = -1;
-        for (int step = 1; work < kWork && step < kSteps && bestSize > floor; ++step) {
+        const long long patience = std::max<long long>(
+            kWeightedPatienceMin, kWeightedPatiencePerRow * static_cast<long long>(rowCount));
+        long long lastBetter = 0;
+        for (int step = 1;
+             work < kWork && step < kSteps && bestSize > floor && step - lastBetter <= patience;
+             ++step) {
             while (open.empty()) {
                 long long size = static_cast<long long>(current.size());
                 long long sum = totalCost(current);
@@ -306,6 +337,7 @@ private:
                     std::sort(best.begin(), best.end());
                     bestSize = size;
                     bestSum = sum;
+                    lastBetter = step;
                 }
                 int c = cheapestToDrop(-1);
                 remove(c);
@@ -410,6 +442,7 @@ private:
     std::vector<std::vector<int>> colRows;
     std::vector<int> best;
     long long entries = 0;
+    long long floor = 0;
 };
 
 /// The covering matrix after the classical reductions: columns that some row needs alone
@@ -588,6 +621,10 @@ public:
 
     /// The columns of the best cover found, in the numbering given to `run`.
     std::vector<int> best;
+
+    /// True when the search ran to its end within its work: then no cover smaller than the
+    /// best found (or than the bound, when none was found) exists.
+    bool complete() const { return work <= maxWork; }
 
 private:
     // rows over columns 0..cost.size()-1; names[c] is column c in the caller's numbering.
@@ -828,22 +865,7 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
     std::vector<int> cost(primes.size());
     for (int k = 0; k < primes.size(); ++k)
         cost[k] = literalCount(primes[k], s.inWords);
-    ReducedMatrix core = reduceMatrix(rows, cost, primes.size());
-    std::vector<int> chosen = core.forced;
-    if (!core.rows.empty()) {
-        // Greedy and local search give a first cover; the reducing search then looks for
-        // a smaller one.
-        CoverSearch search(static_cast<int>(core.column.size()), core.rows, core.cost);
-        long long bound =
-            std::max<long long>(upperBound - static_cast<long long>(core.forced.size()), 0);
-        std::vector<int> start = search.solve();
-        ReducingSearch exact(params.maxWork,
-                             std::min<long long>(static_cast<long long>(start.size()), bound));
-        const std::vector<int>& pickedCols = exact.run(core) ? exact.best : start;
-        for (int c : pickedCols)
-            chosen.push_back(core.column[c]);
-    }
-    std::sort(chosen.begin(), chosen.end());
+    std::vector<int> chosen = solveCovering(rows, cost, upperBound, params.maxWork).columns;
 
     result = Cover(s.words);
     for (int k : chosen) {
@@ -859,13 +881,64 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
 
 } // namespace
 
+CoverSolution solveCovering(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+                            long long upperBound, long long maxWork) {
+    const int columns = static_cast<int>(cost.size());
+    ReducedMatrix core = reduceMatrix(rows, cost, columns);
+    CoverSolution solution;
+    solution.columns = core.forced;
+    solution.minimum = true;
+    if (!core.rows.empty()) {
+        // Greedy gives a first cover. Where it meets the lower bound it is minimum; else a
+        // short branch and bound often proves it minimum (or finds the minimum) for less
+        // than the local searches cost. Only when that fails do the local searches run,
+        // and then the branch and bound with its whole work where the gap to the bound is
+        // small enough for it to have a chance.
+        CoverSearch search(static_cast<int>(core.column.size()), core.rows, core.cost);
+        const long long bound =
+            std::max<long long>(upperBound - static_cast<long long>(core.forced.size()), 0);
+        std::vector<int> cover = search.greedyCover();
+        auto size = [](const std::vector<int>& v) { return static_cast<long long>(v.size()); };
+        bool settled = size(cover) <= search.lowerBound();
+        // A finished branch and bound that found nothing under a bound below the cover's
+        // size proves only that bound; the local searches may still find a cheaper cover.
+        bool noneUnderBound = false;
+        auto branchAndBound = [&](long long work) {
+            ReducingSearch exact(work, std::min(size(cover), bound));
+            if (exact.run(core))
+                cover = exact.best;
+            if (exact.complete()) {
+                settled = size(cover) <= bound;
+                noneUnderBound = true;
+            }
+        };
+        if (!settled) {
+            branchAndBound(std::min(maxWork / kQuickShare,
+                                    kQuickWorkPerEntry * search.entryCount() + kQuickWorkMin));
+        }
+        if (!settled) {
+            cover = search.localSearch(std::move(cover));
+            settled = size(cover) <= search.lowerBound();
+            if (!settled && !noneUnderBound && size(cover) - search.lowerBound() <= kBranchGap) {
+                branchAndBound(maxWork);
+            }
+        }
+        solution.minimum = settled;
+        for (int c : cover)
+            solution.columns.push_back(core.column[c]);
+    }
+    std::sort(solution.columns.begin(), solution.columns.end());
+    return solution;
+}
+
 bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
                      const ExactParams& params) {
     const CubeSpace& s = p.space;
     Cover primes;
     std::vector<std::vector<int>> rows;
     bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
-    if (!(table ? primesFromTable(p, params, primes, rows) : primesImplicit(p, params, primes, rows)))
+    if (!(table ? primesFromTable(p, params, primes, rows)
+                : primesImplicit(p, params, primes, rows)))
         return false;
     return chooseCover(p, primes, rows, upperBound, params, result);
 }

@@ -1,0 +1,181 @@
+// The set-covering search on matrices whose minimum cover is known: built ones (cycles,
+// greedy traps, finite planes) and small random ones against enumeration of every subset.
+#include "minimiser/CoverSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace minimiser;
+using Rows = std::vector<std::vector<int>>;
+
+bool covers(const Rows& rows, const std::vector<int>& columns) {
+    for (const auto& r : rows) {
+        bool hit = false;
+        for (int c : r)
+            for (int k : columns)
+                hit = hit || c == k;
+        if (!hit)
+            return false;
+    }
+    return true;
+}
+
+/// Rows {i, i+1} of a cycle of n columns: ceil(n / 2) columns are needed, while rows with no
+/// shared column only show floor(n / 2).
+Rows cycle(int n) {
+    Rows rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({i, (i + 1) % n});
+    return rows;
+}
+
+/// Greedy's trap: two columns cover everything, but groups of 2, 4, ..., 2^k rows each with
+/// a column of their own, one larger than either half, lead a greedy choice to k columns.
+Rows greedyTrap(int k) {
+    Rows rows;
+    const int left = k, right = k + 1;
+    for (int g = 0; g < k; ++g)
+        for (int t = 0; t < (2 << g); ++t)
+            rows.push_back({g, t % 2 ? right : left});
+    return rows;
+}
+
+/// The points of the projective plane over the field of p elements (p prime) as rows, its
+/// lines as columns: p lines hold at most p^2 + p of the p^2 + p + 1 points, and the p + 1
+/// lines through one point hold them all.
+Rows projectivePlane(int p) {
+    // Points and lines are the nonzero triples up to scale; a point lies on a line when their
+    // dot product is 0 mod p.
+    std::vector<std::vector<int>> triples;
+    for (int a = 0; a < p; ++a)
+        for (int b = 0; b < p; ++b)
+            for (int c = 0; c < p; ++c) {
+                // The first nonzero coordinate is 1.
+                int lead = a ? a : b ? b : c;
+                if (lead == 1)
+                    triples.push_back({a, b, c});
+            }
+    Rows rows(triples.size());
+    for (std::size_t x = 0; x < triples.size(); ++x)
+        for (std::size_t l = 0; l < triples.size(); ++l) {
+            int dot = 0;
+            for (int i = 0; i < 3; ++i)
+                dot += triples[x][i] * triples[l][i];
+            if (dot % p == 0)
+                rows[x].push_back(static_cast<int>(l));
+        }
+    return rows;
+}
+
+int columnsOf(const Rows& rows) {
+    int n = 0;
+    for (const auto& r : rows)
+        for (int c : r)
+            n = std::max(n, c + 1);
+    return n;
+}
+
+/// The fewest columns of any cover, by enumeration of every subset.
+int bruteMinimum(const Rows& rows, int columns) {
+    int best = columns;
+    for (unsigned set = 0; set < (1u << columns); ++set) {
+        if (std::popcount(set) >= best)
+            continue;
+        bool all = true;
+        for (const auto& r : rows) {
+            bool hit = false;
+            for (int c : r)
+                hit = hit || ((set >> c) & 1);
+            if (!hit) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            best = std::popcount(set);
+    }
+    return best;
+}
+
+constexpr long long kWork = 1'000'000;
+
+TEST(CoverSearchTest, BuiltProblemsReachTheirMinimum) {
+    struct Case {
+        std::string name;
+        Rows rows;
+        int minimum;
+    };
+    const Case cases[] = {
+        {"cycle 5", cycle(5), 3},
+        {"cycle 9", cycle(9), 5},
+        {"cycle 41", cycle(41), 21},
+        {"greedy trap 5", greedyTrap(5), 2},
+        {"Fano plane", projectivePlane(2), 3},
+        {"plane of order 3", projectivePlane(3), 4},
+        {"plane of order 5", projectivePlane(5), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int columns = columnsOf(c.rows);
+        const std::vector<int> cost(columns, 1);
+        // The whole search proves the minimum; the local searches alone reach it too.
+        CoverSolution full = solveCovering(c.rows, cost, columns + 1, kWork);
+        EXPECT_TRUE(covers(c.rows, full.columns));
+        EXPECT_EQ(static_cast<int>(full.columns.size()), c.minimum);
+        EXPECT_TRUE(full.minimum);
+        CoverSolution local = solveCovering(c.rows, cost, columns + 1, 0);
+        EXPECT_TRUE(covers(c.rows, local.columns));
+        EXPECT_EQ(static_cast<int>(local.columns.size()), c.minimum);
+    }
+}
+
+TEST(CoverSearchTest, RandomProblemsMatchEnumeration) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int columns = 6 + trial % 9;
+        const int rowCount = 5 + static_cast<int>(rng() % 30);
+        Rows rows(rowCount);
+        for (auto& r : rows) {
+            const int width = 1 + static_cast<int>(rng() % 4);
+            for (int t = 0; t < width; ++t)
+                r.push_back(static_cast<int>(rng() % columns));
+        }
+        std::vector<int> cost(columns);
+        for (int& k : cost)
+            k = 1 + static_cast<int>(rng() % 5);
+        SCOPED_TRACE(trial);
+        const int minimum = bruteMinimum(rows, columns);
+        CoverSolution full = solveCovering(rows, cost, columns + 1, kWork);
+        EXPECT_TRUE(covers(rows, full.columns));
+        EXPECT_EQ(static_cast<int>(full.columns.size()), minimum);
+        EXPECT_TRUE(full.minimum);
+        CoverSolution local = solveCovering(rows, cost, columns + 1, 0);
+        EXPECT_TRUE(covers(rows, local.columns));
+        EXPECT_GE(static_cast<int>(local.columns.size()), minimum);
+    }
+}
+
+TEST(CoverSearchTest, CheaperColumnsWinAmongCoversOfOneSize) {
+    // Either column covers both rows; the one of fewer literals is taken.
+    const Rows rows = {{0, 1}, {1, 0}};
+    CoverSolution s = solveCovering(rows, {4, 2}, 10, kWork);
+    EXPECT_EQ(s.columns, std::vector<int>{1});
+    EXPECT_TRUE(s.minimum);
+}
+
+TEST(CoverSearchTest, NoCoverUnderTheUpperBoundStillGivesACover) {
+    // The cycle needs 5 columns; asking for fewer than 4 finds none, and the search still
+    // returns a cover of its own.
+    const Rows rows = cycle(9);
+    CoverSolution s = solveCovering(rows, std::vector<int>(9, 1), 4, kWork);
+    EXPECT_TRUE(covers(rows, s.columns));
+    EXPECT_EQ(s.columns.size(), 5u);
+}
+
+} // namespace

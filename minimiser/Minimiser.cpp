@@ -646,6 +646,109 @@ void removeContained(const CubeSpace& s, Cover& f) {
     f = std::move(result);
 }
 
+namespace {
+
+/// The complement of f built from its blocks, the sets of cubes linked by shared variables.
+/// The complement of a sum of blocks with no variable in common is the product of their
+/// complements, so its size is the product of theirs (a block of one cube of k literals has
+/// a complement of k cubes); it is known before any of the product is built, and one too
+/// large for the effort left ends the work at once instead of after the whole effort.
+InputCover complementByBlocks(const InputCover& f, Effort& effort) {
+    const int n = f.n;
+    const int vars = n * kVarsPerWord;
+    effort.used += 1 + f.size();
+    for (int i = 0; i < f.size(); ++i)
+        if (literalCount(f[i], n) == 0)
+            return InputCover{n, {}};
+    if (f.size() <= 1)
+        return complement(f, effort);
+    // Union of the variables of each cube.
+    std::vector<int> parent(vars);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int v) {
+        while (parent[v] != v)
+            v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    std::vector<int> first(f.size());
+    for (int i = 0; i < f.size(); ++i) {
+        int at = -1;
+        for (int w = 0; w < n; ++w)
+            for (Word lits = ~(f[i][w] & (f[i][w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
+                int v = w * kVarsPerWord + std::countr_zero(lits) / 2;
+                if (at < 0)
+                    at = root(v);
+                else if (int r = root(v); r != at)
+                    parent[r] = at;
+            }
+        first[i] = at;
+    }
+    std::vector<int> blockOf(vars, -1);
+    std::vector<InputCover> blocks;
+    for (int i = 0; i < f.size(); ++i) {
+        int& b = blockOf[root(first[i])];
+        if (b < 0) {
+            b = static_cast<int>(blocks.size());
+            blocks.push_back(InputCover{n, {}});
+        }
+        blocks[b].add(f[i]);
+    }
+    if (blocks.size() == 1)
+        return complement(f, effort);
+    // Cubes alone first: their complements cost nothing to count. Then the other blocks,
+    // smaller first, so that a product too large shows before the large blocks are done.
+    std::vector<int> order(blocks.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return blocks[x].size() < blocks[y].size(); });
+    // Merging the two halves of a complement of R cubes costs at least 4 R (see
+    // mergeHalves), so a product above a quarter of the effort left is out of reach.
+    auto tooLarge = [&](double product) {
+        return 4 * product > static_cast<double>(effort.limit - effort.used);
+    };
+    double product = 1;
+    for (int b : order)
+        if (blocks[b].size() == 1) {
+            product *= literalCount(blocks[b][0], n);
+            if (tooLarge(product))
+                throw EffortExceeded();
+        }
+    std::vector<InputCover> parts(blocks.size());
+    for (int b : order) {
+        if (blocks[b].size() == 1)
+            continue;
+        parts[b] = complement(blocks[b], effort);
+        if (parts[b].size() == 0)
+            return parts[b];
+        product *= parts[b].size();
+        if (tooLarge(product))
+            throw EffortExceeded();
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (blocks[b].size() == 1)
+            parts[b] = complement(blocks[b], effort);
+    InputCover result = std::move(parts[0]);
+    for (std::size_t b = 1; b < blocks.size(); ++b) {
+        const InputCover& part = parts[b];
+        InputCover next{n, {}};
+        next.data.reserve(static_cast<std::size_t>(result.size()) * part.size() * n);
+        for (int i = 0; i < result.size(); ++i)
+            for (int k = 0; k < part.size(); ++k) {
+                std::size_t at = next.data.size();
+                next.add(result[i]);
+                for (int w = 0; w < n; ++w)
+                    next.data[at + w] &= part[k][w];
+            }
+        effort.used += next.size();
+        if (effort.exhausted())
+            throw EffortExceeded();
+        result = std::move(next);
+    }
+    return result;
+}
+
+} // namespace
+
 Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
                       std::int64_t effortLimit) {
     Effort effort;
@@ -668,7 +771,7 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
             f.n = s.inWords;
             for (int i : members)
                 f.add(i < aSize ? a[i] : b[i - aSize]);
-            found = done.emplace(std::move(members), complement(f, effort)).first;
+            found = done.emplace(std::move(members), complementByBlocks(f, effort)).first;
         }
         const InputCover& r = found->second;
         for (int i = 0; i < r.size(); ++i)

@@ -853,8 +853,15 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
         f.add(p.dc[i]);
     Effort effort;
     effort.limit = params.maxPrimeEffort;
-    if (!generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes))
-        return false;
+    if (!generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes)) {
+        // Too many primes: only those that hold a whole on cube, which still cover every
+        // on point and are far fewer.
+        effort.used = 0;
+        effort.limit = params.maxTargetEffort;
+        Cover targets = reducedTargets(s, p.on, p.dc, effort);
+        if (!generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes))
+            return false;
+    }
     return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
 }
 

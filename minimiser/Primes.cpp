@@ -13,14 +13,16 @@ namespace {
 /// only needs no intersections: the other half is contained in the first.
 class PrimeRecursion {
 public:
-    PrimeRecursion(const CubeSpace& s, int maxPrimes, Effort& effort)
-        : s(s), maxPrimes(maxPrimes), effort(effort) {}
+    PrimeRecursion(const CubeSpace& s, int maxPrimes, Effort& effort,
+                   const Cover* targets = nullptr)
+        : s(s), maxPrimes(maxPrimes), effort(effort), targets(targets) {}
 
     bool failed = false;
 
     /// The primes of f (a cofactor, its split variables raised) that meet `on`, the whole on
-    /// cover: the others go at every level, since every cube later made from one of them lies
-    /// inside it.
+    /// cover (with targets: that hold some target), the others go at every level, since every
+    /// cube later made from one of them lies inside it. A cofactor's primes have the split
+    /// variables raised, so they hold a target there whatever its literals.
     Cover primes(const Cover& f, const Cover& on) {
         Cover none(s.words);
         effort.used += 1 + f.size();
@@ -100,27 +102,22 @@ public:
                 std::copy(p1[i], p1[i] + s.words, c);
                 setVar(c, split, 2);
             }
-            effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / 4;
-            if (effort.exhausted()) {
-                failed = true;
+            if (targets)
+                addTargetMeets(p0, p1, result);
+            else
+                addAllMeets(p0, p1, result);
+            if (failed)
                 return none;
-            }
-            std::vector<Word> meet(s.words);
-            for (int i = 0; i < p0.size(); ++i)
-                for (int k = 0; k < p1.size(); ++k) {
-                    if (!cubesIntersect(s, p0[i], p1[k]))
-                        continue;
-                    for (int w = 0; w < s.words; ++w)
-                        meet[w] = p0[i][w] & p1[k][w];
-                    result.add(meet.data());
-                }
         }
         if (result.size() > 4 * maxPrimes) {
             failed = true;
             return none;
         }
         effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
-        keepMeeting(result, on);
+        if (targets)
+            keepHolding(result);
+        else
+            keepMeeting(result, on);
         removeContained(s, result);
         if (result.size() > maxPrimes)
             failed = true;
@@ -143,7 +140,100 @@ public:
         f = std::move(useful);
     }
 
+    /// Drops the cubes of f that hold no target: a target's inputs inside the cube's, and an
+    /// output in common.
+    void keepHolding(Cover& f) {
+        Cover useful(s.words);
+        for (int i = 0; i < f.size(); ++i)
+            if (!heldTargets(f[i], true).empty())
+                useful.add(f[i]);
+        f = std::move(useful);
+    }
+
 private:
+    /// The targets that cube c holds (only the first one when `first`).
+    std::vector<int> heldTargets(const Word* c, bool first) {
+        std::vector<int> held;
+        const Cover& t = *targets;
+        effort.used += 1 + t.size() / 8;
+        for (int k = 0; k < t.size(); ++k)
+            if (contains(c, t[k], s.inWords) &&
+                outputsMeet(c + s.inWords, t[k] + s.inWords, s.outWords)) {
+                held.push_back(k);
+                if (first)
+                    break;
+            }
+        return held;
+    }
+
+    static bool outputsMeet(const Word* a, const Word* b, int n) {
+        for (int w = 0; w < n; ++w)
+            if (a[w] & b[w])
+                return true;
+        return false;
+    }
+
+    void addAllMeets(const Cover& p0, const Cover& p1, Cover& result) {
+        effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / 4;
+        if (effort.exhausted()) {
+            failed = true;
+            return;
+        }
+        std::vector<Word> meet(s.words);
+        for (int i = 0; i < p0.size(); ++i)
+            for (int k = 0; k < p1.size(); ++k) {
+                if (!cubesIntersect(s, p0[i], p1[k]))
+                    continue;
+                for (int w = 0; w < s.words; ++w)
+                    meet[w] = p0[i][w] & p1[k][w];
+                result.add(meet.data());
+            }
+    }
+
+    /// The meets of p0 and p1 that hold a target: both halves hold it, so only pairs found
+    /// through a common target are formed.
+    void addTargetMeets(const Cover& p0, const Cover& p1, Cover& result) {
+        const Cover& t = *targets;
+        std::vector<std::vector<int>> by0(t.size()), by1(t.size());
+        for (int i = 0; i < p0.size(); ++i)
+            for (int k : heldTargets(p0[i], false))
+                by0[k].push_back(i);
+        for (int i = 0; i < p1.size(); ++i)
+            for (int k : heldTargets(p1[i], false))
+                by1[k].push_back(i);
+        if (effort.exhausted()) {
+            failed = true;
+            return;
+        }
+        std::vector<std::int64_t> pairs;
+        for (int k = 0; k < t.size(); ++k) {
+            effort.used += static_cast<std::int64_t>(by0[k].size()) * by1[k].size();
+            if (effort.exhausted()) {
+                failed = true;
+                return;
+            }
+            const Word* to = t[k] + s.inWords;
+            for (int i : by0[k])
+                for (int j : by1[k]) {
+                    bool shared = false;
+                    for (int w = 0; w < s.outWords && !shared; ++w)
+                        shared = (p0[i][s.inWords + w] & p1[j][s.inWords + w] & to[w]) != 0;
+                    if (shared)
+                        pairs.push_back(static_cast<std::int64_t>(i) * p1.size() + j);
+                }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        std::vector<Word> meet(s.words);
+        for (std::int64_t key : pairs) {
+            const Word* a = p0[static_cast<int>(key / p1.size())];
+            const Word* b = p1[static_cast<int>(key % p1.size())];
+            for (int w = 0; w < s.words; ++w)
+                meet[w] = a[w] & b[w];
+            result.add(meet.data());
+        }
+    }
+
     /// The cubes of f that allow variable v to take `value` (1: 0, 2: 1), with v raised.
     Cover cofactorVar(const Cover& f, int v, int value) const {
         Cover r(s.words);
@@ -160,6 +250,7 @@ private:
     const CubeSpace& s;
     int maxPrimes;
     Effort& effort;
+    const Cover* targets;
 };
 
 /// Splits on cubes until every prime meeting a piece contains it, and emits one row per
@@ -250,6 +341,66 @@ bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int max
     primes = recursion.primes(g, on);
     recursion.keepMeeting(primes, on);
     return !recursion.failed;
+}
+
+bool generatePrimesHolding(const CubeSpace& s, const Cover& f, const Cover& targets, int maxPrimes,
+                           Effort& effort, Cover& primes) {
+    Cover g = f;
+    removeContained(s, g);
+    PrimeRecursion recursion(s, maxPrimes, effort, &targets);
+    primes = recursion.primes(g, targets);
+    recursion.keepHolding(primes);
+    return !recursion.failed;
+}
+
+Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effort& effort) {
+    const int n = s.inWords;
+    std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
+    InputCover others;
+    others.n = n;
+    std::vector<Word> acc(n);
+    for (int j = 0; j < s.outputs; ++j) {
+        std::vector<const Word*> members;
+        for (int i = 0; i < on.size(); ++i)
+            if (testOutput(on[i] + n, j))
+                members.push_back(on[i]);
+        const int onCount = static_cast<int>(members.size());
+        for (int i = 0; i < dc.size(); ++i)
+            if (testOutput(dc[i] + n, j))
+                members.push_back(dc[i]);
+        for (int i = 0; i < onCount; ++i) {
+            const Word* c = members[i];
+            // The rest of the output's cover, seen from inside c.
+            others.data.clear();
+            effort.used += 1 + static_cast<std::int64_t>(members.size()) / 4;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                if (static_cast<int>(k) == i || !inputsIntersect(members[k], c, n))
+                    continue;
+                std::size_t at = others.data.size();
+                others.data.resize(at + n);
+                for (int w = 0; w < n; ++w)
+                    others.data[at + w] = members[k][w] | ~c[w];
+            }
+            bool left = extendComplementSupercube(others, acc.data(), false, effort);
+            std::vector<Word> t(c, c + n);
+            if (left)
+                for (int w = 0; w < n; ++w)
+                    t[w] &= acc[w];
+            parts.emplace_back(std::move(t), j);
+        }
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    Cover targets(s.words);
+    for (std::size_t i = 0; i < parts.size();) {
+        Word* t = targets.add();
+        std::copy(parts[i].first.begin(), parts[i].first.end(), t);
+        std::size_t k = i;
+        for (; k < parts.size() && parts[k].first == parts[i].first; ++k)
+            setOutput(t + n, parts[k].second);
+        i = k;
+    }
+    return targets;
 }
 
 bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,

@@ -16,6 +16,16 @@ namespace minimiser {
 bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int maxPrimes,
                     Effort& effort, Cover& primes);
 
+/// Like generatePrimes, but only the primes that hold some target cube (its inputs inside the
+/// prime's, and an output in common); far fewer than all when the targets are small.
+bool generatePrimesHolding(const CubeSpace& s, const Cover& f, const Cover& targets, int maxPrimes,
+                           Effort& effort, Cover& primes);
+
+/// Targets whose held primes cover every on point: for each on cube and output, the smallest
+/// cube holding the part of it that the output's other on and don't-care cubes leave, or the
+/// on cube itself when they leave nothing. Targets of equal inputs are merged.
+Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effort& effort);
+
 /// Sets rows to the covering rows of the on cover over the given primes: each row lists the
 /// primes (by index) that contain some on point, and the list of every on point is a row.
 /// Rows are sorted and distinct. False when more than maxEntries entries are needed, the

@@ -1,8 +1,8 @@
 // Prime generation without a table, and covers chosen from such primes, against a brute-force
 // enumeration of every cube and against functions whose minimum is known.
+#include "minimiser/Primes.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Exact.h"
-#include "minimiser/Primes.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,48 @@ TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
     }
 }
 
+/// Whether the prime (text) holds the target (text): the target's inputs inside the prime's,
+/// and an output in common.
+bool holdsTarget(const std::string& prime, const std::string& target, int n) {
+    for (int v = 0; v < n; ++v)
+        if (prime[v] != '-' && prime[v] != target[v])
+            return false;
+    for (std::size_t j = n + 1; j < prime.size(); ++j)
+        if (prime[j] == '1' && target[j] == '1')
+            return true;
+    return false;
+}
+
+TEST(PrimesTest, PrimesHoldingReducedTargetsCoverEveryOnPoint) {
+    std::mt19937 rng(2024);
+    for (int trial = 0; trial < 30; ++trial) {
+        int n = 2 + trial % 4, m = 1 + trial % 3;
+        auto t = randomFunction(rng, n, m);
+        SCOPED_TRACE(fdPla(t, n));
+        Problem p = problemOf(fdPla(t, n));
+        Cover f = p.on;
+        for (int i = 0; i < p.dc.size(); ++i)
+            f.add(p.dc[i]);
+        Effort effort;
+        Cover targets = reducedTargets(p.space, p.on, p.dc, effort);
+        Cover primes;
+        ASSERT_TRUE(generatePrimesHolding(p.space, f, targets, 10'000, effort, primes));
+        std::set<std::string> got, expected;
+        for (int k = 0; k < primes.size(); ++k)
+            got.insert(cubeText(p.space, primes[k]));
+        for (const std::string& prime : brutePrimes(t, n))
+            for (int k = 0; k < targets.size(); ++k)
+                if (holdsTarget(prime, cubeText(p.space, targets[k]), n)) {
+                    expected.insert(prime);
+                    break;
+                }
+        EXPECT_EQ(got, expected);
+        // No on point is left without a prime.
+        std::vector<std::vector<int>> rows;
+        EXPECT_TRUE(coveringRows(p.space, p.on, primes, 1'000'000, effort, rows));
+    }
+}
+
 TEST(PrimesTest, BoundsEndTheRecursion) {
     std::mt19937 rng(5);
     auto t = randomFunction(rng, 6, 3);
@@ -186,23 +228,26 @@ TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
          "-00- 0000011\n",
          9},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Problem p = problemOf(c.pla);
-        ExactParams params;
-        params.maxInputs = 0;
-        Cover result;
-        ASSERT_TRUE(coverFromPrimes(p, result, 1000, params));
-        EXPECT_EQ(result.size(), c.minimum);
-        // Covers the on set and stays away from the off set.
-        for (int i = 0; i < p.off.size(); ++i)
-            for (int k = 0; k < result.size(); ++k)
-                EXPECT_FALSE(cubesIntersect(p.space, result[k], p.off[i]));
-        Cover all = result;
-        Effort effort;
-        std::vector<std::vector<int>> rows;
-        EXPECT_TRUE(coveringRows(p.space, p.on, all, 1'000'000, effort, rows));
-    }
+    for (const Case& c : cases)
+        for (bool allPrimes : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (allPrimes ? "" : ", primes holding targets"));
+            Problem p = problemOf(c.pla);
+            ExactParams params;
+            params.maxInputs = 0;
+            if (!allPrimes)
+                params.maxPrimeEffort = 0;
+            Cover result;
+            ASSERT_TRUE(coverFromPrimes(p, result, 1000, params));
+            EXPECT_EQ(result.size(), c.minimum);
+            // Covers the on set and stays away from the off set.
+            for (int i = 0; i < p.off.size(); ++i)
+                for (int k = 0; k < result.size(); ++k)
+                    EXPECT_FALSE(cubesIntersect(p.space, result[k], p.off[i]));
+            Cover all = result;
+            Effort effort;
+            std::vector<std::vector<int>> rows;
+            EXPECT_TRUE(coveringRows(p.space, p.on, all, 1'000'000, effort, rows));
+        }
 }
 
 } // namespace

@@ -110,26 +110,55 @@ private:
             if (meets(f[i]))
                 out.push_back(f[i]);
         }
-        for (int i = 0; i < dc.size(); ++i)
-            if (meets(dc[i]))
-                out.push_back(dc[i]);
+        // The don't-care cover never changes, so large ones are looked up by their sets.
+        if (dc.size() < 256) {
+            for (int i = 0; i < dc.size(); ++i)
+                if (meets(dc[i]))
+                    out.push_back(dc[i]);
+            return;
+        }
+        if (!dcSets)
+            dcSets = std::make_unique<PartSets>(s, dc);
+        dcSets->meeting(c, dcMeeting);
+        for (int i : dcMeeting)
+            out.push_back(dc[i]);
     }
 
     /// The input parts of `cubes` having output j, cofactored by the input part of c.
     InputCover outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c) const {
         InputCover g;
+        outputCofactor(cubes, j, c, g);
+        return g;
+    }
+
+    /// The same into g, whose storage is reused. With `all`, every cube of `cubes` has
+    /// output j already.
+    void outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c, InputCover& g,
+                        bool all = false) const {
         g.n = inW();
         g.data.resize(cubes.size() * inW());
         Word* out = g.data.data();
         for (const Word* d : cubes) {
-            if (!testOutput(d + inW(), j))
+            if (!all && !testOutput(d + inW(), j))
                 continue;
             for (int w = 0; w < inW(); ++w)
                 out[w] = d[w] | ~c[w];
             out += inW();
         }
         g.data.resize(static_cast<std::size_t>(out - g.data.data()));
-        return g;
+    }
+
+    /// Per output of c, the cubes of `cubes` having it, in their order, so that a cube of
+    /// many outputs does not scan the whole list once per output.
+    void splitByOutput(const Word* c, const std::vector<const Word*>& cubes) {
+        byOutput.resize(s.outputs);
+        for (int w = 0; w < outW(); ++w)
+            for (Word m = c[inW() + w]; m; m &= m - 1)
+                byOutput[w * 64 + std::countr_zero(m)].clear();
+        for (const Word* d : cubes)
+            for (int w = 0; w < outW(); ++w)
+                for (Word m = d[inW() + w] & c[inW() + w]; m; m &= m - 1)
+                    byOutput[w * 64 + std::countr_zero(m)].push_back(d);
     }
 
     /// The effort one call may use: its own cap, and never more than the run has left.
@@ -149,10 +178,17 @@ private:
 
     /// Whether every point of c (all its outputs) lies in the given cubes.
     bool coveredBy(const Word* c, const std::vector<const Word*>& cubes) {
+        const bool split = bitCount(c + inW(), outW()) > 1;
+        if (split)
+            splitByOutput(c, cubes);
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(c + inW(), j))
                 continue;
-            if (!tautologyBounded(outputCofactor(cubes, j, c)))
+            if (split)
+                outputCofactor(byOutput[j], j, c, cofactorScratch, true);
+            else
+                outputCofactor(cubes, j, c, cofactorScratch);
+            if (!tautologyBounded(cofactorScratch))
                 return false;
         }
         return true;
@@ -175,64 +211,94 @@ private:
         if (effort.exhausted())
             return;
         std::vector<Word> lowered(W, 0);
-        std::vector<int> active(off.size());
-        std::iota(active.begin(), active.end(), 0);
         const PartSets& sets = offParts();
         const int blocks = sets.blocks();
-        // The active off cubes as a set, kept equal to `active`.
+        // The active off cubes, as a set over their indices.
         std::vector<Word> activeSet(blocks, ~Word{0});
         if (off.size() % 64)
             activeSet[blocks - 1] = (Word{1} << (off.size() % 64)) - 1;
-        auto dropActive = [&](int r) { activeSet[r / 64] &= ~(Word{1} << (r % 64)); };
-        std::vector<Word> conf(inW());
+        int activeCount = off.size();
         std::vector<int> feasible;
         std::vector<Word> trial(W);
 
+        // The active off cubes in conflict with the raise at input variable v (whose value
+        // in the raise is the bit `value` of the pair): those holding only the other value.
+        auto conflicts = [&](int v, int value, int k) {
+            return activeSet[k] & sets.inputSet(v, value ^ 1)[k] & ~sets.inputSet(v, value)[k];
+        };
+        std::vector<Word> once(blocks), twice(blocks), outApart(blocks), single(blocks);
         // Lowers the parts that every remaining off cube forces down; drops off cubes that
-        // can no longer be reached.
+        // can no longer be reached. An off cube apart from the raise in one part only forces
+        // that part down; one apart in a part already lowered stays apart for good. The raise
+        // does not change here, so what is lowered does not depend on the order of the cubes.
         auto essentialLowering = [&]() {
-            bool changed = true;
-            while (changed) {
-                changed = false;
-                std::size_t keep = 0;
-                for (int r : active) {
-                    const Word* rc = off[r];
-                    bool satisfied = false;
-                    int groups = 0;
-                    for (int w = 0; w < inW(); ++w) {
-                        Word cm = emptyVars(raise[w] & rc[w]);
-                        conf[w] = rc[w] & (cm | (cm << 1));
-                        if (conf[w] & lowered[w])
-                            satisfied = true;
-                        groups += std::popcount(conf[w]);
-                    }
-                    bool outConflict = !outputsMeet(raise + inW(), rc + inW(), outW());
-                    if (outConflict) {
-                        bool allLowered = true;
-                        for (int w = 0; w < outW(); ++w)
-                            if (rc[inW() + w] & ~lowered[inW() + w])
-                                allLowered = false;
-                        if (allLowered)
-                            satisfied = true;
-                        ++groups;
-                    }
-                    if (satisfied) {
-                        dropActive(r);
-                        continue;
-                    }
-                    if (groups == 1) {
-                        dropActive(r);
-                        for (int w = 0; w < inW(); ++w)
-                            lowered[w] |= conf[w];
-                        if (outConflict)
-                            for (int w = 0; w < outW(); ++w)
-                                lowered[inW() + w] |= rc[inW() + w];
-                        changed = true;
-                        continue;
-                    }
-                    active[keep++] = r;
+            std::fill(once.begin(), once.end(), 0);
+            std::fill(twice.begin(), twice.end(), 0);
+            auto count = [&](int k, Word x) {
+                twice[k] |= once[k] & x;
+                once[k] |= x;
+            };
+            for (int w = 0; w < inW(); ++w)
+                for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
+                    int b = std::countr_zero(lits);
+                    int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
+                    for (int k = 0; k < blocks; ++k)
+                        count(k, conflicts(v, value, k));
                 }
-                active.resize(keep);
+            for (int k = 0; k < blocks; ++k)
+                outApart[k] = activeSet[k];
+            for (int w = 0; w < outW(); ++w)
+                for (Word m = raise[inW() + w]; m; m &= m - 1) {
+                    const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
+                    for (int k = 0; k < blocks; ++k)
+                        outApart[k] &= ~h[k];
+                }
+            for (int k = 0; k < blocks; ++k) {
+                count(k, outApart[k]);
+                single[k] = once[k] & ~twice[k];
+            }
+            // What the cubes apart in one part force down.
+            for (int w = 0; w < inW(); ++w)
+                for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
+                    int b = std::countr_zero(lits);
+                    int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
+                    for (int k = 0; k < blocks; ++k)
+                        if (conflicts(v, value, k) & single[k]) {
+                            lowered[w] |= Word{1} << (b + (value ^ 1));
+                            break;
+                        }
+                }
+            for (int k = 0; k < blocks; ++k)
+                for (Word m = outApart[k] & single[k]; m; m &= m - 1) {
+                    const Word* rc = off[k * 64 + std::countr_zero(m)];
+                    for (int w = 0; w < outW(); ++w)
+                        lowered[inW() + w] |= rc[inW() + w];
+                }
+            // Drop those, and the cubes apart in a lowered part: an input value lowered, or
+            // outputs that are all lowered.
+            std::vector<Word>& gone = single;
+            for (int w = 0; w < inW(); ++w)
+                for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
+                    int b = std::countr_zero(lits);
+                    int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
+                    if (!((lowered[w] >> (b + (value ^ 1))) & 1))
+                        continue;
+                    for (int k = 0; k < blocks; ++k)
+                        gone[k] |= conflicts(v, value, k);
+                }
+            std::vector<Word>& reachable = twice; // outputs not all lowered
+            std::fill(reachable.begin(), reachable.end(), 0);
+            for (int w = 0; w < outW(); ++w)
+                for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
+                    const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
+                    for (int k = 0; k < blocks; ++k)
+                        reachable[k] |= h[k];
+                }
+            activeCount = 0;
+            for (int k = 0; k < blocks; ++k) {
+                gone[k] |= outApart[k] & ~reachable[k];
+                activeSet[k] &= ~gone[k];
+                activeCount += std::popcount(activeSet[k]);
             }
         };
 
@@ -254,7 +320,7 @@ private:
                 open.push_back(k);
         while (!effort.exhausted()) {
             essentialLowering();
-            effort.used += (static_cast<int>(open.size()) + static_cast<int>(active.size())) / 4;
+            effort.used += (static_cast<int>(open.size()) + activeCount) / 4;
             feasible.clear();
             for (int k : open) {
                 if (covered[k])
@@ -307,7 +373,6 @@ private:
             return w < inW() ? sets.inputSet(w * kVarsPerWord + b / 2, b & 1)
                              : sets.outputSet((w - inW()) * 64 + b);
         };
-        const int activeCount = static_cast<int>(active.size());
         std::vector<std::pair<int, int>> order; // (holder count, bit index)
         for (int w = 0; w < W; ++w)
             for (Word m = freeParts[w]; m; m &= m - 1) {
@@ -322,20 +387,24 @@ private:
         // Per active off cube, the parts (input variables, and the output part as one) where
         // it and the raise are disjoint: a raise that joins the last of them makes them meet.
         // As sets: the cubes apart in one part only, and those apart in the output part.
-        std::vector<int> apart(off.size());
-        std::vector<Word> lastApart(blocks, 0), outApart(blocks, 0);
-        for (int r : active) {
-            const Word* rc = off[r];
-            int parts = 0;
-            for (int w = 0; w < inW(); ++w)
-                parts += std::popcount(emptyVars(raise[w] & rc[w]));
-            bool outputs = !outputsMeet(raise + inW(), rc + inW(), outW());
-            apart[r] = parts + outputs;
-            if (outputs)
-                outApart[r / 64] |= Word{1} << (r % 64);
-            if (apart[r] == 1)
-                lastApart[r / 64] |= Word{1} << (r % 64);
-        }
+        std::vector<int>& apart = apartScratch;
+        apart.resize(off.size());
+        std::vector<Word> lastApart(blocks, 0);
+        std::fill(outApart.begin(), outApart.end(), 0);
+        for (int k = 0; k < blocks; ++k)
+            for (Word m = activeSet[k]; m; m &= m - 1) {
+                const int r = k * 64 + std::countr_zero(m);
+                const Word* rc = off[r];
+                int parts = 0;
+                for (int w = 0; w < inW(); ++w)
+                    parts += std::popcount(emptyVars(raise[w] & rc[w]));
+                bool outputs = !outputsMeet(raise + inW(), rc + inW(), outW());
+                apart[r] = parts + outputs;
+                if (outputs)
+                    outApart[k] |= Word{1} << (r % 64);
+                if (apart[r] == 1)
+                    lastApart[k] |= Word{1} << (r % 64);
+            }
         std::vector<Word> joined(blocks);
         for (auto [count, index] : order) {
             const int w = index / 64, b = index % 64;
@@ -449,10 +518,17 @@ private:
         std::vector<Word> in(inW(), 0);
         std::vector<Word> outs(outW(), 0);
         bool inSet = false;
+        const bool split = bitCount(c + inW(), outW()) > 1;
+        if (split)
+            splitByOutput(c, near);
+        InputCover& g = cofactorScratch;
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(c + inW(), j))
                 continue;
-            InputCover g = outputCofactor(near, j, c);
+            if (split)
+                outputCofactor(byOutput[j], j, c, g, true);
+            else
+                outputCofactor(near, j, c, g);
             Effort local;
             local.limit = callLimit(kSupercubeEffort);
             if (local.limit <= 0)
@@ -586,6 +662,11 @@ private:
     const Cover& dc;
     const Cover& off;
     std::unique_ptr<PartSets> offSets; // built when expand first needs it
+    std::unique_ptr<PartSets> dcSets;  // built when a large dc cover is first scanned
+    std::vector<int> dcMeeting;
+    std::vector<std::vector<const Word*>> byOutput; // scratch of splitByOutput
+    std::vector<int> apartScratch;                  // of expandCube, per off cube
+    InputCover cofactorScratch;
     MinimiseParams params;
     Effort effort;
 };

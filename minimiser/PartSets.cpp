@@ -22,32 +22,48 @@ PartSets::PartSets(const CubeSpace& s, const Cover& f)
     }
 }
 
-int PartSets::firstMeeting(const Word* c, const Word* among) const {
+bool PartSets::collectLiterals(const Word* c) const {
     literalSets.clear();
     for (int w = 0; w < space.inWords; ++w) {
         if (emptyVars(c[w]))
-            return -1;
+            return false;
         for (Word lits = ~(c[w] & (c[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
             int b = std::countr_zero(lits);
             int v = w * kVarsPerWord + b / 2;
             literalSets.push_back(inputSet(v, ((c[w] >> b) & 3) == 1 ? 0 : 1));
         }
     }
+    return true;
+}
+
+int PartSets::firstMeeting(const Word* c, const Word* among) const {
+    if (!collectLiterals(c))
+        return -1;
     const Word* outputs = c + space.inWords;
-    for (int block = 0; block < blockCount; ++block) {
-        Word x = among[block];
-        for (const Word* set : literalSets) {
-            if (!x)
-                break;
-            x &= set[block];
-        }
-        for (; x; x &= x - 1) {
+    for (int block = 0; block < blockCount; ++block)
+        for (Word x = inputsMeeting(block, among[block]); x; x &= x - 1) {
             int k = block * 64 + std::countr_zero(x);
             if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
                 return k;
         }
-    }
     return -1;
+}
+
+void PartSets::meeting(const Word* c, std::vector<int>& out) const {
+    out.clear();
+    if (!collectLiterals(c))
+        return;
+    const Word* outputs = c + space.inWords;
+    for (int block = 0; block < blockCount; ++block) {
+        Word all = block + 1 < blockCount || cover.size() % 64 == 0
+                       ? ~Word{0}
+                       : (Word{1} << (cover.size() % 64)) - 1;
+        for (Word x = inputsMeeting(block, all); x; x &= x - 1) {
+            int k = block * 64 + std::countr_zero(x);
+            if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
+                out.push_back(k);
+        }
+    }
 }
 
 } // namespace minimiser

@@ -26,8 +26,22 @@ public:
     /// The first cube of the set `among` that meets cube c (a common input point and a
     /// common output), or -1.
     int firstMeeting(const Word* c, const Word* among) const;
+    /// Every cube that meets cube c, in index order.
+    void meeting(const Word* c, std::vector<int>& out) const;
 
 private:
+    /// The sets of c's input literals into literalSets; false when c has an empty variable.
+    bool collectLiterals(const Word* c) const;
+    /// Cubes of the given block whose input parts meet c's (after collectLiterals).
+    Word inputsMeeting(int block, Word among) const {
+        for (const Word* set : literalSets) {
+            if (!among)
+                break;
+            among &= set[block];
+        }
+        return among;
+    }
+
     CubeSpace space;
     const Cover& cover;
     int blockCount = 0;

@@ -136,20 +136,28 @@ int splitVariable(const Columns& c, bool& binate) {
     return best;
 }
 
+/// Cubes are a word or two long, far too short for a call of memmove per cube.
+inline void copyCube(const Word* from, int n, Word* to) {
+    for (int w = 0; w < n; ++w)
+        to[w] = from[w];
+}
+
 /// Writes the cubes of f that allow variable v to take `value` (1: the value 0, 2: the
 /// value 1), with v raised, to out (which may be f itself); returns their number.
 int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
     int w = v / kVarsPerWord;
     Word bit = static_cast<Word>(value) << (2 * (v % kVarsPerWord));
     Word both = Word{3} << (2 * (v % kVarsPerWord));
+    // Every cube is written and the output moves on only past the kept ones: whether a cube
+    // is kept follows no pattern a branch could predict.
     int kept = 0;
     for (int i = 0; i < size; ++i, f += n) {
-        if (!(f[w] & bit))
-            continue;
-        std::copy(f, f + n, out);
-        out[w] |= both;
-        out += n;
-        ++kept;
+        const int keep = (f[w] & bit) != 0;
+        const Word word = f[w] | both;
+        copyCube(f, n, out);
+        out[w] = word;
+        out += keep * n;
+        kept += keep;
     }
     return kept;
 }
@@ -191,6 +199,23 @@ double inverseTwoPower(int k) {
         return t;
     }();
     return k < static_cast<int>(table.size()) ? table[k] : std::ldexp(1.0, -k);
+}
+
+/// The sum over the cubes of 2^-literals, as a double summed in cube order. When no cube
+/// has more than `maxLiterals` literals and every partial sum is a multiple of
+/// 2^-maxLiterals below 2^53 of them, each double addition is exact, so the sum is taken in
+/// integers: the same value, without a floating-point add per cube.
+double volume(const Word* f, int size, int n, int maxLiterals) {
+    if (maxLiterals + std::bit_width(static_cast<unsigned>(size)) <= 53) {
+        std::uint64_t units = 0;
+        for (int i = 0; i < size; ++i, f += n)
+            units += std::uint64_t{1} << (maxLiterals - literalCount(f, n));
+        return std::ldexp(static_cast<double>(units), -maxLiterals);
+    }
+    double sum = 0;
+    for (int i = 0; i < size; ++i, f += n)
+        sum += inverseTwoPower(literalCount(f, n));
+    return sum;
 }
 
 /// Tautology of the cover of `size` cubes at `at` on the stack, which this level may
@@ -238,7 +263,7 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
                     keep = (c[w] & unateMask[w]) == unateMask[w];
                 if (keep) {
                     if (out != c)
-                        std::copy(c, c + n, out);
+                        copyCube(c, n, out);
                     out += n;
                     ++kept;
                 }
@@ -249,10 +274,7 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
         if (usedCount <= 6)
             return smallTautology(f, size, n, used);
         // Too few minterms to fill the space.
-        double volume = 0;
-        for (int i = 0; i < size; ++i)
-            volume += inverseTwoPower(literalCount(f + static_cast<std::size_t>(i) * n, n));
-        if (volume < 1.0 - 1e-9)
+        if (volume(f, size, n, usedCount) < 1.0 - 1e-9)
             return false;
         columns(f, size, n, splitColumns);
         bool binate = false;
@@ -263,6 +285,56 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
             return false;
         stack.top = child;
         size = cofactorVar(stack.at(at), size, n, v, 2, stack.at(at));
+    }
+}
+
+/// Sets mark[i] when a cube of `outer` contains cube i of `inner`. The cubes of `outer`
+/// holding each value of each variable are kept as bit sets, so one cube of `inner` is
+/// tested against 64 of `outer` with a few word ANDs.
+void markContained(const InputCover& inner, const InputCover& outer, std::vector<char>& mark) {
+    const int n = inner.n;
+    const int blocks = (outer.size() + 63) / 64;
+    // Only variables with a literal in `outer` constrain; three sets each: the cubes that
+    // allow 0, that allow 1, that allow both.
+    std::vector<int> vars;
+    for (int w = 0; w < n; ++w) {
+        Word lits = 0;
+        for (int j = 0; j < outer.size(); ++j)
+            lits |= ~(outer[j][w] & (outer[j][w] >> 1)) & kLowBits;
+        for (; lits; lits &= lits - 1)
+            vars.push_back(w * kVarsPerWord + std::countr_zero(lits) / 2);
+    }
+    const std::size_t stride = static_cast<std::size_t>(blocks);
+    std::vector<Word> sets(vars.size() * 3 * stride, 0);
+    for (int j = 0; j < outer.size(); ++j) {
+        const Word bit = Word{1} << (j % 64);
+        for (std::size_t t = 0; t < vars.size(); ++t) {
+            int value = getVar(outer[j], vars[t]);
+            if (value)
+                sets[(3 * t + value - 1) * stride + j / 64] |= bit;
+            if (value == 3) {
+                sets[(3 * t) * stride + j / 64] |= bit;
+                sets[(3 * t + 1) * stride + j / 64] |= bit;
+            }
+        }
+    }
+    std::vector<const Word*> need;
+    for (int i = 0; i < inner.size(); ++i) {
+        need.clear();
+        for (std::size_t t = 0; t < vars.size(); ++t) {
+            int value = getVar(inner[i], vars[t]);
+            if (value) // an empty variable lies in every cube
+                need.push_back(sets.data() + (3 * t + value - 1) * stride);
+        }
+        for (int b = 0; b < blocks && !mark[i]; ++b) {
+            Word x = b + 1 < blocks || outer.size() % 64 == 0
+                         ? ~Word{0}
+                         : (Word{1} << (outer.size() % 64)) - 1;
+            for (std::size_t t = 0; t < need.size() && x; ++t)
+                x &= need[t][b];
+            if (x)
+                mark[i] = 1;
+        }
     }
 }
 
@@ -297,7 +369,10 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     };
     std::vector<char> lift0(c0.size(), 0), lift1(c1.size(), 0);
     std::vector<int> index0 = sortedIndex(c0);
-    if (full) {
+    if (full && pairs > 4096) {
+        markContained(c0, c1, lift0);
+        markContained(c1, c0, lift1);
+    } else if (full) {
         for (int i = 0; i < c0.size(); ++i)
             for (int j = 0; j < c1.size(); ++j) {
                 if (!lift0[i] && contains(c1[j], c0[i], n))

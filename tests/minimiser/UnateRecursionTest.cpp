@@ -124,7 +124,7 @@ TEST(UnateRecursionEffort, RunningOutNeverClaimsTooMuch) {
     EXPECT_EQ(acc, ~Word{0});
 }
 
-TEST(PartSets, FirstMeetingIsTheFirstCubeThatIntersects) {
+TEST(PartSets, MeetingCubesAreThoseThatIntersect) {
     // More than two blocks of cubes, a partial last block, and inputs across two words.
     std::mt19937 rng(5);
     for (int inputs : {3, 37}) {
@@ -156,10 +156,16 @@ TEST(PartSets, FirstMeetingIsTheFirstCubeThatIntersects) {
                 if (rng() % 2)
                     setOutput(t.data() + s.inWords, j);
             int expected = -1;
-            for (int k = 0; k < off.size() && expected < 0; ++k)
-                if (((among[k / 64] >> (k % 64)) & 1) && cubesIntersect(s, t.data(), off[k]))
-                    expected = k;
+            std::vector<int> all, found;
+            for (int k = 0; k < off.size(); ++k)
+                if (cubesIntersect(s, t.data(), off[k])) {
+                    all.push_back(k);
+                    if (expected < 0 && ((among[k / 64] >> (k % 64)) & 1))
+                        expected = k;
+                }
             EXPECT_EQ(sets.firstMeeting(t.data(), among.data()), expected) << "round " << round;
+            sets.meeting(t.data(), found);
+            EXPECT_EQ(found, all) << "round " << round;
         }
         // The sets themselves: cube k is in the set of each value and output it holds.
         for (int k = 0; k < off.size(); ++k) {

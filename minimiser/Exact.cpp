@@ -4,6 +4,7 @@
 #include "minimiser/Primes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <queue>
 #include <random>
@@ -383,33 +384,33 @@ private:
     /// Greedy cover; with `power` > 0 a row counts 1 / (its column count)^power, so rows
     /// with few columns (hard to cover later) weigh more.
     std::vector<int> greedy(std::vector<char> chosen, std::vector<int> coveredCount, int power) {
-        auto weight = [&](int r) -> long long {
+        // The weight of every row still open, 0 for covered rows.
+        std::vector<long long> open(rows.size(), 0);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
             long long size = static_cast<long long>(std::max<std::size_t>(1, rows[r].size()));
-            if (power == 0)
-                return 1;
-            return power == 1 ? (1LL << 40) / size : (1LL << 40) / (size * size);
-        };
-        auto gainOf = [&](int c) {
-            long long g = 0;
+            if (coveredCount[r] == 0)
+                open[r] = power == 0   ? 1
+                          : power == 1 ? (1LL << 40) / size
+                                       : (1LL << 40) / (size * size);
+        }
+        // The open weight of every column, kept up to date as rows close.
+        std::vector<long long> gain(primes, 0);
+        for (int c = 0; c < primes; ++c)
             for (int r : colRows[c])
-                if (coveredCount[r] == 0)
-                    g += weight(r);
-            return g;
-        };
+                gain[c] += open[r];
         std::vector<int> picked;
-        // Lazy greedy: (gain, -cost, -index) in a max-heap.
+        // Lazy greedy: (gain, -cost, -index) in a max-heap; an entry whose gain has fallen
+        // since it went in goes back with its present gain.
         using Entry = std::tuple<long long, int, int>;
         std::priority_queue<Entry> heap;
-        for (int c = 0; c < primes; ++c) {
-            long long g = gainOf(c);
-            if (g > 0)
-                heap.emplace(g, -cost[c], -c);
-        }
+        for (int c = 0; c < primes; ++c)
+            if (gain[c] > 0)
+                heap.emplace(gain[c], -cost[c], -c);
         while (!heap.empty()) {
             auto [g, negCost, negC] = heap.top();
             heap.pop();
             int c = -negC;
-            long long actual = gainOf(c);
+            long long actual = gain[c];
             if (actual == 0)
                 continue;
             if (actual < g) {
@@ -418,6 +419,12 @@ private:
             }
             picked.push_back(c);
             choose(c, chosen, coveredCount);
+            for (int r : colRows[c])
+                if (open[r] != 0) {
+                    for (int q : rows[r])
+                        gain[q] -= open[r];
+                    open[r] = 0;
+                }
         }
         // Drop picks that the later ones made unnecessary.
         std::vector<int> result;
@@ -454,6 +461,34 @@ struct ReducedMatrix {
     std::vector<int> cost;
 };
 
+/// Lists of ints kept in one array: list k is items[start[k] .. start[k + 1]).
+struct FlatLists {
+    std::vector<int> start{0}, items;
+
+    void clear() {
+        start.assign(1, 0);
+        items.clear();
+    }
+    void close() { start.push_back(static_cast<int>(items.size())); }
+    int size(int k) const { return start[k + 1] - start[k]; }
+    const int* begin(int k) const { return items.data() + start[k]; }
+    const int* end(int k) const { return items.data() + start[k + 1]; }
+};
+
+/// A 256-bit summary of a set of ints: a set holds another only if its summary holds the
+/// other's, which rules out most candidate pairs of the dominance tests at once.
+struct Signature {
+    std::uint64_t w[4] = {0, 0, 0, 0};
+
+    void add(int x) {
+        const unsigned h = (static_cast<unsigned>(x) * 0x9E3779B1u) >> 24;
+        w[h >> 6] |= std::uint64_t{1} << (h & 63);
+    }
+    bool within(const Signature& o) const {
+        return ((w[0] & ~o.w[0]) | (w[1] & ~o.w[1]) | (w[2] & ~o.w[2]) | (w[3] & ~o.w[3])) == 0;
+    }
+};
+
 ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
                            const std::vector<int>& cost, int columns) {
     std::vector<std::vector<int>> rows = allRows;
@@ -482,26 +517,28 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         rows.resize(keep);
     }
     const int rowCount = static_cast<int>(rows.size());
-    std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1), forcedFlag(columns, 0);
-    std::vector<std::vector<int>> colRows(columns);
-    for (int r = 0; r < rowCount; ++r)
-        for (int c : rows[r])
-            colRows[c].push_back(r);
-    auto liveCols = [&](int r) {
-        std::vector<int> v;
-        for (int c : rows[r])
-            if (colAlive[c])
-                v.push_back(c);
-        return v;
-    };
-    auto liveRows = [&](int c) {
-        std::vector<int> v;
-        for (int r : colRows[c])
-            if (rowAlive[r])
-                v.push_back(r);
-        return v;
-    };
+    std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1);
+    FlatLists colRows; // the rows of every column, in increasing order
+    {
+        std::vector<int> count(columns + 1, 0);
+        for (const auto& r : rows)
+            for (int c : r)
+                ++count[c + 1];
+        for (int c = 0; c < columns; ++c)
+            count[c + 1] += count[c];
+        colRows.start = count;
+        colRows.items.resize(count[columns]);
+        for (int r = 0; r < rowCount; ++r)
+            for (int c : rows[r])
+                colRows.items[count[c]++] = r;
+    }
     ReducedMatrix m;
+    FlatLists live, rowsOf; // live columns of every row, live rows of every column
+    std::vector<Signature> rowSig(rowCount), colSig(columns);
+    std::vector<int> order;
+    // A column can only come to lie inside another when it loses rows, so only those are
+    // tested again.
+    std::vector<int> testedSize(columns, -1);
     bool changed = true;
     for (int round = 0; changed && round < 20; ++round) {
         changed = false;
@@ -509,73 +546,94 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         for (int r = 0; r < rowCount; ++r) {
             if (!rowAlive[r])
                 continue;
-            int c = -1, live = 0;
+            int c = -1, liveCount = 0;
             for (int q : rows[r])
-                if (colAlive[q] && ++live == 1)
+                if (colAlive[q] && ++liveCount == 1)
                     c = q;
-            if (live != 1)
+            if (liveCount != 1)
                 continue;
-            forcedFlag[c] = 1;
             m.forced.push_back(c);
             colAlive[c] = 0;
-            for (int q : colRows[c])
-                rowAlive[q] = 0;
+            for (const int* q = colRows.begin(c); q != colRows.end(c); ++q)
+                rowAlive[*q] = 0;
             changed = true;
         }
         // Row dominance: a row containing another row is covered with it.
-        std::vector<std::vector<int>> live(rowCount);
-        std::vector<int> order;
-        for (int r = 0; r < rowCount; ++r)
+        live.clear();
+        order.clear();
+        for (int r = 0; r < rowCount; ++r) {
             if (rowAlive[r]) {
-                live[r] = liveCols(r);
+                Signature sig;
+                for (int c : rows[r])
+                    if (colAlive[c]) {
+                        live.items.push_back(c);
+                        sig.add(c);
+                    }
+                rowSig[r] = sig;
                 order.push_back(r);
             }
+            live.close();
+        }
         std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return live[a].size() < live[b].size(); });
+                         [&](int a, int b) { return live.size(a) < live.size(b); });
         for (int r1 : order) {
-            if (!rowAlive[r1] || live[r1].empty())
+            if (!rowAlive[r1] || live.size(r1) == 0)
                 continue;
-            int rare = live[r1][0];
-            for (int c : live[r1])
-                if (colRows[c].size() < colRows[rare].size())
-                    rare = c;
-            for (int r2 : colRows[rare]) {
-                if (r2 == r1 || !rowAlive[r2] || live[r2].size() < live[r1].size())
+            int rare = *live.begin(r1);
+            for (const int* c = live.begin(r1); c != live.end(r1); ++c)
+                if (colRows.size(*c) < colRows.size(rare))
+                    rare = *c;
+            for (const int* q = colRows.begin(rare); q != colRows.end(rare); ++q) {
+                const int r2 = *q;
+                if (r2 == r1 || !rowAlive[r2] || live.size(r2) < live.size(r1))
                     continue;
-                if (live[r2].size() == live[r1].size() && r2 < r1)
+                if (live.size(r2) == live.size(r1) && r2 < r1)
                     continue; // of two equal rows keep the first
-                if (std::includes(live[r2].begin(), live[r2].end(), live[r1].begin(),
-                                  live[r1].end())) {
+                if (rowSig[r1].within(rowSig[r2]) &&
+                    std::includes(live.begin(r2), live.end(r2), live.begin(r1), live.end(r1))) {
                     rowAlive[r2] = 0;
                     changed = true;
                 }
             }
         }
         // Column dominance: a column whose rows another column covers too, at no more cost.
-        std::vector<std::vector<int>> rowsOf(columns);
-        for (int c = 0; c < columns; ++c)
+        rowsOf.clear();
+        for (int c = 0; c < columns; ++c) {
             if (colAlive[c]) {
-                rowsOf[c] = liveRows(c);
-                if (rowsOf[c].empty()) {
-                    colAlive[c] = 0;
-                    changed = true;
-                }
+                Signature sig;
+                for (const int* q = colRows.begin(c); q != colRows.end(c); ++q)
+                    if (rowAlive[*q]) {
+                        rowsOf.items.push_back(*q);
+                        sig.add(*q);
+                    }
+                colSig[c] = sig;
             }
+            rowsOf.close();
+            if (colAlive[c] && rowsOf.size(c) == 0) {
+                colAlive[c] = 0;
+                changed = true;
+            }
+        }
         for (int c1 = 0; c1 < columns; ++c1) {
-            if (!colAlive[c1])
+            if (!colAlive[c1] || testedSize[c1] == rowsOf.size(c1))
                 continue;
-            int shortest = rowsOf[c1][0];
-            for (int r : rowsOf[c1])
-                if (rows[r].size() < rows[shortest].size())
-                    shortest = r;
-            for (int c2 : rows[shortest]) {
-                if (c2 == c1 || !colAlive[c2] || rowsOf[c2].size() < rowsOf[c1].size())
+            testedSize[c1] = rowsOf.size(c1);
+            // Every column holding c1's rows lies in each of them: the row with the fewest
+            // live columns gives the fewest to try.
+            int shortest = *rowsOf.begin(c1);
+            for (const int* r = rowsOf.begin(c1); r != rowsOf.end(c1); ++r)
+                if (live.size(*r) < live.size(shortest))
+                    shortest = *r;
+            for (const int* q = live.begin(shortest); q != live.end(shortest); ++q) {
+                const int c2 = *q;
+                if (c2 == c1 || !colAlive[c2] || rowsOf.size(c2) < rowsOf.size(c1))
                     continue;
-                bool same = rowsOf[c2].size() == rowsOf[c1].size();
+                bool same = rowsOf.size(c2) == rowsOf.size(c1);
                 if (same && (cost[c2] > cost[c1] || (cost[c2] == cost[c1] && c2 > c1)))
                     continue;
-                if (std::includes(rowsOf[c2].begin(), rowsOf[c2].end(), rowsOf[c1].begin(),
-                                  rowsOf[c1].end())) {
+                if (colSig[c1].within(colSig[c2]) &&
+                    std::includes(rowsOf.begin(c2), rowsOf.end(c2), rowsOf.begin(c1),
+                                  rowsOf.end(c1))) {
                     colAlive[c1] = 0;
                     changed = true;
                     break;

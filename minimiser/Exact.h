@@ -18,7 +18,7 @@ struct ExactParams {
     int maxImplicitPrimes = 20'000;
     int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from
     // When all primes are too many: the effort for the primes holding a whole on cube.
-    std::int64_t maxTargetEffort = 15'000'000;
+    std::int64_t maxTargetEffort = 6'000'000;
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

@@ -3,6 +3,7 @@
 #include "minimiser/Minimiser.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace minimiser {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 /// only needs no intersections: the other half is contained in the first.
 class PrimeRecursion {
 public:
+    static constexpr int kOutputSplitLimit = 8;
+
     PrimeRecursion(const CubeSpace& s, int maxPrimes, Effort& effort,
                    const Cover* targets = nullptr)
         : s(s), maxPrimes(maxPrimes), effort(effort), targets(targets) {}
@@ -57,6 +60,15 @@ public:
                         split = v, bestCount = count;
                 }
             }
+        // The targets still in reach here; their list is the parent's again on return.
+        LiveScope scope(*this);
+        if (targets && !narrowLive(f, binate))
+            return none;
+        // A unate cover of few outputs is split on its outputs: its single-output parts need
+        // no recursion at all. With many outputs the halves would be too many.
+        if (!binate && targets &&
+            bitCount(presentOutputs(f).data(), s.outWords) <= kOutputSplitLimit)
+            return unatePrimes(f);
         if (!binate) {
             for (int w = 0; w < s.inWords && split < 0; ++w)
                 if (Word any = zeros[w] | ones[w])
@@ -150,19 +162,139 @@ public:
         f = std::move(useful);
     }
 
+    /// The targets that primes of the current cofactor may hold, by index.
+    std::vector<int> live;
+    /// Below a split of the outputs a prime may still gain outputs from the other part, so
+    /// there it need only hold a target's inputs.
+    bool outputsFree = false;
+
 private:
-    /// The targets that cube c holds (only the first one when `first`).
-    std::vector<int> heldTargets(const Word* c, bool first) {
+    /// The primes of a unate cover: for one output its largest cubes (a cube lies in a unate
+    /// cover only inside one of its cubes); for several, those of each half of the outputs,
+    /// and the meets of a prime of each half, which carry the outputs of both.
+    Cover unatePrimes(const Cover& f) {
+        std::vector<Word> present = presentOutputs(f);
+        int count = bitCount(present.data(), s.outWords);
+        Cover result(s.words);
+        if (count <= 1) {
+            result = f;
+            effort.used += static_cast<std::int64_t>(f.size()) * f.size() / 16;
+            removeContained(s, result);
+            return result;
+        }
+        // The first half of the outputs present.
+        std::vector<Word> half(s.outWords, 0);
+        for (int w = 0, left = count / 2; w < s.outWords && left > 0; ++w)
+            for (Word m = present[w]; m && left > 0; m &= m - 1, --left)
+                half[w] |= m & -m;
+        Cover fa(s.words), fb(s.words);
+        std::vector<Word> c(s.words);
+        for (int i = 0; i < f.size(); ++i) {
+            bool inA = false, inB = false;
+            for (int w = 0; w < s.outWords; ++w) {
+                inA |= (f[i][s.inWords + w] & half[w]) != 0;
+                inB |= (f[i][s.inWords + w] & ~half[w]) != 0;
+            }
+            std::copy(f[i], f[i] + s.words, c.begin());
+            if (inA) {
+                for (int w = 0; w < s.outWords; ++w)
+                    c[s.inWords + w] = f[i][s.inWords + w] & half[w];
+                fa.add(c.data());
+            }
+            if (inB) {
+                for (int w = 0; w < s.outWords; ++w)
+                    c[s.inWords + w] = f[i][s.inWords + w] & ~half[w];
+                fb.add(c.data());
+            }
+        }
+        bool wasFree = outputsFree;
+        outputsFree = true;
+        Cover none(s.words);
+        Cover pa = primes(fa, none);
+        Cover pb = primes(fb, none);
+        outputsFree = wasFree;
+        if (failed)
+            return none;
+        for (int i = 0; i < pa.size(); ++i)
+            result.add(pa[i]);
+        for (int i = 0; i < pb.size(); ++i)
+            result.add(pb[i]);
+        addTargetMeets(pa, pb, result, true);
+        if (failed)
+            return none;
+        if (result.size() > 4 * maxPrimes) {
+            failed = true;
+            return none;
+        }
+        effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
+        keepHolding(result);
+        removeContained(s, result);
+        if (result.size() > maxPrimes)
+            failed = true;
+        return result;
+    }
+
+    std::vector<Word> presentOutputs(const Cover& f) const {
+        std::vector<Word> present(s.outWords, 0);
+        for (int i = 0; i < f.size(); ++i)
+            for (int w = 0; w < s.outWords; ++w)
+                present[w] |= f[i][s.inWords + w];
+        return present;
+    }
+
+    struct LiveScope {
+        explicit LiveScope(PrimeRecursion& r) : r(r) {
+            if (r.targets)
+                saved = r.live;
+        }
+        ~LiveScope() {
+            if (r.targets)
+                r.live = std::move(saved);
+        }
+        PrimeRecursion& r;
+        std::vector<int> saved;
+    };
+
+    /// Keeps in `live` the targets a prime of f may hold: a prime holding t lies in f, so
+    /// some cube of f meets t; in a unate cover a cube lies in the cover only inside one of
+    /// its cubes, so there one cube must contain t. False when none is left.
+    bool narrowLive(const Cover& f, bool binate) {
+        const Cover& t = *targets;
+        std::size_t keep = 0;
+        std::int64_t tests = 0;
+        for (int k : live) {
+            const Word* c = t[k];
+            for (int i = 0; i < f.size(); ++i) {
+                ++tests;
+                if (!outputsFree && !outputsMeet(f[i] + s.inWords, c + s.inWords, s.outWords))
+                    continue;
+                if (binate ? inputsIntersect(f[i], c, s.inWords) : contains(f[i], c, s.inWords)) {
+                    live[keep++] = k;
+                    break;
+                }
+            }
+        }
+        live.resize(keep);
+        effort.used += tests / 8;
+        return keep > 0;
+    }
+
+    /// The positions in `live` of the targets that cube c holds (only the first one when
+    /// `first`; by their inputs alone when `inputsOnly`).
+    std::vector<int> heldTargets(const Word* c, bool first, bool inputsOnly = false) {
+        const bool anyOutput = outputsFree || inputsOnly;
         std::vector<int> held;
         const Cover& t = *targets;
-        effort.used += 1 + t.size() / 8;
-        for (int k = 0; k < t.size(); ++k)
-            if (contains(c, t[k], s.inWords) &&
-                outputsMeet(c + s.inWords, t[k] + s.inWords, s.outWords)) {
-                held.push_back(k);
+        effort.used += 1 + static_cast<std::int64_t>(live.size()) / 8;
+        for (std::size_t at = 0; at < live.size(); ++at) {
+            const Word* target = t[live[at]];
+            if (contains(c, target, s.inWords) &&
+                (anyOutput || outputsMeet(c + s.inWords, target + s.inWords, s.outWords))) {
+                held.push_back(static_cast<int>(at));
                 if (first)
                     break;
             }
+        }
         return held;
     }
 
@@ -192,32 +324,36 @@ private:
 
     /// The meets of p0 and p1 that hold a target: both halves hold it, so only pairs found
     /// through a common target are formed.
-    void addTargetMeets(const Cover& p0, const Cover& p1, Cover& result) {
+    void addTargetMeets(const Cover& p0, const Cover& p1, Cover& result, bool joinOutputs = false) {
         const Cover& t = *targets;
-        std::vector<std::vector<int>> by0(t.size()), by1(t.size());
+        std::vector<std::vector<int>> by0(live.size()), by1(live.size());
+        // Joined outputs may come from either half alone, so then the inputs decide.
         for (int i = 0; i < p0.size(); ++i)
-            for (int k : heldTargets(p0[i], false))
+            for (int k : heldTargets(p0[i], false, joinOutputs))
                 by0[k].push_back(i);
         for (int i = 0; i < p1.size(); ++i)
-            for (int k : heldTargets(p1[i], false))
+            for (int k : heldTargets(p1[i], false, joinOutputs))
                 by1[k].push_back(i);
         if (effort.exhausted()) {
             failed = true;
             return;
         }
         std::vector<std::int64_t> pairs;
-        for (int k = 0; k < t.size(); ++k) {
+        for (std::size_t k = 0; k < live.size(); ++k) {
             effort.used += static_cast<std::int64_t>(by0[k].size()) * by1[k].size();
             if (effort.exhausted()) {
                 failed = true;
                 return;
             }
-            const Word* to = t[k] + s.inWords;
+            const Word* to = t[live[k]] + s.inWords;
             for (int i : by0[k])
                 for (int j : by1[k]) {
                     bool shared = false;
-                    for (int w = 0; w < s.outWords && !shared; ++w)
-                        shared = (p0[i][s.inWords + w] & p1[j][s.inWords + w] & to[w]) != 0;
+                    for (int w = 0; w < s.outWords && !shared; ++w) {
+                        Word o0 = p0[i][s.inWords + w], o1 = p1[j][s.inWords + w];
+                        shared = ((joinOutputs ? o0 | o1 : o0 & o1) &
+                                  (outputsFree ? ~Word{0} : to[w])) != 0;
+                    }
                     if (shared)
                         pairs.push_back(static_cast<std::int64_t>(i) * p1.size() + j);
                 }
@@ -229,7 +365,7 @@ private:
             const Word* a = p0[static_cast<int>(key / p1.size())];
             const Word* b = p1[static_cast<int>(key % p1.size())];
             for (int w = 0; w < s.words; ++w)
-                meet[w] = a[w] & b[w];
+                meet[w] = joinOutputs && w >= s.inWords ? a[w] | b[w] : a[w] & b[w];
             result.add(meet.data());
         }
     }
@@ -348,6 +484,8 @@ bool generatePrimesHolding(const CubeSpace& s, const Cover& f, const Cover& targ
     Cover g = f;
     removeContained(s, g);
     PrimeRecursion recursion(s, maxPrimes, effort, &targets);
+    recursion.live.resize(targets.size());
+    std::iota(recursion.live.begin(), recursion.live.end(), 0);
     primes = recursion.primes(g, targets);
     recursion.keepHolding(primes);
     return !recursion.failed;

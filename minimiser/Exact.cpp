@@ -912,13 +912,15 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
     Effort effort;
     effort.limit = params.maxPrimeEffort;
     if (!generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes)) {
-        // Too many primes: only those that hold a whole on cube, which still cover every
-        // on point and are far fewer.
+        // Too many primes: only those that hold a reduced on cube, which still cover every
+        // on point and are far fewer. Most such tries that fail do so at once, so their
+        // bound is small.
         effort.used = 0;
-        effort.limit = params.maxTargetEffort;
+        effort.limit = params.maxTargetPrimeEffort;
         Cover targets = reducedTargets(s, p.on, p.dc, effort);
         if (!generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes))
             return false;
+        effort.limit = params.maxTargetEffort;
     }
     return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
 }

@@ -17,8 +17,10 @@ struct ExactParams {
     std::int64_t maxPrimeEffort = 5'000'000;
     int maxImplicitPrimes = 20'000;
     int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from
-    // When all primes are too many: the effort for the primes holding a whole on cube.
-    std::int64_t maxTargetEffort = 6'000'000;
+    // When all primes are too many, those holding a reduced on cube: the effort for them,
+    // then for them and the rows together.
+    std::int64_t maxTargetPrimeEffort = 1'500'000;
+    std::int64_t maxTargetEffort = 4'000'000;
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

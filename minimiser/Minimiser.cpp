@@ -858,6 +858,10 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
         for (int i = 0; i < r.size(); ++i)
             parts.emplace_back(std::vector<Word>(r[i], r[i] + s.inWords), j);
     }
+    return coverOfParts(s, parts);
+}
+
+Cover coverOfParts(const CubeSpace& s, std::vector<std::pair<std::vector<Word>, int>>& parts) {
     std::stable_sort(parts.begin(), parts.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     Cover result(s.words);

@@ -5,6 +5,8 @@
 #include "minimiser/Cube.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace minimiser {
 
@@ -48,6 +50,10 @@ Cover minimise(const Problem& p, const MinimiseParams& params = {});
 /// The complement of the union of covers, output by output, as a multi-output cover whose
 /// cubes with the same input part are merged; throws EffortExceeded.
 Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit);
+
+/// The cover of (input part, output) pairs, one cube per distinct input part carrying all of
+/// its outputs, in the order of the input parts. Sorts parts.
+Cover coverOfParts(const CubeSpace& s, std::vector<std::pair<std::vector<Word>, int>>& parts);
 
 /// Gives every output that a cube of all '-' inputs covers to one such cube alone: no other
 /// cube names it, and cubes left without outputs go. Readers of the cover may then treat

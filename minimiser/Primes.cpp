@@ -28,7 +28,10 @@ public:
     /// variables raised, so they hold a target there whatever its literals.
     Cover primes(const Cover& f, const Cover& on) {
         Cover none(s.words);
-        effort.used += 1 + f.size();
+        // With targets the recursion has many small nodes: each one's copies and
+        // allocations count too.
+        effort.used +=
+            targets ? 16 + 2 * static_cast<std::int64_t>(f.size()) * s.words : 1 + f.size();
         if (failed || effort.exhausted()) {
             failed = true;
             return none;
@@ -527,18 +530,7 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
             parts.emplace_back(std::move(t), j);
         }
     }
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    Cover targets(s.words);
-    for (std::size_t i = 0; i < parts.size();) {
-        Word* t = targets.add();
-        std::copy(parts[i].first.begin(), parts[i].first.end(), t);
-        std::size_t k = i;
-        for (; k < parts.size() && parts[k].first == parts[i].first; ++k)
-            setOutput(t + n, parts[k].second);
-        i = k;
-    }
-    return targets;
+    return coverOfParts(s, parts);
 }
 
 bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <random>
@@ -775,9 +776,12 @@ private:
 };
 
 /// Primes and covering rows from a table over every cube of the input space (few inputs,
-/// at most 64 outputs): rows are the on points (minterm, output).
-bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCubes,
-                     std::vector<std::vector<int>>& rows) {
+/// at most 64 outputs): rows are the on points (minterm, output). The table holds output
+/// masks of type T, as narrow as the outputs allow: it has 3^inputs entries, and its size is
+/// what this step costs.
+template <class T>
+bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& primeCubes,
+                       std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
     const int n = s.inputs;
     const unsigned points = 1u << n;
@@ -796,7 +800,9 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
     for (int v = 0; v < n; ++v)
         pow3[v + 1] = pow3[v] * 3;
     cubes = pow3[n];
-    std::vector<Word> allowed(cubes), meets(cubes);
+    // Every entry is written before it is read, so the table is not cleared first.
+    auto allowed = std::make_unique_for_overwrite<T[]>(cubes);
+    auto meets = std::make_unique_for_overwrite<T[]>(cubes);
     std::vector<int> digit(n, 0);
     for (std::size_t index = 0; index < cubes; ++index) {
         int dash = -1;
@@ -808,8 +814,8 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
                 x |= 1u << v;
         }
         if (dash < 0) {
-            allowed[index] = care[x];
-            meets[index] = on[x];
+            allowed[index] = static_cast<T>(care[x]);
+            meets[index] = static_cast<T>(on[x]);
         } else {
             std::size_t zero = index - 2 * pow3[dash], one = index - pow3[dash];
             allowed[index] = allowed[zero] & allowed[one];
@@ -895,6 +901,15 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
         c[s.inWords] = allowed[index];
     }
     return true;
+}
+
+bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCubes,
+                     std::vector<std::vector<int>>& rows) {
+    if (p.space.outputs <= 16)
+        return primesFromTableOf<std::uint16_t>(p, params, primeCubes, rows);
+    if (p.space.outputs <= 32)
+        return primesFromTableOf<std::uint32_t>(p, params, primeCubes, rows);
+    return primesFromTableOf<Word>(p, params, primeCubes, rows);
 }
 
 /// The primes of on + dc that meet the on set, by recursion, and rows from splitting the on

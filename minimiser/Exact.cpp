@@ -143,7 +143,10 @@ private:
             choose(c, in, count);
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
-        std::vector<int> open, removed;
+        std::vector<int> open, removed, order, added;
+        std::vector<char> touched(primes, 0);
+        // Whether every column of the current (best) cover is needed by some row.
+        bool clean = false, bestClean = false;
         const long long patience = std::max<long long>(
             kImprovePatienceMin, kImprovePatiencePerRow * static_cast<long long>(rows.size()));
         long long lastBetter = 0;
@@ -195,26 +198,48 @@ private:
                 }
                 choose(pick, in, count);
                 current.push_back(pick);
+                added.push_back(pick);
             }
             for (int c : removed)
                 tabu[c] = 0;
-            // Drop columns that every row of theirs can do without, dearest first.
-            std::vector<int> order = current;
+            // Drop columns that every row of theirs can do without, dearest first (in a
+            // random order among equals). A column needed now stays needed as others go, so
+            // only the ones not needed now are ordered.
+            auto needed = [&](int c) {
+                for (int r : colRows[c])
+                    if (count[r] == 1)
+                        return true;
+                return false;
+            };
+            order = current;
             std::shuffle(order.begin(), order.end(), rng);
+            if (clean) {
+                // Every column was needed before this step; one can only have become free
+                // of its rows where a column just added covers them too.
+                for (int a : added)
+                    for (int r : colRows[a])
+                        for (int c : rows[r])
+                            touched[c] = 1;
+                order.erase(std::remove_if(order.begin(), order.end(),
+                                           [&](int c) { return !touched[c] || needed(c); }),
+                            order.end());
+                for (int a : added)
+                    for (int r : colRows[a])
+                        for (int c : rows[r])
+                            touched[c] = 0;
+            } else {
+                order.erase(std::remove_if(order.begin(), order.end(), needed), order.end());
+            }
+            added.clear();
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return cost[a] > cost[b]; });
             for (int c : order) {
-                bool needed = false;
-                for (int r : colRows[c])
-                    if (count[r] == 1) {
-                        needed = true;
-                        break;
-                    }
-                if (needed)
+                if (needed(c))
                     continue;
                 unchoose(c, in, count);
                 current.erase(std::find(current.begin(), current.end(), c));
             }
+            clean = true;
             long long size = static_cast<long long>(current.size());
             long long sum = totalCost(current);
             if (size < bestSize || (size == bestSize && sum < bestSum)) {
@@ -222,6 +247,7 @@ private:
                 std::sort(best.begin(), best.end());
                 bestSize = size;
                 bestSum = sum;
+                bestClean = true;
                 lastBetter = step;
             }
             // A cover larger than the best by more than one term is abandoned for the best.
@@ -231,6 +257,7 @@ private:
                 current = best;
                 for (int c : current)
                     choose(c, in, count);
+                clean = bestClean;
             }
         }
     }
@@ -804,15 +831,10 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
     auto allowed = std::make_unique_for_overwrite<T[]>(cubes);
     auto meets = std::make_unique_for_overwrite<T[]>(cubes);
     std::vector<int> digit(n, 0);
+    // Along the count: x has the inputs whose digit is 1, dashes those whose digit is 2.
+    unsigned x = 0, dashes = 0;
     for (std::size_t index = 0; index < cubes; ++index) {
-        int dash = -1;
-        unsigned x = 0;
-        for (int v = 0; v < n; ++v) {
-            if (digit[v] == 2 && dash < 0)
-                dash = v;
-            if (digit[v] == 1)
-                x |= 1u << v;
-        }
+        const int dash = dashes ? std::countr_zero(dashes) : -1;
         if (dash < 0) {
             allowed[index] = static_cast<T>(care[x]);
             meets[index] = static_cast<T>(on[x]);
@@ -822,9 +844,18 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
             meets[index] = meets[zero] | meets[one];
         }
         for (int v = 0; v < n; ++v) {
-            if (++digit[v] < 3)
+            const unsigned bit = 1u << v;
+            if (++digit[v] == 1) {
+                x |= bit;
                 break;
+            }
+            if (digit[v] == 2) {
+                x &= ~bit;
+                dashes |= bit;
+                break;
+            }
             digit[v] = 0;
+            dashes &= ~bit;
         }
     }
 

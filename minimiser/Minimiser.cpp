@@ -19,7 +19,7 @@ constexpr std::int64_t kSupercubeEffort = 1'000'000;
 class Engine {
 public:
     Engine(const Problem& p, const MinimiseParams& params)
-        : s(p.space), dc(p.dc), off(p.off), params(params) {
+        : s(p.space), problemDc(p.dc), dc(p.dc), off(p.off), params(params) {
         effort.limit = params.effortLimit;
     }
 
@@ -35,8 +35,13 @@ public:
         effort.used = 0;
         effort.limit = params.loopEffortLimit;
         Cost cost = coverCost(s, f);
-        if (cost < bestCost)
-            best = f, bestCost = cost;
+        // Essential primes belong to every cover made of primes: they leave the loop as
+        // don't-cares, which shrinks every later step, and come back at the end.
+        Cover essentials(s.words);
+        if (cost < bestCost) {
+            setAsideEssentials(f, essentials);
+            best = f, bestCost = coverCost(s, f);
+        }
         for (int pass = 0; pass < params.maxPasses && !effort.exhausted(); ++pass) {
             Cover g = f;
             reduce(g);
@@ -75,6 +80,9 @@ public:
                 ++fails;
             }
         }
+        dc = problemDc;
+        for (int i = 0; i < essentials.size(); ++i)
+            best.add(essentials[i]);
         makeSparse(best);
         return best;
     }
@@ -510,6 +518,77 @@ private:
         f = std::move(result);
     }
 
+    // ---- essential primes ----
+
+    /// Whether the prime f[i] has a point that no other prime covers. Such a point lies in
+    /// f[i] and, for a cube g of the rest of the cover or the don't-cares, in the consensus
+    /// of g and f[i] taken over a part where g reaches outside f[i]; the consensus cubes
+    /// cut down to f[i] are gathered and tested for covering it.
+    bool isEssential(const Cover& f, int i, Cover& consensus, std::vector<const Word*>& ptrs) {
+        const Word* p = f[i];
+        consensus.clear();
+        std::vector<Word> c(s.words);
+        auto consider = [&](const Word* g) {
+            int distance = 0;
+            bool outside = false; // g has a value of some part that p lacks
+            for (int w = 0; w < inW(); ++w) {
+                Word both = g[w] & p[w];
+                distance += std::popcount(emptyVars(both));
+                outside |= (g[w] & ~p[w]) != 0;
+                c[w] = both;
+            }
+            const bool outsMeet = outputsMeet(g + inW(), p + inW(), outW());
+            bool outsOutside = false;
+            for (int w = 0; w < outW(); ++w)
+                outsOutside |= (g[inW() + w] & ~p[inW() + w]) != 0;
+            distance += !outsMeet;
+            if (distance > 1 || (!outside && !outsOutside))
+                return;
+            if (distance == 1 && outsMeet) {
+                // Apart in one input: the consensus takes p's value there.
+                for (int w = 0; w < inW(); ++w) {
+                    Word empty = emptyVars(c[w]);
+                    c[w] |= p[w] & (empty | (empty << 1));
+                }
+            }
+            // Taken over the output part, the consensus has all of p's outputs.
+            const bool overOutputs = !outsMeet || (distance == 0 && outsOutside);
+            for (int w = 0; w < outW(); ++w)
+                c[inW() + w] = overOutputs ? p[inW() + w] : g[inW() + w] & p[inW() + w];
+            consensus.add(c.data());
+        };
+        for (int k = 0; k < f.size(); ++k)
+            if (k != i)
+                consider(f[k]);
+        for (int k = 0; k < dc.size(); ++k)
+            consider(dc[k]);
+        effort.used += (f.size() + dc.size()) / 4;
+        ptrs.clear();
+        for (int k = 0; k < consensus.size(); ++k)
+            ptrs.push_back(consensus[k]);
+        return !coveredBy(p, ptrs);
+    }
+
+    /// Moves the essential primes of the prime cover f into `essentials` and the
+    /// don't-cares. Without effort left nothing more moves: every cube still in f is kept.
+    void setAsideEssentials(Cover& f, Cover& essentials) {
+        Cover consensus(s.words);
+        std::vector<const Word*> ptrs;
+        std::vector<char> essential(f.size(), 0);
+        for (int i = 0; i < f.size() && !effort.exhausted(); ++i)
+            essential[i] = isEssential(f, i, consensus, ptrs) && !effort.exhausted();
+        Cover rest(s.words);
+        for (int i = 0; i < f.size(); ++i) {
+            if (essential[i]) {
+                essentials.add(f[i]);
+                dc.add(f[i]);
+            } else {
+                rest.add(f[i]);
+            }
+        }
+        f = std::move(rest);
+    }
+
     // ---- reduce ----
 
     /// Shrinks c to the smallest cube holding its points not covered by `near`; false when
@@ -659,7 +738,8 @@ public:
 
 private:
     const CubeSpace& s;
-    const Cover& dc;
+    const Cover& problemDc;
+    Cover dc; // the problem's don't-cares, and while the loop runs its essential primes
     const Cover& off;
     std::unique_ptr<PartSets> offSets; // built when expand first needs it
     std::unique_ptr<PartSets> dcSets;  // built when a large dc cover is first scanned

@@ -1,6 +1,7 @@
 #include "minimiser/Minimiser.h"
 
 #include "minimiser/Exact.h"
+#include "minimiser/LoopSteps.h"
 #include "minimiser/PartSets.h"
 #include "minimiser/UnateRecursion.h"
 
@@ -9,12 +10,14 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 
 namespace minimiser {
 namespace {
 
 constexpr std::int64_t kTautologyEffort = 2'000'000;
 constexpr std::int64_t kSupercubeEffort = 1'000'000;
+constexpr std::int64_t kEssentialEffort = 4'000'000;
 
 class Engine {
 public:
@@ -81,6 +84,7 @@ public:
             }
         }
         dc = problemDc;
+        dcSets.reset();
         for (int i = 0; i < essentials.size(); ++i)
             best.add(essentials[i]);
         makeSparse(best);
@@ -118,7 +122,8 @@ private:
             if (meets(f[i]))
                 out.push_back(f[i]);
         }
-        // The don't-care cover never changes, so large ones are looked up by their sets.
+        // The don't-care cover changes only where essentials are set aside (the sets are
+        // built anew then), so large ones are looked up by their sets.
         if (dc.size() < 256) {
             for (int i = 0; i < dc.size(); ++i)
                 if (meets(dc[i]))
@@ -494,11 +499,21 @@ private:
             if (coveredBy(f[i], near))
                 dropped[i] = 1;
         }
-        // The rest one by one, the smallest cubes first.
         std::vector<int> order;
         for (int i = 0; i < n; ++i)
             if (!essential[i] && !dropped[i])
                 order.push_back(i);
+        // The cheapest set of the rest that covers what the essential ones leave; one by one
+        // when that covering problem grows too large.
+        if (!order.empty() && !effort.exhausted()) {
+            std::vector<char> keep;
+            if (coverRedundant(f, essential, order, keep)) {
+                for (int i : order)
+                    dropped[i] = !keep[i];
+                order.clear();
+            }
+        }
+        // The rest one by one, the smallest cubes first.
         std::vector<int> lits(n);
         for (int i = 0; i < n; ++i)
             lits[i] = literalCount(f[i], inW()) * 1024 - bitCount(f[i] + inW(), outW());
@@ -518,9 +533,222 @@ private:
         f = std::move(result);
     }
 
+    /// The points of the cubes `order` of f that the relatively essential cubes and the
+    /// don't-cares leave uncovered, as rows of a covering problem (each row: the cubes of
+    /// `order` that hold its points), and a cheapest choice of them in `keep`; false when
+    /// the problem grew past its bounds.
+    bool coverRedundant(const Cover& f, const std::vector<char>& essential,
+                        const std::vector<int>& order, std::vector<char>& keep) {
+        const int n = f.size();
+        std::vector<int> column(n, -1);
+        for (int k = 0; k < static_cast<int>(order.size()); ++k)
+            column[order[k]] = k;
+        std::set<std::vector<int>> rows;
+        std::int64_t nodes = 0;
+        constexpr std::int64_t kNodeLimit = 200'000;
+        constexpr std::size_t kRowLimit = 20'000;
+        InputCover cubes;
+        cubes.n = inW();
+        std::vector<int> ids; // per cube: its column, or -1 for a fixed cube
+        for (int r : order) {
+            for (int j = 0; j < s.outputs; ++j) {
+                if (!testOutput(f[r] + inW(), j))
+                    continue;
+                cubes.data.clear();
+                ids.clear();
+                const Word* c = f[r];
+                auto take = [&](const Word* d, int id) {
+                    if (!testOutput(d + inW(), j) || !inputsIntersect(d, c, inW()))
+                        return;
+                    for (int w = 0; w < inW(); ++w)
+                        cubes.data.push_back(d[w] | ~c[w]);
+                    ids.push_back(id);
+                };
+                for (int i = 0; i < n; ++i)
+                    if (essential[i])
+                        take(f[i], -1);
+                    else if (column[i] >= 0)
+                        take(f[i], column[i]);
+                for (int i = 0; i < dc.size(); ++i)
+                    take(dc[i], -1);
+                if (!splitRows(cubes, ids, rows, nodes, kNodeLimit) || rows.size() > kRowLimit)
+                    return false;
+            }
+        }
+        effort.used += nodes;
+        std::vector<int> weight(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            weight[k] = literalCount(f[order[k]], inW());
+        std::vector<char> chosen = smallCover(std::vector<std::vector<int>>(rows.begin(), rows.end()),
+                                              static_cast<int>(order.size()), weight);
+        keep.assign(n, 0);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            keep[order[k]] = chosen[k];
+        return true;
+    }
+
+    /// Splits the space of the cofactored cubes until every cube left holds the whole part
+    /// or none of it; a part that no fixed cube holds gives the row of the columns holding
+    /// it. False when the node count runs out.
+    bool splitRows(const InputCover& cubes, const std::vector<int>& ids,
+                   std::set<std::vector<int>>& rows, std::int64_t& nodes, std::int64_t limit) {
+        nodes += 1 + cubes.size() / 8;
+        if (nodes > limit)
+            return false;
+        std::vector<int> row;
+        std::vector<int> count(2 * s.inputs, 0);
+        bool partial = false;
+        for (int k = 0; k < cubes.size(); ++k) {
+            const Word* d = cubes[k];
+            if (isUniversal(d, inW())) {
+                if (ids[k] < 0)
+                    return true; // a fixed cube holds all of it
+                row.push_back(ids[k]);
+                continue;
+            }
+            partial = true;
+            for (int w = 0; w < inW(); ++w) {
+                Word lit = ~(d[w] & (d[w] >> 1)) & kLowBits; // low bit of every literal
+                for (; lit; lit &= lit - 1) {
+                    int v = w * kVarsPerWord + std::countr_zero(lit) / 2;
+                    ++count[2 * v + (getVar(d, v) == 2)];
+                }
+            }
+        }
+        if (!partial) {
+            std::sort(row.begin(), row.end());
+            rows.insert(std::move(row));
+            return true;
+        }
+        int best = 0, bestScore = -1;
+        for (int v = 0; v < s.inputs; ++v) {
+            int score = count[2 * v] + count[2 * v + 1];
+            if (score > bestScore)
+                best = v, bestScore = score;
+        }
+        for (int value = 1; value <= 2; ++value) {
+            InputCover part;
+            part.n = inW();
+            std::vector<int> partIds;
+            for (int k = 0; k < cubes.size(); ++k) {
+                const Word* d = cubes[k];
+                if (!(getVar(d, best) & value))
+                    continue;
+                part.add(d);
+                setVar(part[part.size() - 1], best, 3);
+                partIds.push_back(ids[k]);
+            }
+            if (!splitRows(part, partIds, rows, nodes, limit))
+                return false;
+        }
+        return true;
+    }
+
+    /// A cheapest set of columns meeting every row: fewest columns, then least weight. A
+    /// bounded branch and bound improves the greedy cover.
+    static std::vector<char> smallCover(const std::vector<std::vector<int>>& rows, int columns,
+                                        const std::vector<int>& weight) {
+        std::vector<std::vector<int>> rowsOf(columns);
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            for (int c : rows[r])
+                rowsOf[c].push_back(r);
+        auto key = [&](const std::vector<char>& x) {
+            long long terms = 0, lits = 0;
+            for (int c = 0; c < columns; ++c)
+                if (x[c])
+                    ++terms, lits += weight[c];
+            return terms * 1'000'000 + lits;
+        };
+        // Greedy: the column meeting most open rows, then drop columns not needed.
+        std::vector<char> best(columns, 0);
+        {
+            std::vector<int> hits(rows.size(), 0);
+            std::size_t open = rows.size();
+            while (open > 0) {
+                int pick = -1, pickGain = 0;
+                for (int c = 0; c < columns; ++c) {
+                    if (best[c])
+                        continue;
+                    int gain = 0;
+                    for (int r : rowsOf[c])
+                        gain += hits[r] == 0;
+                    if (gain > pickGain || (gain == pickGain && gain > 0 && weight[c] < weight[pick]))
+                        pick = c, pickGain = gain;
+                }
+                best[pick] = 1;
+                for (int r : rowsOf[pick])
+                    if (hits[r]++ == 0)
+                        --open;
+            }
+            for (int c = columns - 1; c >= 0; --c) {
+                if (!best[c])
+                    continue;
+                bool needed = false;
+                for (int r : rowsOf[c])
+                    needed |= hits[r] == 1;
+                if (!needed) {
+                    best[c] = 0;
+                    for (int r : rowsOf[c])
+                        --hits[r];
+                }
+            }
+        }
+        long long bestKey = key(best);
+        std::vector<char> take(columns, 0);
+        std::vector<int> hits(rows.size(), 0);
+        long long work = 0;
+        constexpr long long kWorkLimit = 2'000'000;
+        // Branches on the open row with fewest columns; bound: terms so far plus rows that
+        // share no column with each other.
+        auto search = [&](auto& self, int terms, long long lits) -> void {
+            if (++work > kWorkLimit)
+                return;
+            int pickRow = -1;
+            std::size_t pickSize = SIZE_MAX;
+            for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+                if (hits[r] == 0 && rows[r].size() < pickSize)
+                    pickRow = r, pickSize = rows[r].size();
+            if (pickRow < 0) {
+                long long k = terms * 1'000'000LL + lits;
+                if (k < bestKey)
+                    bestKey = k, best = take;
+                return;
+            }
+            int bound = terms;
+            std::vector<char> used(columns, 0);
+            for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+                if (hits[r] != 0)
+                    continue;
+                bool apart = true;
+                for (int c : rows[r])
+                    apart &= !used[c];
+                if (!apart)
+                    continue;
+                ++bound;
+                for (int c : rows[r])
+                    used[c] = 1;
+            }
+            work += static_cast<long long>(rows.size()) / 16;
+            if (static_cast<long long>(bound) * 1'000'000LL >= bestKey)
+                return;
+            for (int c : rows[pickRow]) {
+                take[c] = 1;
+                for (int r : rowsOf[c])
+                    ++hits[r];
+                self(self, terms + 1, lits + weight[c]);
+                for (int r : rowsOf[c])
+                    --hits[r];
+                take[c] = 0;
+                // Rows met by c are now left to the other columns of this row.
+            }
+        };
+        search(search, 0, 0);
+        return best;
+    }
+
     // ---- essential primes ----
 
-    /// Whether the prime f[i] has a point that no other prime covers. Such a point lies in
+    /// Whether the prime f[i] has an on point that no other prime covers. Such a point lies in
     /// f[i] and, for a cube g of the rest of the cover or the don't-cares, in the consensus
     /// of g and f[i] taken over a part where g reaches outside f[i]; the consensus cubes
     /// cut down to f[i] are gathered and tested for covering it.
@@ -563,9 +791,16 @@ private:
         for (int k = 0; k < dc.size(); ++k)
             consider(dc[k]);
         effort.used += (f.size() + dc.size()) / 4;
+        // The don't-cares cannot cover the on points of p alone.
+        if (consensus.empty())
+            return true;
+        // Points of the don't-cares need no prime.
         ptrs.clear();
         for (int k = 0; k < consensus.size(); ++k)
             ptrs.push_back(consensus[k]);
+        for (int k = 0; k < problemDc.size(); ++k)
+            if (cubesIntersect(s, problemDc[k], p))
+                ptrs.push_back(problemDc[k]);
         return !coveredBy(p, ptrs);
     }
 
@@ -575,8 +810,10 @@ private:
         Cover consensus(s.words);
         std::vector<const Word*> ptrs;
         std::vector<char> essential(f.size(), 0);
-        for (int i = 0; i < f.size() && !effort.exhausted(); ++i)
-            essential[i] = isEssential(f, i, consensus, ptrs) && !effort.exhausted();
+        // The step has an allowance of its own: the loop's passes need the rest.
+        const std::int64_t stop = std::min(effort.limit, effort.used + kEssentialEffort);
+        for (int i = 0; i < f.size() && effort.used <= stop; ++i)
+            essential[i] = isEssential(f, i, consensus, ptrs) && effort.used <= stop;
         Cover rest(s.words);
         for (int i = 0; i < f.size(); ++i) {
             if (essential[i]) {
@@ -587,6 +824,7 @@ private:
             }
         }
         f = std::move(rest);
+        dcSets.reset();
     }
 
     // ---- reduce ----
@@ -693,6 +931,16 @@ private:
     }
 
 public:
+    /// The steps on their own, for tests.
+    Cover essentialsOf(Cover f) {
+        Cover essentials(s.words);
+        setAsideEssentials(f, essentials);
+        dc = problemDc;
+        dcSets.reset();
+        return essentials;
+    }
+    void irredundantStep(Cover& f) { irredundant(f); }
+
     // ---- make sparse ----
 
     /// Drops outputs that other cubes already cover, then raises inputs as far as the off
@@ -1005,6 +1253,16 @@ Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
 }
 
 } // namespace
+
+Cover essentialPrimes(const Problem& p, const Cover& primes) {
+    return Engine(p, {}).essentialsOf(primes);
+}
+
+Cover irredundantCover(const Problem& p, const Cover& f) {
+    Cover g = f;
+    Engine(p, {}).irredundantStep(g);
+    return g;
+}
 
 Cover minimise(const Problem& p, const MinimiseParams& params) {
     Cover f = minimiseCover(p, params);

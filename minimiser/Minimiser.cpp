@@ -32,7 +32,8 @@ public:
         Cover best = f;
         Cost bestCost = coverCost(s, f);
         expand(f);
-        irredundant(f);
+        std::vector<char> candidates;
+        irredundant(f, &candidates);
         // The first prime and irredundant cover has its own allowance; the improving passes
         // share the next one.
         effort.used = 0;
@@ -42,7 +43,7 @@ public:
         // don't-cares, which shrinks every later step, and come back at the end.
         Cover essentials(s.words);
         if (cost < bestCost) {
-            setAsideEssentials(f, essentials);
+            setAsideEssentials(f, essentials, &candidates);
             best = f, bestCost = coverCost(s, f);
         }
         for (int pass = 0; pass < params.maxPasses && !effort.exhausted(); ++pass) {
@@ -475,7 +476,10 @@ private:
 
     // ---- irredundant ----
 
-    void irredundant(Cover& f) {
+    /// Drops cubes that the others cover. `candidates`, when given, is set per cube kept to
+    /// whether it may be an essential prime: one that the rest of the input cover did not
+    /// cover is, where the cubes are primes.
+    void irredundant(Cover& f, std::vector<char>* candidates = nullptr) {
         const int n = f.size();
         std::vector<char> dropped(n, 0);
         std::vector<char> essential(n, 0);
@@ -505,7 +509,7 @@ private:
                 order.push_back(i);
         // The cheapest set of the rest that covers what the essential ones leave; one by one
         // when that covering problem grows too large.
-        if (!order.empty() && !effort.exhausted()) {
+        if (order.size() > 2 && !effort.exhausted()) {
             std::vector<char> keep;
             if (coverRedundant(f, essential, order, keep)) {
                 for (int i : order)
@@ -527,9 +531,14 @@ private:
                 dropped[i] = 1;
         }
         Cover result(s.words);
+        if (candidates)
+            candidates->clear();
         for (int i = 0; i < n; ++i)
-            if (!dropped[i])
+            if (!dropped[i]) {
                 result.add(f[i]);
+                if (candidates)
+                    candidates->push_back(essential[i]);
+            }
         f = std::move(result);
     }
 
@@ -545,7 +554,7 @@ private:
             column[order[k]] = k;
         std::set<std::vector<int>> rows;
         std::int64_t nodes = 0;
-        constexpr std::int64_t kNodeLimit = 200'000;
+        constexpr std::int64_t kNodeLimit = 50'000;
         constexpr std::size_t kRowLimit = 20'000;
         InputCover cubes;
         cubes.n = inW();
@@ -697,7 +706,7 @@ private:
         std::vector<char> take(columns, 0);
         std::vector<int> hits(rows.size(), 0);
         long long work = 0;
-        constexpr long long kWorkLimit = 2'000'000;
+        constexpr long long kWorkLimit = 200'000;
         // Branches on the open row with fewest columns; bound: terms so far plus rows that
         // share no column with each other.
         auto search = [&](auto& self, int terms, long long lits) -> void {
@@ -806,14 +815,16 @@ private:
 
     /// Moves the essential primes of the prime cover f into `essentials` and the
     /// don't-cares. Without effort left nothing more moves: every cube still in f is kept.
-    void setAsideEssentials(Cover& f, Cover& essentials) {
+    void setAsideEssentials(Cover& f, Cover& essentials,
+                            const std::vector<char>* candidates = nullptr) {
         Cover consensus(s.words);
         std::vector<const Word*> ptrs;
         std::vector<char> essential(f.size(), 0);
         // The step has an allowance of its own: the loop's passes need the rest.
         const std::int64_t stop = std::min(effort.limit, effort.used + kEssentialEffort);
         for (int i = 0; i < f.size() && effort.used <= stop; ++i)
-            essential[i] = isEssential(f, i, consensus, ptrs) && effort.used <= stop;
+            essential[i] = (!candidates || (*candidates)[i]) &&
+                           isEssential(f, i, consensus, ptrs) && effort.used <= stop;
         Cover rest(s.words);
         for (int i = 0; i < f.size(); ++i) {
             if (essential[i]) {

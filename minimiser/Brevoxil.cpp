@@ -16,6 +16,10 @@ namespace {
 constexpr const char* kProgram = "brevoxil.exe";
 constexpr std::int64_t kComplementEffort = 100'000'000;
 constexpr std::int64_t kDontCareEffort = 5'000'000;
+// An off cover needed only to judge the on cover's raises is not worth building beyond this
+// many cubes: the rows themselves are then the answer, at once, instead of after seconds and
+// gigabytes spent on an off cover that real tables never come near.
+constexpr std::int64_t kJudgeOffCubes = 250'000;
 
 /// Splits a cover by outputs: the output bits in `mask` go to `moved`, the rest stay.
 void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>& mask, Cover& stay,
@@ -103,12 +107,15 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         }
         off = file.off;
     } else {
+        // A complement that becomes (part of) the cover to minimise is built whatever its
+        // size, within the effort.
+        const bool needed = complemented || file.phase.find('0') != std::string::npos;
         try {
-            off = complementCover(s, on, dc, kComplementEffort);
+            off = complementCover(s, on, dc, kComplementEffort, needed ? INT64_MAX : kJudgeOffCubes);
         } catch (const EffortExceeded&) {
             // Without an off cover the rows themselves are the answer, unless an output
             // asks for the complement.
-            if (complemented || file.phase.find('0') != std::string::npos)
+            if (needed)
                 throw;
             p.offUnknown = true;
         }

@@ -1073,7 +1073,7 @@ namespace {
 /// complements, so its size is the product of theirs (a block of one cube of k literals has
 /// a complement of k cubes); it is known before any of the product is built, and one too
 /// large for the effort left ends the work at once instead of after the whole effort.
-InputCover complementByBlocks(const InputCover& f, Effort& effort) {
+InputCover complementByBlocks(const InputCover& f, Effort& effort, double maxCubes) {
     const int n = f.n;
     const int vars = n * kVarsPerWord;
     effort.used += 1 + f.size();
@@ -1124,7 +1124,7 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort) {
     // Merging the two halves of a complement of R cubes costs at least 4 R (see
     // mergeHalves), so a product above a quarter of the effort left is out of reach.
     auto tooLarge = [&](double product) {
-        return 4 * product > static_cast<double>(effort.limit - effort.used);
+        return product > maxCubes || 4 * product > static_cast<double>(effort.limit - effort.used);
     };
     double product = 1;
     for (int b : order)
@@ -1170,7 +1170,7 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort) {
 } // namespace
 
 Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
-                      std::int64_t effortLimit) {
+                      std::int64_t effortLimit, std::int64_t maxCubes) {
     Effort effort;
     effort.limit = effortLimit;
     std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
@@ -1191,9 +1191,13 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
             f.n = s.inWords;
             for (int i : members)
                 f.add(i < aSize ? a[i] : b[i - aSize]);
-            found = done.emplace(std::move(members), complementByBlocks(f, effort)).first;
+            found = done.emplace(std::move(members),
+                                 complementByBlocks(f, effort, static_cast<double>(maxCubes)))
+                        .first;
         }
         const InputCover& r = found->second;
+        if (static_cast<std::int64_t>(parts.size()) + r.size() > maxCubes)
+            throw EffortExceeded();
         for (int i = 0; i < r.size(); ++i)
             parts.emplace_back(std::vector<Word>(r[i], r[i] + s.inWords), j);
     }

@@ -49,7 +49,9 @@ Cover minimise(const Problem& p, const MinimiseParams& params = {});
 
 /// The complement of the union of covers, output by output, as a multi-output cover whose
 /// cubes with the same input part are merged; throws EffortExceeded.
-Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit);
+/// More than maxCubes cubes (counted per output) throw as well.
+Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit,
+                      std::int64_t maxCubes = INT64_MAX);
 
 /// The cover of (input part, output) pairs, one cube per distinct input part carrying all of
 /// its outputs, in the order of the input parts. Sorts parts.

@@ -133,6 +133,47 @@ TEST(OffSetEstimateTest, RowsComeBackWhenTheOffSetIsOutOfReach) {
     EXPECT_THROW(buildProblem(file, true), EffortExceeded);
 }
 
+TEST(OffSetEstimateTest, CubeLimitRefusesBeforeBuilding) {
+    struct Case {
+        const char* pla;
+        std::int64_t maxCubes;
+        int size; // -1: refused
+    };
+    const std::string two = disjointTerms(20, 10);
+    // The same ten terms on a second output: the count is over both outputs.
+    std::string both = ".i 20\n.o 2\n";
+    for (std::size_t at = two.find('\n', two.find(".o")) + 1; at < two.size();) {
+        std::size_t end = two.find('\n', at);
+        both += two.substr(at, end - at - 1) + "11\n";
+        at = end + 1;
+    }
+    const Case cases[] = {
+        {two.c_str(), 1024, 1024},
+        {two.c_str(), 1023, -1},
+        {both.c_str(), 2048, 1024}, // outputs with the same complement share their cubes
+        {both.c_str(), 2047, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxCubes));
+        PlaFile file = plaOf(c.pla);
+        if (c.size < 0)
+            EXPECT_THROW(complementCover(file.space, file.on, file.dc, 100'000'000, c.maxCubes),
+                         EffortExceeded);
+        else
+            EXPECT_EQ(complementCover(file.space, file.on, file.dc, 100'000'000, c.maxCubes).size(),
+                      c.size);
+    }
+}
+
+TEST(OffSetEstimateTest, OffSetOfAQuarterMillionCubesIsNotBuilt) {
+    // 18 disjoint terms: 262,144 off cubes, within the effort but far beyond any real table's
+    // off set; the rows, already minimal, come back at once.
+    PlaFile file = plaOf(disjointTerms(36, 18));
+    Problem p = buildProblem(file, false);
+    EXPECT_TRUE(p.offUnknown);
+    EXPECT_EQ(minimise(p).size(), 18);
+}
+
 TEST(OffSetEstimateTest, FunctionInReachIsStillMinimised) {
     // Eight disjoint terms with a redundant row: the off set (256 cubes) is built and the
     // redundant row goes.

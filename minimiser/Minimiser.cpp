@@ -18,6 +18,8 @@ namespace {
 constexpr std::int64_t kTautologyEffort = 2'000'000;
 constexpr std::int64_t kSupercubeEffort = 1'000'000;
 constexpr std::int64_t kEssentialEffort = 4'000'000;
+// A second run of the loop from the cubes split by output, only after a cheap first one.
+constexpr std::int64_t kSplitRunEffort = 2'000'000;
 
 class Engine {
 public:
@@ -26,7 +28,20 @@ public:
         effort.limit = params.effortLimit;
     }
 
+    /// The loop from the cover as given and, where that was cheap, again from its cubes
+    /// split by output; the cheaper result.
     Cover run(const Cover& on) {
+        Cover a = runFrom(on);
+        Cover split = on;
+        if (spent > kSplitRunEffort || !splitOutputs(split))
+            return a;
+        effort = Effort{};
+        effort.limit = params.effortLimit;
+        Cover b = runFrom(split);
+        return coverCost(s, b) < coverCost(s, a) ? b : a;
+    }
+
+    Cover runFrom(const Cover& on) {
         Cover f = on;
         removeContained(s, f);
         Cover best = f;
@@ -36,6 +51,7 @@ public:
         irredundant(f, &candidates);
         // The first prime and irredundant cover has its own allowance; the improving passes
         // share the next one.
+        const std::int64_t firstUsed = effort.used;
         effort.used = 0;
         effort.limit = params.loopEffortLimit;
         Cost cost = coverCost(s, f);
@@ -45,6 +61,7 @@ public:
         if (cost < bestCost) {
             setAsideEssentials(f, essentials, &candidates);
             best = f, bestCost = coverCost(s, f);
+            effort.used = 0; // the step has its own allowance
         }
         for (int pass = 0; pass < params.maxPasses && !effort.exhausted(); ++pass) {
             Cover g = f;
@@ -89,10 +106,33 @@ public:
         for (int i = 0; i < essentials.size(); ++i)
             best.add(essentials[i]);
         makeSparse(best);
+        spent = firstUsed + effort.used;
         return best;
     }
 
 private:
+    /// A cube of several outputs expands only as far as all of them allow; given one output
+    /// each, the cubes raise their inputs further and expand joins outputs where that pays.
+    /// False when there is nothing to split or the split cover would be too large.
+    bool splitOutputs(Cover& f) const {
+        constexpr std::int64_t kSplitLimit = 4000;
+        std::int64_t total = 0;
+        for (int i = 0; i < f.size(); ++i)
+            total += bitCount(f[i] + inW(), outW());
+        if (total == f.size() || total > kSplitLimit)
+            return false;
+        Cover split(s.words);
+        for (int i = 0; i < f.size(); ++i)
+            for (int w = 0; w < outW(); ++w)
+                for (Word m = f[i][inW() + w]; m; m &= m - 1) {
+                    Word* c = split.add();
+                    std::copy(f[i], f[i] + inW(), c);
+                    c[inW() + w] = m & -m;
+                }
+        f = std::move(split);
+        return true;
+    }
+
     Cover shuffled(const Cover& f, std::mt19937& rng) const {
         std::vector<int> order(f.size());
         std::iota(order.begin(), order.end(), 0);
@@ -820,7 +860,7 @@ private:
         Cover consensus(s.words);
         std::vector<const Word*> ptrs;
         std::vector<char> essential(f.size(), 0);
-        // The step has an allowance of its own: the loop's passes need the rest.
+        // The step has an allowance of its own, apart from the loop's passes.
         const std::int64_t stop = std::min(effort.limit, effort.used + kEssentialEffort);
         for (int i = 0; i < f.size() && effort.used <= stop; ++i)
             essential[i] = (!candidates || (*candidates)[i]) &&
@@ -1008,6 +1048,7 @@ private:
     InputCover cofactorScratch;
     MinimiseParams params;
     Effort effort;
+    std::int64_t spent = 0; // the effort of the last run of the loop
 };
 
 } // namespace

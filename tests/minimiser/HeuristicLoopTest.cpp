@@ -255,4 +255,17 @@ TEST(HeuristicLoop, CyclicFunctionsReachTheirMinimum) {
     }
 }
 
+TEST(HeuristicLoop, MintermRowsOfSeveralOutputsReachTheMinimum) {
+    // Rows that name all their outputs at once: expanded whole, they settle two terms above
+    // the minimum; split by output first, the loop finds it.
+    const Table t = {"011100--1-01110011110011011100-0", "110111010-0-111-001-00-110-11011",
+                     "011000-0111111001111000111-00011"};
+    Problem p = problemOf(t, 5);
+    MinimiseParams loopOnly;
+    loopOnly.usePrimes = false;
+    Cover got = minimise(p, loopOnly);
+    EXPECT_TRUE(correct(p.space, t, 5, got));
+    EXPECT_EQ(got.size(), fewestCubes(onPoints(p.space, t, 5, brutePrimes(p.space, t, 5)), 3 << 5));
+}
+
 } // namespace

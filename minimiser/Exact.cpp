@@ -4,6 +4,7 @@
 #include "minimiser/Primes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -49,7 +50,11 @@ constexpr long long kWeightedPatiencePerRow = 100;
 constexpr long long kQuickWorkMin = 2'000;
 constexpr long long kQuickWorkPerEntry = 10;
 constexpr long long kQuickShare = 10; // the quick branch and bound's share of the work at most
-constexpr long long kBranchGap = 6;   // the full branch and bound runs up to this gap
+constexpr long long kBranchGap = 6;
+constexpr long long kLagrangeSteps = 300;
+constexpr long long kLagrangeMinSteps = 30;
+constexpr long long kLagrangeWork =
+    4'000'000; // matrix entries visited at most   // the full branch and bound runs up to this gap
 
 /// A lower bound of every cover: rows of which no two share a column, shortest first.
 int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
@@ -75,6 +80,71 @@ int independentRows(const std::vector<std::vector<int>>& rows, int columns) {
     return bound;
 }
 
+/// A lower bound of every cover from the Lagrangian relaxation of the covering problem (all
+/// columns of cost 1): for multipliers u >= 0 on the rows, sum(u) + sum over columns of
+/// min(0, 1 - u over the column's rows) bounds the linear relaxation from below, and so every
+/// cover. The multipliers follow subgradient steps towards `upper`, a known cover size; the
+/// number of steps is bounded by the work, so the result is the same on every run.
+long long lagrangianBound(const std::vector<std::vector<int>>& rows, int columns, long long upper) {
+    const int rowCount = static_cast<int>(rows.size());
+    long long entries = 0;
+    for (const auto& r : rows)
+        entries += static_cast<long long>(r.size());
+    if (rowCount == 0 || entries == 0)
+        return 0;
+    const long long iterations = std::min<long long>(kLagrangeSteps, kLagrangeWork / entries);
+    if (iterations < kLagrangeMinSteps)
+        return 0; // too few steps to come near the bound; large problems have wide gaps anyway
+    std::vector<double> u(rowCount), reduced(columns), g(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        u[r] = 1.0 / static_cast<double>(rows[r].size());
+    double best = 0, lambda = 2;
+    int sinceBetter = 0;
+    for (long long it = 0; it < iterations; ++it) {
+        std::fill(reduced.begin(), reduced.end(), 1.0);
+        double value = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            value += u[r];
+            for (int c : rows[r])
+                reduced[c] -= u[r];
+        }
+        for (int c = 0; c < columns; ++c)
+            if (reduced[c] < 0)
+                value += reduced[c];
+        if (value > best + 1e-9) {
+            best = value;
+            sinceBetter = 0;
+        } else if (++sinceBetter >= 20) {
+            lambda /= 2;
+            sinceBetter = 0;
+            if (lambda < 1e-4)
+                break;
+        }
+        // Rows covered by no column of negative reduced cost want more weight, rows covered
+        // by several want less.
+        double norm = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            int hits = 0;
+            for (int c : rows[r])
+                if (reduced[c] < 0)
+                    ++hits;
+            g[r] = 1.0 - hits;
+            if (u[r] <= 0 && g[r] < 0)
+                g[r] = 0;
+            norm += g[r] * g[r];
+        }
+        if (norm == 0)
+            break;
+        const double step = lambda * (static_cast<double>(upper) - value) / norm;
+        if (step <= 0)
+            break;
+        for (int r = 0; r < rowCount; ++r)
+            u[r] = std::max(0.0, u[r] + step * g[r]);
+    }
+    // Rounding of the sums must not lift the bound over a true value.
+    return static_cast<long long>(std::ceil(best - 1e-6 * (1 + best)));
+}
+
 /// Greedy covers of the covering matrix and a local search that improves the best of them.
 class CoverSearch {
 public:
@@ -86,7 +156,7 @@ public:
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
             for (int c : rows[r])
                 colRows[c].push_back(r);
-        floor = independentRows(rows, primes);
+        floor = rowsFloor = independentRows(rows, primes);
     }
 
     /// The best of three greedy covers, as a list of columns.
@@ -114,6 +184,9 @@ public:
 
     /// No cover has fewer columns than this.
     long long lowerBound() const { return floor; }
+    void raiseLowerBound(long long bound) { floor = std::max(floor, bound); }
+    /// The bound of independent rows alone, the one the branch and bound prunes with.
+    long long rowsLowerBound() const { return rowsFloor; }
 
     long long entryCount() const { return entries; }
 
@@ -478,6 +551,7 @@ private:
     std::vector<int> best;
     long long entries = 0;
     long long floor = 0;
+    long long rowsFloor = 0; // the bound of independent rows alone
 };
 
 /// The covering matrix after the classical reductions: columns that some row needs alone
@@ -1013,6 +1087,11 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows, const std
         std::vector<int> cover = search.greedyCover();
         auto size = [](const std::vector<int>& v) { return static_cast<long long>(v.size()); };
         bool settled = size(cover) <= search.lowerBound();
+        if (!settled) {
+            search.raiseLowerBound(
+                lagrangianBound(core.rows, static_cast<int>(core.column.size()), size(cover)));
+            settled = size(cover) <= search.lowerBound();
+        }
         // A finished branch and bound that found nothing under a bound below the cover's
         // size proves only that bound; the local searches may still find a cheaper cover.
         bool noneUnderBound = false;
@@ -1032,7 +1111,8 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows, const std
         if (!settled) {
             cover = search.localSearch(std::move(cover));
             settled = size(cover) <= search.lowerBound();
-            if (!settled && !noneUnderBound && size(cover) - search.lowerBound() <= kBranchGap) {
+            if (!settled && !noneUnderBound &&
+                size(cover) - search.rowsLowerBound() <= kBranchGap) {
                 branchAndBound(maxWork);
             }
         }

@@ -124,7 +124,9 @@ TEST(CoverSearchTest, BuiltProblemsReachTheirMinimum) {
         SCOPED_TRACE(c.name);
         const int columns = columnsOf(c.rows);
         const std::vector<int> cost(columns, 1);
-        // The whole search proves the minimum; the local searches alone reach it too.
+        // The whole search proves the minimum; the local searches alone reach it too, and
+        // the linear bound proves it there (rows without a shared column do not: they show
+        // half a cycle, and one point of a plane).
         CoverSolution full = solveCovering(c.rows, cost, columns + 1, kWork);
         EXPECT_TRUE(covers(c.rows, full.columns));
         EXPECT_EQ(static_cast<int>(full.columns.size()), c.minimum);
@@ -132,6 +134,7 @@ TEST(CoverSearchTest, BuiltProblemsReachTheirMinimum) {
         CoverSolution local = solveCovering(c.rows, cost, columns + 1, 0);
         EXPECT_TRUE(covers(c.rows, local.columns));
         EXPECT_EQ(static_cast<int>(local.columns.size()), c.minimum);
+        EXPECT_TRUE(local.minimum);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int64_t kTautologyEffort = 2'000'000;
 constexpr std::int64_t kSupercubeEffort = 1'000'000;
-constexpr std::int64_t kEssentialEffort = 4'000'000;
+constexpr std::int64_t kEssentialEffort = 1'000'000;
 // A second run of the loop from the cubes split by output, only after a cheap first one.
 constexpr std::int64_t kSplitRunEffort = 2'000'000;
 

@@ -956,40 +956,56 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
         }
     }
 
-    // Rows: the on points (minterm, output); columns: the primes covering them.
+    // Rows: the on points (minterm, output); columns: the primes covering them. The entries
+    // are counted first, so that a matrix beyond the bound is refused before it is built and
+    // every row is allocated once.
     std::vector<int> rowBase(points + 1, 0);
     for (unsigned x = 0; x < points; ++x)
         rowBase[x + 1] = rowBase[x] + std::popcount(on[x]);
-    rows.assign(rowBase[points], {});
-    long long entries = 0;
-    for (std::size_t k = 0; k < primes.size(); ++k) {
-        std::size_t index = primes[k];
-        Word outs = allowed[index];
-        std::vector<int> free;
-        unsigned fixedValue = 0;
-        std::size_t rest = index;
+    auto forEachPoint = [&](std::size_t k, auto&& visit) {
+        std::size_t rest = primes[k];
+        unsigned freeMask = 0, fixedValue = 0;
         for (int v = 0; v < n; ++v) {
             int d = static_cast<int>(rest % 3);
             rest /= 3;
             if (d == 2)
-                free.push_back(v);
+                freeMask |= 1u << v;
             else if (d == 1)
                 fixedValue |= 1u << v;
         }
-        for (unsigned t = 0; t < (1u << free.size()); ++t) {
-            unsigned x = fixedValue;
-            for (std::size_t b = 0; b < free.size(); ++b)
-                if ((t >> b) & 1)
-                    x |= 1u << free[b];
-            Word hit = on[x] & outs;
-            for (; hit; hit &= hit - 1) {
+        // Every subset of the free inputs, the empty one first.
+        unsigned sub = 0;
+        do {
+            visit(fixedValue | sub);
+            sub = (sub - freeMask) & freeMask;
+        } while (sub != 0);
+    };
+    std::vector<int> rowSize(rowBase[points], 0);
+    long long entries = 0;
+    for (std::size_t k = 0; k < primes.size(); ++k) {
+        const Word outs = allowed[primes[k]];
+        forEachPoint(k, [&](unsigned x) {
+            for (Word hit = on[x] & outs; hit; hit &= hit - 1) {
                 int j = std::countr_zero(hit);
-                int rank = std::popcount(on[x] & ((Word{1} << j) - 1));
-                rows[rowBase[x] + rank].push_back(static_cast<int>(k));
-                if (++entries > params.maxEntries)
-                    return false;
+                ++rowSize[rowBase[x] + std::popcount(on[x] & ((Word{1} << j) - 1))];
             }
-        }
+            entries += std::popcount(on[x] & outs);
+        });
+        if (entries > params.maxEntries)
+            return false;
+    }
+    rows.assign(rowBase[points], {});
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        rows[r].reserve(rowSize[r]);
+    for (std::size_t k = 0; k < primes.size(); ++k) {
+        const Word outs = allowed[primes[k]];
+        forEachPoint(k, [&](unsigned x) {
+            for (Word hit = on[x] & outs; hit; hit &= hit - 1) {
+                int j = std::countr_zero(hit);
+                rows[rowBase[x] + std::popcount(on[x] & ((Word{1} << j) - 1))].push_back(
+                    static_cast<int>(k));
+            }
+        });
     }
 
     primeCubes = Cover(s.words);

@@ -1152,4 +1152,14 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
     return chooseCover(p, primes, rows, upperBound, params, result);
 }
 
+bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& result,
+                         long long upperBound, const ExactParams& params) {
+    Effort effort;
+    effort.limit = params.maxPoolRowEffort;
+    std::vector<std::vector<int>> rows;
+    if (!coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows))
+        return false;
+    return chooseCover(p, implicants, rows, upperBound, params, result);
+}
+
 } // namespace minimiser

@@ -21,6 +21,8 @@ struct ExactParams {
     // then for them and the rows together.
     std::int64_t maxTargetPrimeEffort = 1'500'000;
     std::int64_t maxTargetEffort = 4'000'000;
+    // For the rows over a given pool of implicants.
+    std::int64_t maxPoolRowEffort = 16'000'000;
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large
@@ -28,5 +30,10 @@ struct ExactParams {
 /// greedy start; the cover is minimum when the search finished within its bounds.
 bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
                      const ExactParams& params = {});
+
+/// Like coverFromPrimes, but choosing among the given implicants (which must cover the on
+/// set) instead of all primes; false when the covering rows are beyond the bounds.
+bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& result,
+                         long long upperBound, const ExactParams& params = {});
 
 } // namespace minimiser

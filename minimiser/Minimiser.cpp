@@ -3,6 +3,7 @@
 #include "minimiser/Exact.h"
 #include "minimiser/LoopSteps.h"
 #include "minimiser/PartSets.h"
+#include "minimiser/PrimePool.h"
 #include "minimiser/UnateRecursion.h"
 
 #include <algorithm>
@@ -1300,7 +1301,11 @@ Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
     Engine engine(p, params);
     Cover heuristic = engine.run(p.on);
     Cover fromPrimes;
-    if (params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size())) {
+    bool chosen = params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size());
+    // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
+    if (params.usePrimes && !chosen)
+        chosen = coverFromImplicants(p, primePool(p, heuristic), fromPrimes, heuristic.size());
+    if (chosen) {
         engine.makeSparse(fromPrimes);
         if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic))
             return fromPrimes;

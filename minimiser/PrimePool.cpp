@@ -1,0 +1,125 @@
+#include "minimiser/PrimePool.h"
+
+#include "minimiser/PartSets.h"
+#include "minimiser/Primes.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <set>
+
+namespace minimiser {
+
+namespace {
+
+/// Raises a cube to a prime against the off cover, trying its literals (inputs and outputs
+/// alike) in a given order.
+class Expander {
+public:
+    explicit Expander(const Problem& p) : s(p.space), off(p.space, p.off), offCount(p.off.size()) {
+        const int blocks = off.blocks();
+        single.assign(s.words, 0);
+        among.assign(blocks, 0);
+    }
+
+    /// False when the cube itself meets the off cover.
+    bool expand(std::vector<Word>& c, const std::vector<int>& order) {
+        setAmong(c);
+        if (meetsOff(c.data()))
+            return false;
+        for (int item : order) {
+            if (item < s.inputs) {
+                int v = item;
+                int old = getVar(c.data(), v);
+                if (old == 3)
+                    continue;
+                setVar(c.data(), v, 3);
+                if (meetsOff(c.data()))
+                    setVar(c.data(), v, old);
+            } else {
+                int j = item - s.inputs;
+                Word* out = c.data() + s.inWords;
+                if (testOutput(out, j))
+                    continue;
+                // The output may join when the inputs stay off the output's off cubes.
+                std::copy(c.begin(), c.begin() + s.inWords, single.begin());
+                std::fill(single.begin() + s.inWords, single.end(), 0);
+                setOutput(single.data() + s.inWords, j);
+                if (off.firstMeeting(single.data(), off.outputSet(j)) >= 0)
+                    continue;
+                setOutput(out, j);
+                const Word* set = off.outputSet(j);
+                for (std::size_t b = 0; b < among.size(); ++b)
+                    among[b] |= set[b];
+            }
+        }
+        return true;
+    }
+
+private:
+    bool meetsOff(const Word* c) const { return offCount > 0 && off.firstMeeting(c, among.data()) >= 0; }
+
+    /// The off cubes that share an output with c.
+    void setAmong(const std::vector<Word>& c) {
+        std::fill(among.begin(), among.end(), 0);
+        for (int j = 0; j < s.outputs; ++j)
+            if (testOutput(c.data() + s.inWords, j)) {
+                const Word* set = off.outputSet(j);
+                for (std::size_t b = 0; b < among.size(); ++b)
+                    among[b] |= set[b];
+            }
+    }
+
+    CubeSpace s;
+    PartSets off;
+    int offCount;
+    std::vector<Word> single;
+    std::vector<Word> among;
+};
+
+} // namespace
+
+Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params) {
+    const CubeSpace& s = p.space;
+    Effort effort;
+    effort.limit = params.maxEffort;
+    Cover seeds = reducedTargets(s, cover, p.dc, effort);
+    if (!effort.exhausted()) {
+        Cover onSeeds = reducedTargets(s, p.on, p.dc, effort);
+        if (!effort.exhausted())
+            for (int i = 0; i < onSeeds.size(); ++i)
+                seeds.add(onSeeds[i]);
+    }
+
+    Expander expander(p);
+    std::mt19937 random(1);
+    std::set<std::vector<Word>> seen;
+    Cover pool(s.words);
+    std::vector<int> order(static_cast<std::size_t>(s.inputs + s.outputs));
+    std::iota(order.begin(), order.end(), 0);
+    for (int i = 0; i < seeds.size(); ++i) {
+        for (int k = 0; k < params.ordersPerSeed; ++k) {
+            if (pool.size() >= params.maxPrimes)
+                break;
+            // The first order raises inputs first (few outputs, large cubes), the others mix
+            // inputs and outputs at random.
+            if (k == 0)
+                std::iota(order.begin(), order.end(), 0);
+            else
+                std::shuffle(order.begin(), order.end(), random);
+            std::vector<Word> c(seeds[i], seeds[i] + s.words);
+            if (!expander.expand(c, order))
+                break;
+            if (seen.insert(c).second)
+                pool.add(c.data());
+        }
+    }
+    for (int i = 0; i < cover.size(); ++i) {
+        std::vector<Word> c(cover[i], cover[i] + s.words);
+        if (seen.insert(c).second)
+            pool.add(c.data());
+    }
+    return pool;
+}
+
+} // namespace minimiser

@@ -1,0 +1,108 @@
+// The pool of primes expanded around a given cover, and covers chosen from it: always correct,
+// and minimum on small functions where the pool holds the primes a minimum cover needs.
+#include "minimiser/PrimePool.h"
+#include "minimiser/Brevoxil.h"
+#include "minimiser/Exact.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace minimiser;
+
+Problem problemOf(const std::string& pla) {
+    std::istringstream in(pla);
+    return buildProblem(readPla(in), false);
+}
+
+/// Whether some cube of f holds input point x with output j.
+bool holds(const CubeSpace& s, const Cover& f, unsigned x, int j) {
+    for (int k = 0; k < f.size(); ++k) {
+        bool inside = testOutput(f[k] + s.inWords, j);
+        for (int v = 0; v < s.inputs && inside; ++v)
+            inside = (getVar(f[k], v) >> ((x >> v) & 1)) & 1;
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+/// Every on point covered, no off point.
+void expectCorrect(const Problem& p, const Cover& f) {
+    const CubeSpace& s = p.space;
+    for (unsigned x = 0; x < (1u << s.inputs); ++x)
+        for (int j = 0; j < s.outputs; ++j) {
+            if (holds(s, p.on, x, j)) {
+                EXPECT_TRUE(holds(s, f, x, j)) << "point " << x << " output " << j;
+            }
+            if (holds(s, p.off, x, j)) {
+                EXPECT_FALSE(holds(s, f, x, j)) << "point " << x << " output " << j;
+            }
+        }
+}
+
+/// From a poor cover (the rows as given, or the heuristic's cover), the pool's cover reaches
+/// the known minimum.
+TEST(PrimePoolTest, CoverFromPoolReachesTheMinimum) {
+    struct Case {
+        const char* name;
+        const char* pla;
+        int minimum;
+    };
+    const Case cases[] = {
+        // Cyclic: six primes of two literals, every point in two of them.
+        {"cyclic", ".i 3\n.o 1\n000 1\n100 1\n010 1\n101 1\n011 1\n111 1\n", 3},
+        // The shared term carries both outputs only when the output part is raised.
+        {"shared term", ".i 3\n.o 2\n110 10\n111 10\n111 01\n001 01\n011 01\n", 3},
+        {"don't cares widen", ".i 4\n.o 1\n0000 1\n1111 1\n0--- -\n1--1 -\n", 2},
+        {"dc1",
+         ".i 4\n.o 7\n0100 0000010\n0101 0000100\n0111 0000010\n01-1 0010000\n"
+         "001- 0011100\n0-00 1000000\n100- 1011000\n010- 1001000\n01-0 1000000\n"
+         "-000 0110100\n0-10 0101100\n0--1 0000001\n01-- 0000001\n00-- 0000010\n"
+         "-00- 0000011\n",
+         9},
+    };
+    for (const Case& c : cases)
+        for (bool fromRows : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fromRows ? ", from the rows" : ", from the loop"));
+            Problem p = problemOf(c.pla);
+            MinimiseParams loopOnly;
+            loopOnly.usePrimes = false;
+            Cover seed = fromRows ? p.on : minimise(p, loopOnly);
+            Cover result;
+            ASSERT_TRUE(coverFromImplicants(p, primePool(p, seed), result, 1000));
+            EXPECT_EQ(result.size(), c.minimum);
+            expectCorrect(p, result);
+        }
+}
+
+/// Random multi-output functions with don't cares: the pool's cover is correct point by point,
+/// and no larger than the cover the pool started from.
+TEST(PrimePoolTest, CoverFromPoolIsCorrect) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 3 + round % 4, m = 1 + round % 3;
+        std::ostringstream pla;
+        pla << ".i " << n << "\n.o " << m << "\n.type fd\n";
+        for (unsigned x = 0; x < (1u << n); ++x) {
+            for (int v = 0; v < n; ++v)
+                pla << (((x >> v) & 1) ? '1' : '0');
+            pla << ' ';
+            for (int j = 0; j < m; ++j)
+                pla << "10--0"[rng() % 5];
+            pla << '\n';
+        }
+        SCOPED_TRACE(pla.str());
+        Problem p = problemOf(pla.str());
+        Cover result;
+        ASSERT_TRUE(coverFromImplicants(p, primePool(p, p.on), result, p.on.size() + 1));
+        EXPECT_LE(result.size(), p.on.size());
+        expectCorrect(p, result);
+    }
+}
+
+} // namespace

@@ -22,7 +22,7 @@ struct ExactParams {
     std::int64_t maxTargetPrimeEffort = 1'500'000;
     std::int64_t maxTargetEffort = 4'000'000;
     // For the rows over a given pool of implicants.
-    std::int64_t maxPoolRowEffort = 16'000'000;
+    std::int64_t maxPoolRowEffort = 8'000'000;
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

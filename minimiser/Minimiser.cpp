@@ -1304,7 +1304,7 @@ Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
     bool chosen = params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size());
     // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
     if (params.usePrimes && !chosen)
-        chosen = coverFromImplicants(p, primePool(p, heuristic), fromPrimes, heuristic.size());
+        chosen = coverFromPool(p, heuristic, fromPrimes);
     if (chosen) {
         engine.makeSparse(fromPrimes);
         if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic))

@@ -1,5 +1,6 @@
 #include "minimiser/PrimePool.h"
 
+#include "minimiser/Exact.h"
 #include "minimiser/PartSets.h"
 #include "minimiser/Primes.h"
 
@@ -120,6 +121,27 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
             pool.add(c.data());
     }
     return pool;
+}
+
+bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts) {
+    const CubeSpace& s = p.space;
+    PartSets sets(s, pool);
+    std::vector<int> meeting;
+    for (int i = 0; i < p.on.size(); ++i) {
+        sets.meeting(p.on[i], meeting);
+        int cuts = 0;
+        for (int k : meeting)
+            if (!contains(pool[k], p.on[i], s.inWords) && ++cuts > maxCuts)
+                return false;
+    }
+    return true;
+}
+
+bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
+                   const PrimePoolParams& params) {
+    Cover pool = primePool(p, cover, params);
+    return poolRowsInReach(p, pool, params.maxCuts) &&
+           coverFromImplicants(p, pool, result, cover.size());
 }
 
 } // namespace minimiser

@@ -191,6 +191,20 @@ public:
     long long entryCount() const { return entries; }
 
 private:
+    /// Takes `cover` as the best when it has fewer columns than the best (of bestSize columns
+    /// costing bestSum), or as many at less cost.
+    bool takeIfBetter(const std::vector<int>& cover, long long& bestSize, long long& bestSum) {
+        const long long size = static_cast<long long>(cover.size());
+        const long long sum = totalCost(cover);
+        if (!(size < bestSize || (size == bestSize && sum < bestSum)))
+            return false;
+        best = cover;
+        std::sort(best.begin(), best.end());
+        bestSize = size;
+        bestSum = sum;
+        return true;
+    }
+
     long long totalCost(const std::vector<int>& cols) const {
         long long sum = 0;
         for (int c : cols)
@@ -313,18 +327,12 @@ private:
                 current.erase(std::find(current.begin(), current.end(), c));
             }
             clean = true;
-            long long size = static_cast<long long>(current.size());
-            long long sum = totalCost(current);
-            if (size < bestSize || (size == bestSize && sum < bestSum)) {
-                best = current;
-                std::sort(best.begin(), best.end());
-                bestSize = size;
-                bestSum = sum;
+            if (takeIfBetter(current, bestSize, bestSum)) {
                 bestClean = true;
                 lastBetter = step;
             }
             // A cover larger than the best by more than one term is abandoned for the best.
-            if (size > bestSize + 1) {
+            if (static_cast<long long>(current.size()) > bestSize + 1) {
                 for (int c : current)
                     unchoose(c, in, count);
                 current = best;
@@ -432,15 +440,8 @@ private:
              work < kWork && step < kSteps && bestSize > floor && step - lastBetter <= patience;
              ++step) {
             while (open.empty()) {
-                long long size = static_cast<long long>(current.size());
-                long long sum = totalCost(current);
-                if (size < bestSize || (size == bestSize && sum < bestSum)) {
-                    best = current;
-                    std::sort(best.begin(), best.end());
-                    bestSize = size;
-                    bestSum = sum;
+                if (takeIfBetter(current, bestSize, bestSum))
                     lastBetter = step;
-                }
                 int c = cheapestToDrop(-1);
                 remove(c);
                 stamp[c] = step;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace minimiser {
 namespace {
@@ -124,9 +125,15 @@ public:
             if (failed)
                 return none;
         }
+        return settle(std::move(result), on);
+    }
+
+    /// The candidates of a node made primes: the useful ones kept, the contained ones dropped,
+    /// within the bounds (an empty cover when they are passed).
+    Cover settle(Cover result, const Cover& on) {
         if (result.size() > 4 * maxPrimes) {
             failed = true;
-            return none;
+            return Cover(s.words);
         }
         effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
         if (targets)
@@ -225,16 +232,7 @@ private:
         addTargetMeets(pa, pb, result, true);
         if (failed)
             return none;
-        if (result.size() > 4 * maxPrimes) {
-            failed = true;
-            return none;
-        }
-        effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
-        keepHolding(result);
-        removeContained(s, result);
-        if (result.size() > maxPrimes)
-            failed = true;
-        return result;
+        return settle(std::move(result), none);
     }
 
     std::vector<Word> presentOutputs(const Cover& f) const {

@@ -3,53 +3,19 @@
 #include "minimiser/Brevoxil.h"
 #include "minimiser/LoopSteps.h"
 #include "minimiser/Minimiser.h"
+#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace minimiser;
-
-/// Per output and minterm: '1', '0' or '-'.
-using Table = std::vector<std::string>;
-
-Table randomTable(unsigned seed, int n, int m, const char* mix) {
-    std::mt19937 rng(seed);
-    const int kinds = static_cast<int>(std::string(mix).size());
-    Table t(m, std::string(1u << n, '0'));
-    for (auto& out : t)
-        for (char& c : out)
-            c = mix[rng() % kinds];
-    return t;
-}
-
-Problem problemOf(const Table& t, int n) {
-    std::ostringstream pla;
-    pla << ".i " << n << "\n.o " << t.size() << "\n.type fd\n";
-    for (unsigned x = 0; x < (1u << n); ++x) {
-        for (int v = 0; v < n; ++v)
-            pla << (((x >> v) & 1) ? '1' : '0');
-        pla << ' ';
-        for (const auto& out : t)
-            pla << out[x];
-        pla << '\n';
-    }
-    std::istringstream in(pla.str());
-    return buildProblem(readPla(in), false);
-}
-
-bool holds(const Word* c, unsigned x, int n) {
-    for (int v = 0; v < n; ++v)
-        if (!(getVar(c, v) & (((x >> v) & 1) ? 2 : 1)))
-            return false;
-    return true;
-}
+using namespace minimiser::testsupport;
 
 /// Every multi-output prime with an on point: an input cube with all the outputs whose
 /// points it may hold, that no single raise keeps.
@@ -58,7 +24,7 @@ Cover brutePrimes(const CubeSpace& s, const Table& t, int n) {
     auto allowed = [&](const Word* c) {
         std::vector<char> ok(m, 1);
         for (unsigned x = 0; x < (1u << n); ++x)
-            if (holds(c, x, n))
+            if (cubeHolds(c, x, n))
                 for (int j = 0; j < m; ++j)
                     ok[j] &= t[j][x] != '0';
         return ok;
@@ -76,7 +42,7 @@ Cover brutePrimes(const CubeSpace& s, const Table& t, int n) {
         bool someOn = false;
         for (int j = 0; j < m; ++j)
             for (unsigned x = 0; x < (1u << n); ++x)
-                someOn |= outs[j] && t[j][x] == '1' && holds(c.data(), x, n);
+                someOn |= outs[j] && t[j][x] == '1' && cubeHolds(c.data(), x, n);
         bool prime = someOn;
         for (int v = 0; v < n && prime; ++v) {
             int value = getVar(c.data(), v);
@@ -106,7 +72,7 @@ std::vector<std::vector<int>> onPoints(const CubeSpace& s, const Table& t, int n
     for (int i = 0; i < f.size(); ++i)
         for (int j = 0; j < static_cast<int>(t.size()); ++j)
             for (unsigned x = 0; x < (1u << n); ++x)
-                if (t[j][x] == '1' && testOutput(f[i] + s.inWords, j) && holds(f[i], x, n))
+                if (t[j][x] == '1' && testOutput(f[i] + s.inWords, j) && cubeHolds(f[i], x, n))
                     points[i].push_back(j * (1 << n) + static_cast<int>(x));
     return points;
 }
@@ -125,7 +91,7 @@ bool correct(const CubeSpace& s, const Table& t, int n, const Cover& f) {
         for (unsigned x = 0; x < (1u << n); ++x) {
             bool in = false;
             for (int i = 0; i < f.size(); ++i)
-                in |= testOutput(f[i] + s.inWords, j) && holds(f[i], x, n);
+                in |= testOutput(f[i] + s.inWords, j) && cubeHolds(f[i], x, n);
             if ((t[j][x] == '1' && !in) || (t[j][x] == '0' && in))
                 return false;
         }
@@ -174,8 +140,9 @@ class LoopSteps : public testing::TestWithParam<Shape> {};
 
 TEST_P(LoopSteps, EssentialPrimesAreThoseWithAnOnPointNoOtherPrimeHolds) {
     const Shape c = GetParam();
-    Table t = randomTable(c.seed, c.n, c.m, c.mix);
-    Problem p = problemOf(t, c.n);
+    std::mt19937 rng(c.seed);
+    Table t = randomTable(rng, c.n, c.m, c.mix);
+    Problem p = problemOf(fdPla(t, c.n));
     Cover primes = brutePrimes(p.space, t, c.n);
     auto points = onPoints(p.space, t, c.n, primes);
     std::vector<int> holders(static_cast<std::size_t>(c.m) << c.n, 0);
@@ -200,8 +167,9 @@ TEST_P(LoopSteps, EssentialPrimesAreThoseWithAnOnPointNoOtherPrimeHolds) {
 
 TEST_P(LoopSteps, IrredundantKeepsTheFewestPrimes) {
     const Shape c = GetParam();
-    Table t = randomTable(c.seed, c.n, c.m, c.mix);
-    Problem p = problemOf(t, c.n);
+    std::mt19937 rng(c.seed);
+    Table t = randomTable(rng, c.n, c.m, c.mix);
+    Problem p = problemOf(fdPla(t, c.n));
     Cover primes = brutePrimes(p.space, t, c.n);
     Cover got = irredundantCover(p, primes);
     EXPECT_TRUE(correct(p.space, t, c.n, got));
@@ -210,8 +178,9 @@ TEST_P(LoopSteps, IrredundantKeepsTheFewestPrimes) {
 
 TEST_P(LoopSteps, LoopAloneGivesACorrectCoverNoLargerThanTheOnCover) {
     const Shape c = GetParam();
-    Table t = randomTable(c.seed, c.n, c.m, c.mix);
-    Problem p = problemOf(t, c.n);
+    std::mt19937 rng(c.seed);
+    Table t = randomTable(rng, c.n, c.m, c.mix);
+    Problem p = problemOf(fdPla(t, c.n));
     MinimiseParams loopOnly;
     loopOnly.usePrimes = false;
     Cover got = minimise(p, loopOnly);
@@ -244,7 +213,7 @@ TEST(HeuristicLoop, CyclicFunctionsReachTheirMinimum) {
         Table t(1, std::string(1u << c.n, '0'));
         for (unsigned x : c.on)
             t[0][x] = '1';
-        Problem p = problemOf(t, c.n);
+        Problem p = problemOf(fdPla(t, c.n));
         MinimiseParams loopOnly;
         loopOnly.usePrimes = false;
         Cover got = minimise(p, loopOnly);
@@ -260,7 +229,7 @@ TEST(HeuristicLoop, MintermRowsOfSeveralOutputsReachTheMinimum) {
     // the minimum; split by output first, the loop finds it.
     const Table t = {"011100--1-01110011110011011100-0", "110111010-0-111-001-00-110-11011",
                      "011000-0111111001111000111-00011"};
-    Problem p = problemOf(t, 5);
+    Problem p = problemOf(fdPla(t, 5));
     MinimiseParams loopOnly;
     loopOnly.usePrimes = false;
     Cover got = minimise(p, loopOnly);

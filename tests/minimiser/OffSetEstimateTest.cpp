@@ -4,6 +4,7 @@
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Minimiser.h"
 #include "minimiser/UnateRecursion.h"
+#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@
 namespace {
 
 using namespace minimiser;
-
-PlaFile plaOf(const std::string& text) {
-    std::istringstream in(text);
-    return readPla(in);
-}
+using namespace minimiser::testsupport;
 
 /// n inputs, one output, one row per term: term t is "10" on inputs 2t and 2t + 1.
 std::string disjointTerms(int n, int terms) {
@@ -31,22 +28,6 @@ std::string disjointTerms(int n, int terms) {
         pla << row << " 1\n";
     }
     return pla.str();
-}
-
-bool holds(const CubeSpace& s, const Word* c, unsigned x, int j) {
-    if (!testOutput(c + s.inWords, j))
-        return false;
-    for (int v = 0; v < s.inputs; ++v)
-        if (!(getVar(c, v) & (((x >> v) & 1) ? 2 : 1)))
-            return false;
-    return true;
-}
-
-bool anyHolds(const CubeSpace& s, const Cover& f, unsigned x, int j) {
-    for (int i = 0; i < f.size(); ++i)
-        if (holds(s, f[i], x, j))
-            return true;
-    return false;
 }
 
 TEST(OffSetEstimateTest, ComplementOfBlocksIsTheProductOfTheirs) {
@@ -75,8 +56,8 @@ TEST(OffSetEstimateTest, ComplementOfBlocksIsTheProductOfTheirs) {
         EXPECT_EQ(off.size(), c.size);
         for (int j = 0; j < s.outputs; ++j)
             for (unsigned x = 0; x < (1u << s.inputs); ++x)
-                EXPECT_NE(anyHolds(s, off, x, j),
-                          anyHolds(s, file.on, x, j) || anyHolds(s, file.dc, x, j))
+                EXPECT_NE(coverHolds(s, off, x, j),
+                          coverHolds(s, file.on, x, j) || coverHolds(s, file.dc, x, j))
                     << "output " << j << " point " << x;
     }
 }

@@ -3,6 +3,7 @@
 #include "minimiser/PrimePool.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Exact.h"
+#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +14,7 @@
 namespace {
 
 using namespace minimiser;
-
-Problem problemOf(const std::string& pla) {
-    std::istringstream in(pla);
-    return buildProblem(readPla(in), false);
-}
-
-/// Whether some cube of f holds input point x with output j.
-bool holds(const CubeSpace& s, const Cover& f, unsigned x, int j) {
-    for (int k = 0; k < f.size(); ++k) {
-        bool inside = testOutput(f[k] + s.inWords, j);
-        for (int v = 0; v < s.inputs && inside; ++v)
-            inside = (getVar(f[k], v) >> ((x >> v) & 1)) & 1;
-        if (inside)
-            return true;
-    }
-    return false;
-}
-
-/// Every on point covered, no off point.
-void expectCorrect(const Problem& p, const Cover& f) {
-    const CubeSpace& s = p.space;
-    for (unsigned x = 0; x < (1u << s.inputs); ++x)
-        for (int j = 0; j < s.outputs; ++j) {
-            if (holds(s, p.on, x, j)) {
-                EXPECT_TRUE(holds(s, f, x, j)) << "point " << x << " output " << j;
-            }
-            if (holds(s, p.off, x, j)) {
-                EXPECT_FALSE(holds(s, f, x, j)) << "point " << x << " output " << j;
-            }
-        }
-}
+using namespace minimiser::testsupport;
 
 /// From a poor cover (the rows as given, or the heuristic's cover), the pool's cover reaches
 /// the known minimum.

@@ -3,48 +3,20 @@
 #include "minimiser/Primes.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Exact.h"
+#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace minimiser;
-
-/// A random function of n inputs and m outputs: per output and minterm '1', '0' or '-'.
-std::vector<std::string> randomFunction(std::mt19937& rng, int n, int m) {
-    std::vector<std::string> t(m, std::string(1u << n, '0'));
-    for (auto& out : t)
-        for (char& c : out)
-            c = "10--0"[rng() % 5];
-    return t;
-}
-
-/// The function as a fd-type PLA of minterm rows.
-std::string fdPla(const std::vector<std::string>& t, int n) {
-    std::ostringstream pla;
-    pla << ".i " << n << "\n.o " << t.size() << "\n.type fd\n";
-    for (unsigned x = 0; x < (1u << n); ++x) {
-        for (int v = 0; v < n; ++v)
-            pla << (((x >> v) & 1) ? '1' : '0');
-        pla << ' ';
-        for (const auto& out : t)
-            pla << (out[x] == '1' ? '1' : out[x] == '-' ? '-' : '0');
-        pla << '\n';
-    }
-    return pla.str();
-}
-
-Problem problemOf(const std::string& pla) {
-    std::istringstream in(pla);
-    return buildProblem(readPla(in), false);
-}
+using namespace minimiser::testsupport;
 
 /// Every multi-output prime that meets the on set, by enumeration of all input cubes: the
 /// outputs a cube may carry are those whose on and don't-care points hold all its points; it
@@ -101,7 +73,7 @@ TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
     std::mt19937 rng(4711);
     for (int trial = 0; trial < 30; ++trial) {
         int n = 2 + trial % 4, m = 1 + trial % 3;
-        auto t = randomFunction(rng, n, m);
+        auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
         Cover f = p.on;
@@ -133,7 +105,7 @@ TEST(PrimesTest, PrimesHoldingReducedTargetsCoverEveryOnPoint) {
     std::mt19937 rng(2024);
     for (int trial = 0; trial < 30; ++trial) {
         int n = 2 + trial % 4, m = 1 + trial % 3;
-        auto t = randomFunction(rng, n, m);
+        auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
         Cover f = p.on;
@@ -161,7 +133,7 @@ TEST(PrimesTest, PrimesHoldingReducedTargetsCoverEveryOnPoint) {
 
 TEST(PrimesTest, BoundsEndTheRecursion) {
     std::mt19937 rng(5);
-    auto t = randomFunction(rng, 6, 3);
+    auto t = randomTable(rng, 6, 3);
     Problem p = problemOf(fdPla(t, 6));
     Cover primes;
     Effort little;
@@ -175,7 +147,7 @@ TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
     std::mt19937 rng(99);
     for (int trial = 0; trial < 20; ++trial) {
         int n = 3 + trial % 3, m = 1 + trial % 2;
-        auto t = randomFunction(rng, n, m);
+        auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
         Cover f = p.on;

@@ -1,0 +1,37 @@
+// Small functions for the minimiser's tests: random tables of minterms, PLA text and problems
+// made from them, and point-by-point checks of covers.
+#pragma once
+
+#include "minimiser/Minimiser.h"
+#include "minimiser/PlaReader.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace minimiser::testsupport {
+
+/// Per output and minterm (input 0 is bit 0): '1', '0' or '-'.
+using Table = std::vector<std::string>;
+
+/// A random table of n inputs and m outputs, every entry drawn from `mix`.
+Table randomTable(std::mt19937& rng, int n, int m, const char* mix = "10--0");
+
+/// The table as an fd-type PLA of minterm rows.
+std::string fdPla(const Table& t, int n);
+
+PlaFile plaOf(const std::string& text);
+
+/// The problem the program makes of the PLA text (not complemented).
+Problem problemOf(const std::string& pla);
+
+/// Whether the input part of cube c holds input point x.
+bool cubeHolds(const Word* c, unsigned x, int inputs);
+
+/// Whether some cube of f holds input point x with output j.
+bool coverHolds(const CubeSpace& s, const Cover& f, unsigned x, int j);
+
+/// Every on point of p covered by f, no off point.
+void expectCorrect(const Problem& p, const Cover& f);
+
+} // namespace minimiser::testsupport

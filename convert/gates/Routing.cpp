@@ -108,14 +108,21 @@ struct Router {
             tap[static_cast<std::size_t>(e)] = t;
         }
         for (int e = 1; e <= net.InputRegionEnd; ++e) {
-            if (net[e].Role == kRoleInputInverter) {
-                SheetPoint d;
-                if (driver(e, 1, d) == 0) {
-                    return false;
-                }
-                DrawWire(s, in(e, 1), d);
+            if (net[e].Role == kRoleInputInverter && !wireToDriver(e)) {
+                return false;
             }
         }
+        return true;
+    }
+
+    /// A straight wire from the first input of element e to its driver; false when it has
+    /// none.
+    bool wireToDriver(int e) {
+        SheetPoint d;
+        if (driver(e, 1, d) == 0) {
+            return false;
+        }
+        DrawWire(s, in(e, 1), d);
         return true;
     }
 
@@ -179,11 +186,9 @@ struct Router {
             }
         }
         for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
-            SheetPoint d;
-            if (driver(e, 1, d) == 0) {
+            if (!wireToDriver(e)) {
                 return false;
             }
-            DrawWire(s, in(e, 1), d);
         }
         return true;
     }

@@ -40,6 +40,13 @@ Problem problemOf(const std::string& pla) {
     return buildProblem(plaOf(pla), false);
 }
 
+Cover onAndDontCares(const Problem& p) {
+    Cover f = p.on;
+    for (int i = 0; i < p.dc.size(); ++i)
+        f.add(p.dc[i]);
+    return f;
+}
+
 bool cubeHolds(const Word* c, unsigned x, int inputs) {
     for (int v = 0; v < inputs; ++v)
         if (!(getVar(c, v) & (((x >> v) & 1) ? 2 : 1)))

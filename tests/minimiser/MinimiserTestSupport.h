@@ -25,6 +25,9 @@ PlaFile plaOf(const std::string& text);
 /// The problem the program makes of the PLA text (not complemented).
 Problem problemOf(const std::string& pla);
 
+/// The on cubes of p followed by its don't-care cubes.
+Cover onAndDontCares(const Problem& p);
+
 /// Whether the input part of cube c holds input point x.
 bool cubeHolds(const Word* c, unsigned x, int inputs);
 

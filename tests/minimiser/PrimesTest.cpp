@@ -76,9 +76,7 @@ TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
         auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
-        Cover f = p.on;
-        for (int i = 0; i < p.dc.size(); ++i)
-            f.add(p.dc[i]);
+        Cover f = onAndDontCares(p);
         Effort effort;
         Cover primes;
         ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
@@ -108,9 +106,7 @@ TEST(PrimesTest, PrimesHoldingReducedTargetsCoverEveryOnPoint) {
         auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
-        Cover f = p.on;
-        for (int i = 0; i < p.dc.size(); ++i)
-            f.add(p.dc[i]);
+        Cover f = onAndDontCares(p);
         Effort effort;
         Cover targets = reducedTargets(p.space, p.on, p.dc, effort);
         Cover primes;
@@ -150,9 +146,7 @@ TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
         auto t = randomTable(rng, n, m);
         SCOPED_TRACE(fdPla(t, n));
         Problem p = problemOf(fdPla(t, n));
-        Cover f = p.on;
-        for (int i = 0; i < p.dc.size(); ++i)
-            f.add(p.dc[i]);
+        Cover f = onAndDontCares(p);
         Effort effort;
         Cover primes;
         ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));

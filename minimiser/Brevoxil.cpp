@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace minimiser {
 namespace {
@@ -160,8 +161,12 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
         err << "usage: " << kProgram << " -o OUT [-pos] IN\n";
         return 2;
     }
-    // The output is either complete or absent, never an old or partial one.
-    if (std::remove(o.out.c_str()) != 0 && errno != ENOENT) {
+    // The output is either complete or absent, never an old or partial one. That holds for a
+    // file; anything else (a device such as /dev/null, a pipe) is written in place, since
+    // removing or replacing it would destroy it for every other program.
+    struct stat target {};
+    const bool inPlace = ::stat(o.out.c_str(), &target) == 0 && !S_ISREG(target.st_mode);
+    if (!inPlace && std::remove(o.out.c_str()) != 0 && errno != ENOENT) {
         err << kProgram << ": " << o.out << ": cannot remove the old file (" << std::strerror(errno)
             << ")\n";
         return 1;
@@ -190,6 +195,19 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
     } catch (const std::bad_alloc&) {
         err << kProgram << ": " << o.in << ": out of memory\n";
         return 1;
+    }
+    if (inPlace) {
+        std::ofstream out(o.out, std::ios::binary);
+        if (out) {
+            writePla(out, problem.space, result);
+            out.flush();
+        }
+        if (!out) {
+            err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
+                << ")\n";
+            return 1;
+        }
+        return 0;
     }
     std::string temp = o.out + ".part";
     {

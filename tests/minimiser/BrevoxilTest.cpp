@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -238,6 +239,23 @@ TEST(BrevoxilTest, Failures) {
         EXPECT_FALSE(fs::exists("out.pla"));
         EXPECT_FALSE(fs::exists("out.pla.part"));
     }
+}
+
+// Only a file is replaced as a whole; a device named as the output is written to and stays
+// what it was.
+TEST(BrevoxilTest, OutputThatIsNoFileIsWrittenInPlace) {
+    struct stat before {};
+    ASSERT_EQ(::stat("/dev/null", &before), 0);
+    ASSERT_TRUE(S_ISCHR(before.st_mode));
+    TempDir dir;
+    writeFile("in.pla", ".i 2\n.o 1\n11 1\n10 1\n");
+    Outcome r = run({"-o", "/dev/null", "in.pla"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_FALSE(fs::exists("/dev/null.part"));
 }
 
 TEST(BrevoxilTest, UsageErrors) {

@@ -594,46 +594,64 @@ struct Signature {
 
 ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
                            const std::vector<int>& cost, int columns) {
-    std::vector<std::vector<int>> rows = allRows;
-    for (auto& r : rows) {
-        std::sort(r.begin(), r.end());
-        r.erase(std::unique(r.begin(), r.end()), r.end());
+    // The rows as flat lists, each sorted and without repeats.
+    FlatLists rows;
+    {
+        std::size_t entries = 0;
+        for (const auto& r : allRows)
+            entries += r.size();
+        rows.items.reserve(entries);
+        rows.start.reserve(allRows.size() + 1);
+    }
+    for (const auto& r : allRows) {
+        const std::size_t at = rows.items.size();
+        rows.items.insert(rows.items.end(), r.begin(), r.end());
+        std::sort(rows.items.begin() + static_cast<std::ptrdiff_t>(at), rows.items.end());
+        rows.items.erase(std::unique(rows.items.begin() + static_cast<std::ptrdiff_t>(at),
+                                     rows.items.end()),
+                         rows.items.end());
+        rows.close();
     }
     {
         // Equal rows are common (points that lie in the same primes); the first of each stays,
         // in the given order.
-        std::vector<int> order(rows.size());
+        const int given = static_cast<int>(allRows.size());
+        std::vector<int> order(given);
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return rows[a] < rows[b]; });
-        std::vector<char> copy(rows.size(), 0);
-        for (std::size_t k = 1; k < order.size(); ++k)
-            if (rows[order[k]] == rows[order[k - 1]])
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return std::lexicographical_compare(rows.begin(a), rows.end(a), rows.begin(b),
+                                                rows.end(b));
+        });
+        std::vector<char> copy(given, 0);
+        for (int k = 1; k < given; ++k)
+            if (std::equal(rows.begin(order[k]), rows.end(order[k]), rows.begin(order[k - 1]),
+                           rows.end(order[k - 1])))
                 copy[order[k]] = 1;
-        std::size_t keep = 0;
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!copy[r]) {
-                if (keep != r)
-                    rows[keep] = std::move(rows[r]);
-                ++keep;
-            }
-        rows.resize(keep);
+        if (std::find(copy.begin(), copy.end(), 1) != copy.end()) {
+            FlatLists kept;
+            kept.items.reserve(rows.items.size());
+            for (int r = 0; r < given; ++r)
+                if (!copy[r]) {
+                    kept.items.insert(kept.items.end(), rows.begin(r), rows.end(r));
+                    kept.close();
+                }
+            rows = std::move(kept);
+        }
     }
-    const int rowCount = static_cast<int>(rows.size());
+    const int rowCount = static_cast<int>(rows.start.size()) - 1;
     std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1);
     FlatLists colRows; // the rows of every column, in increasing order
     {
         std::vector<int> count(columns + 1, 0);
-        for (const auto& r : rows)
-            for (int c : r)
-                ++count[c + 1];
+        for (int c : rows.items)
+            ++count[c + 1];
         for (int c = 0; c < columns; ++c)
             count[c + 1] += count[c];
         colRows.start = count;
         colRows.items.resize(count[columns]);
         for (int r = 0; r < rowCount; ++r)
-            for (int c : rows[r])
-                colRows.items[count[c]++] = r;
+            for (const int* c = rows.begin(r); c != rows.end(r); ++c)
+                colRows.items[count[*c]++] = r;
     }
     ReducedMatrix m;
     FlatLists live, rowsOf; // live columns of every row, live rows of every column
@@ -642,6 +660,9 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
     // A column can only come to lie inside another when it loses rows, so only those are
     // tested again.
     std::vector<int> testedSize(columns, -1);
+    std::vector<int> candidates;
+    live.items.reserve(rows.items.size());
+    rowsOf.items.reserve(rows.items.size());
     bool changed = true;
     for (int round = 0; changed && round < 20; ++round) {
         changed = false;
@@ -650,9 +671,9 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
             if (!rowAlive[r])
                 continue;
             int c = -1, liveCount = 0;
-            for (int q : rows[r])
-                if (colAlive[q] && ++liveCount == 1)
-                    c = q;
+            for (const int* q = rows.begin(r); q != rows.end(r); ++q)
+                if (colAlive[*q] && ++liveCount == 1)
+                    c = *q;
             if (liveCount != 1)
                 continue;
             m.forced.push_back(c);
@@ -667,10 +688,10 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         for (int r = 0; r < rowCount; ++r) {
             if (rowAlive[r]) {
                 Signature sig;
-                for (int c : rows[r])
-                    if (colAlive[c]) {
-                        live.items.push_back(c);
-                        sig.add(c);
+                for (const int* c = rows.begin(r); c != rows.end(r); ++c)
+                    if (colAlive[*c]) {
+                        live.items.push_back(*c);
+                        sig.add(*c);
                     }
                 rowSig[r] = sig;
                 order.push_back(r);
@@ -723,11 +744,35 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
             testedSize[c1] = rowsOf.size(c1);
             // Every column holding c1's rows lies in each of them: the row with the fewest
             // live columns gives the fewest to try.
-            int shortest = *rowsOf.begin(c1);
-            for (const int* r = rowsOf.begin(c1); r != rowsOf.end(c1); ++r)
-                if (live.size(*r) < live.size(shortest))
+            int shortest = *rowsOf.begin(c1), second = -1;
+            for (const int* r = rowsOf.begin(c1) + 1; r != rowsOf.end(c1); ++r) {
+                if (live.size(*r) < live.size(shortest)) {
+                    second = shortest;
                     shortest = *r;
-            for (const int* q = live.begin(shortest); q != live.end(shortest); ++q) {
+                } else if (second < 0 || live.size(*r) < live.size(second)) {
+                    second = *r;
+                }
+            }
+            // ... and in the next shortest too: the two sorted lists are merged, which reads
+            // them in order instead of looking up every column of the shortest.
+            const int* from = live.begin(shortest);
+            const int* to = live.end(shortest);
+            if (second >= 0) {
+                const int* b = live.begin(second);
+                const int* bEnd = live.end(second);
+                candidates.resize(static_cast<std::size_t>(to - from));
+                int* out = candidates.data();
+                for (const int* a = from; a != to && b != bEnd;) {
+                    const int x = *a, y = *b;
+                    *out = x;
+                    out += x == y;
+                    a += x <= y;
+                    b += y <= x;
+                }
+                from = candidates.data();
+                to = out;
+            }
+            for (const int* q = from; q != to; ++q) {
                 const int c2 = *q;
                 if (c2 == c1 || !colAlive[c2] || rowsOf.size(c2) < rowsOf.size(c1))
                     continue;
@@ -745,11 +790,14 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
         }
     }
     std::vector<int> newNumber(columns, -1);
+    m.rows.reserve(static_cast<std::size_t>(std::count(rowAlive.begin(), rowAlive.end(), 1)));
     for (int r = 0; r < rowCount; ++r) {
         if (!rowAlive[r])
             continue;
         std::vector<int> row;
-        for (int c : rows[r]) {
+        row.reserve(static_cast<std::size_t>(rows.size(r)));
+        for (const int* q = rows.begin(r); q != rows.end(r); ++q) {
+            const int c = *q;
             if (!colAlive[c])
                 continue;
             if (newNumber[c] < 0) {

@@ -600,27 +600,50 @@ private:
         InputCover cubes;
         cubes.n = inW();
         std::vector<int> ids; // per cube: its column, or -1 for a fixed cube
+        std::vector<const Word*> near;
+        std::vector<int> nearIds;
         for (int r : order) {
+            const Word* c = f[r];
+            // The cubes meeting c, found once for all its outputs: the fixed and open cubes of
+            // f in their order, then the don't-cares.
+            near.clear();
+            nearIds.clear();
+            auto meets = [&](const Word* d) {
+                return outputsMeet(d + inW(), c + inW(), outW()) && inputsIntersect(d, c, inW());
+            };
+            for (int i = 0; i < n; ++i)
+                if ((essential[i] || column[i] >= 0) && meets(f[i])) {
+                    near.push_back(f[i]);
+                    nearIds.push_back(essential[i] ? -1 : column[i]);
+                }
+            if (dc.size() < 256) {
+                for (int i = 0; i < dc.size(); ++i)
+                    if (meets(dc[i])) {
+                        near.push_back(dc[i]);
+                        nearIds.push_back(-1);
+                    }
+            } else {
+                if (!dcSets)
+                    dcSets = std::make_unique<PartSets>(s, dc);
+                dcSets->meeting(c, dcMeeting);
+                for (int i : dcMeeting) {
+                    near.push_back(dc[i]);
+                    nearIds.push_back(-1);
+                }
+            }
             for (int j = 0; j < s.outputs; ++j) {
-                if (!testOutput(f[r] + inW(), j))
+                if (!testOutput(c + inW(), j))
                     continue;
                 cubes.data.clear();
                 ids.clear();
-                const Word* c = f[r];
-                auto take = [&](const Word* d, int id) {
-                    if (!testOutput(d + inW(), j) || !inputsIntersect(d, c, inW()))
-                        return;
+                for (std::size_t k = 0; k < near.size(); ++k) {
+                    const Word* d = near[k];
+                    if (!testOutput(d + inW(), j))
+                        continue;
                     for (int w = 0; w < inW(); ++w)
                         cubes.data.push_back(d[w] | ~c[w]);
-                    ids.push_back(id);
-                };
-                for (int i = 0; i < n; ++i)
-                    if (essential[i])
-                        take(f[i], -1);
-                    else if (column[i] >= 0)
-                        take(f[i], column[i]);
-                for (int i = 0; i < dc.size(); ++i)
-                    take(dc[i], -1);
+                    ids.push_back(nearIds[k]);
+                }
                 if (!splitRows(cubes, ids, rows, nodes, kNodeLimit) || rows.size() > kRowLimit)
                     return false;
             }

@@ -1106,6 +1106,11 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
         if (!generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes))
             return false;
         effort.limit = params.maxTargetEffort;
+    } else {
+        // All primes may take far more effort than their rows need; the rows get the
+        // allowance they have on the other path.
+        effort.used = 0;
+        effort.limit = params.maxTargetEffort;
     }
     return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
 }

@@ -13,8 +13,10 @@ struct ExactParams {
     int maxPrimes = 200'000;
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
     long long maxWork = 1'000'000;    // branch-and-bound work (matrix entries visited)
-    // Beyond maxInputs the primes come from a recursion over the cubes, with this effort.
-    std::int64_t maxPrimeEffort = 5'000'000;
+    // Beyond maxInputs the primes come from a recursion over the cubes, with this effort. A
+    // recursion that will not finish within it is stopped after a tenth of it, so the bound
+    // can be large.
+    std::int64_t maxPrimeEffort = 50'000'000;
     int maxImplicitPrimes = 20'000;
     int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from
     // When all primes are too many, those holding a reduced on cube: the effort for them,

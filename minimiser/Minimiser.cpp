@@ -1087,24 +1087,35 @@ Cost coverCost(const CubeSpace& s, const Cover& f) {
     return c;
 }
 
-void removeContained(const CubeSpace& s, Cover& f) {
+std::int64_t removeContained(const CubeSpace& s, Cover& f) {
+    std::int64_t work = 0;
+    // Equal cubes go first, by sorting: covers made of pairwise meets hold many copies, and
+    // the pairwise tests below are quadratic in what is left. The first of equal cubes stays,
+    // in its place.
+    constexpr int kSortFirst = 1024;
+    if (f.size() > kSortFirst) {
+        std::vector<int> order(f.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return std::lexicographical_compare(f[a], f[a] + s.words, f[b], f[b] + s.words);
+        });
+        std::vector<char> copy(order.size(), 0);
+        for (std::size_t k = 1; k < order.size(); ++k)
+            copy[order[k]] = equal(f[order[k - 1]], f[order[k]], s.words);
+        Cover result(s.words);
+        for (int i = 0; i < f.size(); ++i)
+            if (!copy[i])
+                result.add(f[i]);
+        work += static_cast<std::int64_t>(order.size()) * std::bit_width(order.size());
+        f = std::move(result);
+    }
     const int n = f.size();
+    // Past this many pairs only the equal cubes have gone.
+    constexpr std::int64_t kPairLimit = 200'000'000;
+    if (static_cast<std::int64_t>(n) * n > kPairLimit)
+        return work;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    // Pairwise tests are quadratic; on very large covers only equal cubes go.
-    constexpr std::int64_t kPairLimit = 200'000'000;
-    if (static_cast<std::int64_t>(n) * n > kPairLimit) {
-        auto less = [&](int a, int b) {
-            return std::lexicographical_compare(f[a], f[a] + s.words, f[b], f[b] + s.words);
-        };
-        std::stable_sort(order.begin(), order.end(), less);
-        Cover result(s.words);
-        for (int k = 0; k < n; ++k)
-            if (k == 0 || !equal(f[order[k - 1]], f[order[k]], s.words))
-                result.add(f[order[k]]);
-        f = std::move(result);
-        return;
-    }
     std::vector<int> size(n);
     for (int i = 0; i < n; ++i)
         size[i] = bitCount(f[i], s.words);
@@ -1114,11 +1125,13 @@ void removeContained(const CubeSpace& s, Cover& f) {
     std::vector<char> keep(n, 0);
     for (int i : order) {
         bool inside = false;
-        for (int k : kept)
+        for (int k : kept) {
+            ++work;
             if (contains(f[k], f[i], s.words)) {
                 inside = true;
                 break;
             }
+        }
         if (!inside) {
             kept.push_back(i);
             keep[i] = 1;
@@ -1129,6 +1142,7 @@ void removeContained(const CubeSpace& s, Cover& f) {
         if (keep[i])
             result.add(f[i]);
     f = std::move(result);
+    return work;
 }
 
 namespace {

@@ -62,7 +62,8 @@ Cover coverOfParts(const CubeSpace& s, std::vector<std::pair<std::vector<Word>, 
 /// such a cube as the constant of its outputs.
 void separateConstantOutputs(const CubeSpace& s, Cover& f);
 
-/// Drops every cube contained in another one (and all but one of equal cubes).
-void removeContained(const CubeSpace& s, Cover& f);
+/// Drops every cube contained in another one (and all but one of equal cubes); on covers too
+/// long for pairwise tests, only the copies. Returns the work done, in cube tests.
+std::int64_t removeContained(const CubeSpace& s, Cover& f);
 
 } // namespace minimiser

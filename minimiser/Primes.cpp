@@ -27,20 +27,20 @@ public:
     /// cover (with targets: that hold some target), the others go at every level, since every
     /// cube later made from one of them lies inside it. A cofactor's primes have the split
     /// variables raised, so they hold a target there whatever its literals.
-    Cover primes(const Cover& f, const Cover& on) {
+    Cover primes(const Cover& f, const Cover& on, double weight = 1.0) {
         Cover none(s.words);
         // With targets the recursion has many small nodes: each one's copies and
         // allocations count too.
         effort.used +=
             targets ? 16 + 2 * static_cast<std::int64_t>(f.size()) * s.words : 1 + f.size();
-        if (failed || effort.exhausted()) {
+        if (failed || effort.exhausted() || projectedOver()) {
             failed = true;
             return none;
         }
-        if (f.empty())
-            return none;
-        if (f.size() == 1)
+        if (f.size() <= 1) {
+            done += weight;
             return f;
+        }
         // Variables with literals: the 0 and 1 literals each, one bit per variable.
         std::vector<Word> zeros(s.inWords, 0), ones(s.inWords, 0);
         for (int i = 0; i < f.size(); ++i)
@@ -66,13 +66,15 @@ public:
             }
         // The targets still in reach here; their list is the parent's again on return.
         LiveScope scope(*this);
-        if (targets && !narrowLive(f, binate))
+        if (targets && !narrowLive(f, binate)) {
+            done += weight;
             return none;
+        }
         // A unate cover of few outputs is split on its outputs: its single-output parts need
         // no recursion at all. With many outputs the halves would be too many.
         if (!binate && targets &&
             bitCount(presentOutputs(f).data(), s.outWords) <= kOutputSplitLimit)
-            return unatePrimes(f);
+            return unatePrimes(f, weight);
         if (!binate) {
             for (int w = 0; w < s.inWords && split < 0; ++w)
                 if (Word any = zeros[w] | ones[w])
@@ -85,11 +87,14 @@ public:
                 for (int i = 0; i < f.size(); ++i)
                     for (int w = 0; w < s.outWords; ++w)
                         c[s.inWords + w] |= f[i][s.inWords + w];
+                done += weight;
                 return one;
             }
         }
-        Cover p0 = primes(cofactorVar(f, split, 1), on);
-        Cover p1 = primes(cofactorVar(f, split, 2), on);
+        Cover f0 = cofactorVar(f, split, 1), f1 = cofactorVar(f, split, 2);
+        const double share = static_cast<double>(f0.size()) / (f0.size() + f1.size());
+        Cover p0 = primes(f0, on, weight * share);
+        Cover p1 = primes(f1, on, weight * (1 - share));
         if (failed)
             return none;
         Cover result(s.words);
@@ -135,12 +140,11 @@ public:
             failed = true;
             return Cover(s.words);
         }
-        effort.used += static_cast<std::int64_t>(result.size()) * result.size() / 16;
         if (targets)
             keepHolding(result);
         else
             keepMeeting(result, on);
-        removeContained(s, result);
+        effort.used += removeContained(s, result) / 16;
         if (result.size() > maxPrimes)
             failed = true;
         return result;
@@ -172,6 +176,11 @@ public:
         f = std::move(useful);
     }
 
+    /// Past this much effort, the run stops as soon as the effort it has used, over the
+    /// share of the recursion it has finished, projects beyond the limit: a run that fails
+    /// then costs a fraction of the limit instead of all of it.
+    std::int64_t projectFrom = INT64_MAX;
+
     /// The targets that primes of the current cofactor may hold, by index.
     std::vector<int> live;
     /// Below a split of the outputs a prime may still gain outputs from the other part, so
@@ -179,17 +188,26 @@ public:
     bool outputsFree = false;
 
 private:
+    /// Shares of the recursion finished: the root is 1, and a node's share is split between
+    /// its halves in proportion to their cubes.
+    double done = 0;
+
+    bool projectedOver() const {
+        return effort.used > projectFrom &&
+               static_cast<double>(effort.used) > done * static_cast<double>(effort.limit);
+    }
+
     /// The primes of a unate cover: for one output its largest cubes (a cube lies in a unate
     /// cover only inside one of its cubes); for several, those of each half of the outputs,
     /// and the meets of a prime of each half, which carry the outputs of both.
-    Cover unatePrimes(const Cover& f) {
+    Cover unatePrimes(const Cover& f, double weight) {
         std::vector<Word> present = presentOutputs(f);
         int count = bitCount(present.data(), s.outWords);
         Cover result(s.words);
         if (count <= 1) {
+            done += weight;
             result = f;
-            effort.used += static_cast<std::int64_t>(f.size()) * f.size() / 16;
-            removeContained(s, result);
+            effort.used += removeContained(s, result) / 16;
             return result;
         }
         // The first half of the outputs present.
@@ -220,8 +238,9 @@ private:
         bool wasFree = outputsFree;
         outputsFree = true;
         Cover none(s.words);
-        Cover pa = primes(fa, none);
-        Cover pb = primes(fb, none);
+        const double share = static_cast<double>(fa.size()) / (fa.size() + fb.size());
+        Cover pa = primes(fa, none, weight * share);
+        Cover pb = primes(fb, none, weight * (1 - share));
         outputsFree = wasFree;
         if (failed)
             return none;
@@ -313,7 +332,12 @@ private:
             return;
         }
         std::vector<Word> meet(s.words);
-        for (int i = 0; i < p0.size(); ++i)
+        for (int i = 0; i < p0.size(); ++i) {
+            // Past the bound of the node (see settle) the list is not built to its end.
+            if (result.size() > 4 * maxPrimes) {
+                failed = true;
+                return;
+            }
             for (int k = 0; k < p1.size(); ++k) {
                 if (!cubesIntersect(s, p0[i], p1[k]))
                     continue;
@@ -321,6 +345,7 @@ private:
                     meet[w] = p0[i][w] & p1[k][w];
                 result.add(meet.data());
             }
+        }
     }
 
     /// The meets of p0 and p1 that hold a target: both halves hold it, so only pairs found
@@ -458,6 +483,7 @@ public:
     }
 
     std::vector<int> cuts;
+    long long entries = 0;
 
 private:
     const CubeSpace& s;
@@ -465,7 +491,6 @@ private:
     long long maxEntries;
     Effort& effort;
     std::vector<std::vector<int>>& rows;
-    long long entries = 0;
 };
 
 } // namespace
@@ -475,6 +500,7 @@ bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int max
     Cover g = f;
     removeContained(s, g);
     PrimeRecursion recursion(s, maxPrimes, effort);
+    recursion.projectFrom = effort.used + (effort.limit - effort.used) / 10;
     primes = recursion.primes(g, on);
     recursion.keepMeeting(primes, on);
     return !recursion.failed;
@@ -537,7 +563,16 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
     RowSplitter splitter(s, primes, maxEntries, effort, rows);
     splitter.cuts.assign(s.inWords * kVarsPerWord, 0);
     std::size_t dedupAt = 4096;
+    const std::int64_t start = effort.used, allowed = effort.limit - effort.used;
     for (int i = 0; i < on.size() && !splitter.failed; ++i) {
+        // Past a quarter of the effort, the rows stop as soon as their cost so far, spread
+        // over the on cubes, projects beyond twice the effort; and so for the entries.
+        const double left = static_cast<double>(on.size()) / std::max(i, 1);
+        const std::int64_t spent = effort.used - start;
+        if (spent > allowed / 4 && spent * left > 2.0 * allowed)
+            return false;
+        if (splitter.entries > maxEntries / 4 && splitter.entries * left > 2.0 * maxEntries)
+            return false;
         const Word* c = on[i];
         std::vector<int> candidates;
         for (int p = 0; p < primes.size(); ++p)

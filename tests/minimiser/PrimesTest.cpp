@@ -139,6 +139,86 @@ TEST(PrimesTest, BoundsEndTheRecursion) {
     EXPECT_FALSE(generatePrimes(p.space, p.on, p.on, 1, enough, primes));
 }
 
+/// Covers made of pairwise meets are long and full of copies and of cubes inside others; all
+/// of those go, however long the cover, and the first copy of every kept cube stays in its
+/// place.
+TEST(PrimesTest, LongCoversKeepOnlyTheirLargestCubes) {
+    const CubeSpace s(6, 2);
+    std::mt19937 rng(77);
+    Cover pool(s.words);
+    for (int k = 0; k < 150; ++k) {
+        Word* c = pool.add();
+        setInputUniversal(s, c);
+        for (int v = 0; v < s.inputs; ++v)
+            if (int value = static_cast<int>(rng() % 4); value < 2)
+                setVar(c, v, value + 1);
+        setOutput(c + s.inWords, 0);
+        if (rng() % 2)
+            setOutput(c + s.inWords, 1);
+    }
+    for (int length : {50, 3'000, 20'000}) {
+        SCOPED_TRACE(length);
+        Cover f(s.words);
+        for (int i = 0; i < length; ++i)
+            f.add(pool[static_cast<int>(rng() % pool.size())]);
+        std::vector<std::string> expected;
+        for (int i = 0; i < f.size(); ++i) {
+            bool drop = false;
+            for (int k = 0; k < f.size() && !drop; ++k)
+                drop = contains(f[k], f[i], s.words) &&
+                       (!contains(f[i], f[k], s.words) || k < i);
+            if (!drop)
+                expected.push_back(cubeText(s, f[i]));
+        }
+        removeContained(s, f);
+        std::vector<std::string> got;
+        for (int i = 0; i < f.size(); ++i)
+            got.push_back(cubeText(s, f[i]));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+/// A recursion that cannot finish within its effort says so after a small part of it, not
+/// after all of it.
+/// A recursion that cannot finish within its effort says so after a small part of it, not
+/// after all of it; one that can finish is not stopped on the way, even when it takes more
+/// than the part after which the stop may come.
+TEST(PrimesTest, RecursionThatCannotFinishStopsEarly) {
+    struct Case {
+        int inputs, outputs, cubes, literals;
+        bool finishes;
+    };
+    const Case cases[] = {
+        {40, 6, 30, 3, false}, // uses all 20 M without the early stop
+        {24, 6, 80, 3, true},  // about 10.6 M
+        {40, 1, 30, 7, true},  // about 8.9 M
+        {24, 6, 30, 3, true},  // about 4.4 M
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, " << c.cubes << " cubes");
+        std::mt19937 rng(8);
+        const CubeSpace s(c.inputs, c.outputs);
+        Cover f(s.words);
+        for (int k = 0; k < c.cubes; ++k) {
+            Word* cube = f.add();
+            setInputUniversal(s, cube);
+            for (int v = 0; v < s.inputs; ++v)
+                if (static_cast<int>(rng() % c.inputs) < c.literals)
+                    setVar(cube, v, static_cast<int>(rng() % 2) + 1);
+            for (int j = 0; j < s.outputs; ++j)
+                if (rng() % 2)
+                    setOutput(cube + s.inWords, j);
+        }
+        Effort effort;
+        effort.limit = 20'000'000;
+        Cover primes;
+        EXPECT_EQ(generatePrimes(s, f, f, 20'000, effort, primes), c.finishes);
+        if (!c.finishes) {
+            EXPECT_LT(effort.used, effort.limit / 4);
+        }
+    }
+}
+
 TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
     std::mt19937 rng(99);
     for (int trial = 0; trial < 20; ++trial) {

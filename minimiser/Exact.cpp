@@ -1084,13 +1084,15 @@ bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCu
 
 /// The primes of on + dc that meet the on set, by recursion, and rows from splitting the on
 /// cubes.
-bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
-                    std::vector<std::vector<int>>& rows) {
+enum class Implicit { none, primesOnly, primesAndRows };
+
+Implicit primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
+                        std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
     // A cheap look before any work: very long covers give more primes and rows than the
     // bounds allow, and finding that out late would cost seconds.
     if (p.on.size() + p.dc.size() > params.maxImplicitCubes)
-        return false;
+        return Implicit::none;
     Cover f = p.on;
     for (int i = 0; i < p.dc.size(); ++i)
         f.add(p.dc[i]);
@@ -1104,7 +1106,7 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
         effort.limit = params.maxTargetPrimeEffort;
         Cover targets = reducedTargets(s, p.on, p.dc, effort);
         if (!generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes))
-            return false;
+            return Implicit::none;
         effort.limit = params.maxTargetEffort;
     } else {
         // All primes may take far more effort than their rows need; the rows get the
@@ -1112,28 +1114,69 @@ bool primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCub
         effort.used = 0;
         effort.limit = params.maxTargetEffort;
     }
-    return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
+    return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows)
+               ? Implicit::primesAndRows
+               : Implicit::primesOnly;
 }
 
 /// The cheapest cover of the rows found among the given implicants.
-bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::vector<int>>& rows,
-                 long long upperBound, const ExactParams& params, Cover& result) {
-    const CubeSpace& s = p.space;
+std::vector<int> literalCosts(const CubeSpace& s, const Cover& primes) {
     std::vector<int> cost(primes.size());
     for (int k = 0; k < primes.size(); ++k)
         cost[k] = literalCount(primes[k], s.inWords);
-    std::vector<int> chosen = solveCovering(rows, cost, upperBound, params.maxWork).columns;
+    return cost;
+}
 
+/// The chosen primes as a cover; false when one meets the off cover (a don't-care cover that
+/// reached into it made wrong primes; the off cover is the judge).
+bool coverOfChosen(const Problem& p, const Cover& primes, const std::vector<int>& chosen,
+                   Cover& result) {
+    const CubeSpace& s = p.space;
     result = Cover(s.words);
     for (int k : chosen) {
-        // The off cover is the judge: a don't-care cover that reached into it made wrong
-        // primes.
         for (int r = 0; r < p.off.size(); ++r)
             if (cubesIntersect(s, primes[k], p.off[r]))
                 return false;
         result.add(primes[k]);
     }
     return true;
+}
+
+/// The cheapest cover of the rows found among the given implicants.
+bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::vector<int>>& rows,
+                 long long upperBound, const ExactParams& params, Cover& result) {
+    std::vector<int> cost = literalCosts(p.space, primes);
+    return coverOfChosen(p, primes, solveCovering(rows, cost, upperBound, params.maxWork).columns,
+                         result);
+}
+
+/// Where the rows of every on point are too many: the covering search runs over the rows of
+/// one point of each on cube, then again with the rows of points its cover leaves uncovered,
+/// until its cover covers the on set. A cover minimum over some rows that covers the on set
+/// is minimum over all of them, so little is lost; most rows are never needed.
+bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upperBound,
+                            const ExactParams& params, Cover& result) {
+    const CubeSpace& s = p.space;
+    std::vector<int> cost = literalCosts(s, primes);
+    std::vector<std::vector<int>> rows;
+    std::vector<int> chosen;
+    Effort effort;
+    effort.limit = params.maxGrowingRowEffort;
+    try {
+        for (int round = 0; round < params.maxGrowingRounds; ++round) {
+            int added =
+                addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingPoints, effort, rows);
+            if (added < 0)
+                return false;
+            if (added == 0)
+                return coverOfChosen(p, primes, chosen, result);
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            chosen = solveCovering(rows, cost, upperBound, params.maxWork).columns;
+        }
+    } catch (const EffortExceeded&) {
+    }
+    return false;
 }
 
 } // namespace
@@ -1200,9 +1243,19 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
     Cover primes;
     std::vector<std::vector<int>> rows;
     bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
-    if (!(table ? primesFromTable(p, params, primes, rows)
-                : primesImplicit(p, params, primes, rows)))
-        return false;
+    if (table) {
+        if (!primesFromTable(p, params, primes, rows))
+            return false;
+    } else {
+        switch (primesImplicit(p, params, primes, rows)) {
+        case Implicit::none:
+            return false;
+        case Implicit::primesOnly:
+            return chooseCoverGrowingRows(p, primes, upperBound, params, result);
+        case Implicit::primesAndRows:
+            break;
+        }
+    }
     return chooseCover(p, primes, rows, upperBound, params, result);
 }
 
@@ -1212,7 +1265,7 @@ bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& resul
     effort.limit = params.maxPoolRowEffort;
     std::vector<std::vector<int>> rows;
     if (!coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows))
-        return false;
+        return chooseCoverGrowingRows(p, implicants, upperBound, params, result);
     return chooseCover(p, implicants, rows, upperBound, params, result);
 }
 

@@ -25,6 +25,11 @@ struct ExactParams {
     std::int64_t maxTargetEffort = 4'000'000;
     // For the rows over a given pool of implicants.
     std::int64_t maxPoolRowEffort = 8'000'000;
+    // Where all rows are too many: rows of the points left uncovered, added in rounds.
+    std::int64_t maxGrowingRowEffort = 8'000'000;
+    int maxGrowingRounds = 40;
+    int maxGrowingPoints = 2'000; // rows added in a round
+
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

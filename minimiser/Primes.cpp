@@ -592,4 +592,48 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
     return !splitter.failed;
 }
 
+int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
+                       const std::vector<int>& chosen, int maxPoints, Effort& effort,
+                       std::vector<std::vector<int>>& rows) {
+    const int n = s.inWords;
+    int added = 0;
+    std::vector<Word> point(n);
+    for (int j = 0; j < s.outputs && added < maxPoints; ++j) {
+        InputCover covering;
+        covering.n = n;
+        for (int k : chosen)
+            if (testOutput(primes[k] + n, j))
+                covering.add(primes[k]);
+        for (int i = 0; i < on.size() && added < maxPoints; ++i) {
+            const Word* c = on[i];
+            if (!testOutput(c + n, j))
+                continue;
+            effort.used += 1 + covering.size() / 4;
+            InputCover left = complement(cofactor(covering, c), effort);
+            for (int r = 0; r < left.size() && added < maxPoints; ++r) {
+                // The piece inside c, and its point with every free input 0.
+                bool empty = false;
+                for (int w = 0; w < n; ++w) {
+                    Word x = left[r][w] & c[w];
+                    empty |= emptyVars(x) != 0;
+                    Word free = x & (x >> 1) & kLowBits;
+                    point[w] = x & ~(free << 1);
+                }
+                if (empty)
+                    continue;
+                std::vector<int> row;
+                for (int k = 0; k < primes.size(); ++k)
+                    if (testOutput(primes[k] + n, j) && contains(primes[k], point.data(), n))
+                        row.push_back(k);
+                effort.used += primes.size() / 8 + static_cast<std::int64_t>(row.size());
+                if (row.empty())
+                    return -1;
+                rows.push_back(std::move(row));
+                ++added;
+            }
+        }
+    }
+    return added;
+}
+
 } // namespace minimiser

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -274,14 +276,17 @@ TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
          "-00- 0000011\n",
          9},
     };
+    enum class Way { allPrimes, primesHoldingTargets, rowsGrownAsNeeded };
     for (const Case& c : cases)
-        for (bool allPrimes : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (allPrimes ? "" : ", primes holding targets"));
+        for (Way way : {Way::allPrimes, Way::primesHoldingTargets, Way::rowsGrownAsNeeded}) {
+            SCOPED_TRACE(std::string(c.name) + " way " + std::to_string(static_cast<int>(way)));
             Problem p = problemOf(c.pla);
             ExactParams params;
             params.maxInputs = 0;
-            if (!allPrimes)
+            if (way == Way::primesHoldingTargets)
                 params.maxPrimeEffort = 0;
+            if (way == Way::rowsGrownAsNeeded)
+                params.maxEntries = 0;
             Cover result;
             ASSERT_TRUE(coverFromPrimes(p, result, 1000, params));
             EXPECT_EQ(result.size(), c.minimum);
@@ -303,6 +308,63 @@ namespace {
 /// The covering search without its branch and bound (greedy covers and the local searches
 /// alone) still reaches the size that the branch and bound finds with a hundred times its usual
 /// work, on symmetric functions, whose covering problems are cyclic.
+/// Rows grown from the points a cover leaves uncovered reach the same size as all the rows,
+/// and the cover they give is correct.
+TEST(PrimesTest, RowsGrownAsNeededReachTheMinimumOfAllRows) {
+    std::mt19937 rng(321);
+    for (int trial = 0; trial < 20; ++trial) {
+        // Rows of wide cubes, so that a point of each is far from all of their points.
+        int n = 5 + trial % 4, m = 1 + trial % 3;
+        std::string pla = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n";
+        for (int r = 0; r < 12; ++r) {
+            std::string row;
+            for (int v = 0; v < n; ++v)
+                row += "01--"[rng() % 4];
+            row += ' ';
+            for (int j = 0; j < m; ++j)
+                row += "110-"[rng() % 4];
+            pla += row + "\n";
+        }
+        SCOPED_TRACE(pla);
+        Problem p = problemOf(pla);
+        ExactParams all;
+        all.maxInputs = 0;
+        Cover full, grown;
+        ASSERT_TRUE(coverFromPrimes(p, full, 1000, all));
+        ExactParams growing = all;
+        growing.maxEntries = 0;
+        ASSERT_TRUE(coverFromPrimes(p, grown, 1000, growing));
+        expectCorrect(p, grown);
+        EXPECT_EQ(grown.size(), full.size());
+    }
+}
+
+/// Rows of uncovered points: one per on cube and output when nothing is chosen, none when the
+/// chosen primes cover the on set, and otherwise only rows of points outside the chosen ones.
+TEST(PrimesTest, RowsOfUncoveredPoints) {
+    std::mt19937 rng(55);
+    auto t = randomTable(rng, 5, 2);
+    Problem p = problemOf(fdPla(t, 5));
+    Cover f = onAndDontCares(p);
+    Effort effort;
+    Cover primes;
+    ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
+    std::vector<std::vector<int>> rows;
+    int onParts = 0;
+    for (int i = 0; i < p.on.size(); ++i)
+        onParts += bitCount(p.on[i] + p.space.inWords, p.space.outWords);
+    EXPECT_EQ(addRowsOfUncovered(p.space, p.on, primes, {}, 100'000, effort, rows), onParts);
+    std::vector<int> every(primes.size());
+    std::iota(every.begin(), every.end(), 0);
+    rows.clear();
+    EXPECT_EQ(addRowsOfUncovered(p.space, p.on, primes, every, 100'000, effort, rows), 0);
+    // With only the first prime chosen, every point added lies outside it: no row names it.
+    rows.clear();
+    ASSERT_GT(addRowsOfUncovered(p.space, p.on, primes, {0}, 100'000, effort, rows), 0);
+    for (const auto& row : rows)
+        EXPECT_EQ(std::count(row.begin(), row.end(), 0), 0);
+}
+
 TEST(PrimesTest, LocalSearchesMatchTheBranchAndBound) {
     struct Case {
         int n, low, high;

@@ -226,14 +226,30 @@ private:
         std::vector<int> current = best;
         std::vector<int> count(rows.size(), 0);
         std::vector<char> in(primes, 0), tabu(primes, 0);
+        // Per column, how many of its rows are open; kept up to date as rows open and close.
+        std::vector<int> openOf(primes);
+        for (int c = 0; c < primes; ++c)
+            openOf[c] = static_cast<int>(colRows[c].size());
+        auto take = [&](int c) {
+            in[c] = 1;
+            for (int r : colRows[c])
+                if (count[r]++ == 0)
+                    for (int q : rows[r])
+                        --openOf[q];
+        };
+        auto drop = [&](int c) {
+            in[c] = 0;
+            for (int r : colRows[c])
+                if (--count[r] == 0)
+                    for (int q : rows[r])
+                        ++openOf[q];
+        };
         for (int c : current)
-            choose(c, in, count);
+            take(c);
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
         std::vector<int> open, removed, order, added;
-        std::vector<char> touched(primes, 0);
-        // Whether every column of the current (best) cover is needed by some row.
-        bool clean = false, bestClean = false;
+        std::vector<char> inBest(primes, 0);
         const long long patience = std::max<long long>(
             kImprovePatienceMin, kImprovePatiencePerRow * static_cast<long long>(rows.size()));
         long long lastBetter = 0;
@@ -245,7 +261,7 @@ private:
                 int c = current[at];
                 current[at] = current.back();
                 current.pop_back();
-                unchoose(c, in, count);
+                drop(c);
                 tabu[c] = 1;
                 removed.push_back(c);
             }
@@ -270,10 +286,7 @@ private:
                         for (int c : rows[r]) {
                             if (in[c] || (pass == 0 && tabu[c]))
                                 continue;
-                            long long g = 0;
-                            for (int q : colRows[c])
-                                if (count[q] == 0)
-                                    ++g;
+                            const long long g = openOf[c];
                             unsigned tie = rng();
                             if (g > pickGain ||
                                 (g == pickGain &&
@@ -283,15 +296,18 @@ private:
                         }
                     }
                 }
-                choose(pick, in, count);
+                take(pick);
                 current.push_back(pick);
                 added.push_back(pick);
             }
             for (int c : removed)
                 tabu[c] = 0;
+            added.clear();
             // Drop columns that every row of theirs can do without, dearest first (in a
             // random order among equals). A column needed now stays needed as others go, so
-            // only the ones not needed now are ordered.
+            // only the ones not needed now are ordered. (Every column was needed before the
+            // step, so only those sharing a row with a column just added can be among them;
+            // testing them all finds the same ones.)
             auto needed = [&](int c) {
                 for (int r : colRows[c])
                     if (count[r] == 1)
@@ -300,45 +316,31 @@ private:
             };
             order = current;
             std::shuffle(order.begin(), order.end(), rng);
-            if (clean) {
-                // Every column was needed before this step; one can only have become free
-                // of its rows where a column just added covers them too.
-                for (int a : added)
-                    for (int r : colRows[a])
-                        for (int c : rows[r])
-                            touched[c] = 1;
-                order.erase(std::remove_if(order.begin(), order.end(),
-                                           [&](int c) { return !touched[c] || needed(c); }),
-                            order.end());
-                for (int a : added)
-                    for (int r : colRows[a])
-                        for (int c : rows[r])
-                            touched[c] = 0;
-            } else {
-                order.erase(std::remove_if(order.begin(), order.end(), needed), order.end());
-            }
-            added.clear();
+            order.erase(std::remove_if(order.begin(), order.end(), needed), order.end());
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return cost[a] > cost[b]; });
             for (int c : order) {
                 if (needed(c))
                     continue;
-                unchoose(c, in, count);
+                drop(c);
                 current.erase(std::find(current.begin(), current.end(), c));
             }
-            clean = true;
-            if (takeIfBetter(current, bestSize, bestSum)) {
-                bestClean = true;
+            if (takeIfBetter(current, bestSize, bestSum))
                 lastBetter = step;
-            }
-            // A cover larger than the best by more than one term is abandoned for the best.
+            // A cover larger than the best by more than one term is abandoned for the best;
+            // only the columns where the two differ change.
             if (static_cast<long long>(current.size()) > bestSize + 1) {
+                for (int c : best)
+                    inBest[c] = 1;
                 for (int c : current)
-                    unchoose(c, in, count);
+                    if (!inBest[c])
+                        drop(c);
+                for (int c : best)
+                    if (!in[c])
+                        take(c);
+                for (int c : best)
+                    inBest[c] = 0;
                 current = best;
-                for (int c : current)
-                    choose(c, in, count);
-                clean = bestClean;
             }
         }
     }
@@ -355,14 +357,32 @@ private:
         constexpr int kSteps = 200'000;
         long long work = 0;
         const int rowCount = static_cast<int>(rows.size());
-        std::vector<long long> weight(rowCount, 1), score(primes, 0);
-        std::vector<int> count(rowCount, 0), openAt(rowCount, -1), open, stamp(primes, 0);
+        // Every step adds 1 to the weight of every open row, and so to the score of every
+        // column in an open row. That is kept implicit: an open row holds its weight less the
+        // step count `tick`, a column outside the cover the sum of those for its open rows and
+        // how many they are, and its score is that sum plus tick times their number. Closed
+        // rows hold their weight, columns in the cover their score.
+        long long tick = 0;
+        std::vector<long long> weight(rowCount, 1), base(primes, 0), inScore(primes, 0);
+        std::vector<int> openRows(primes, 0);
         std::vector<char> in(primes, 0);
+        auto score = [&](int c) {
+            return in[c] ? inScore[c] : base[c] + tick * openRows[c];
+        };
+        std::vector<int> count(rowCount, 0), openAt(rowCount, -1), open, stamp(primes, 0);
+        std::vector<int> inXor(rowCount, 0); // the columns of the cover in the row, xor-ed
         std::vector<int> current;
+        long long openEntries = 0;
         std::mt19937 rng(424242);
         auto openRow = [&](int r) {
             openAt[r] = static_cast<int>(open.size());
             open.push_back(r);
+            openEntries += static_cast<long long>(rows[r].size());
+            weight[r] -= tick;
+            for (int q : rows[r]) {
+                base[q] += weight[r];
+                ++openRows[q];
+            }
         };
         auto closeRow = [&](int r) {
             int last = open.back();
@@ -370,50 +390,43 @@ private:
             openAt[last] = openAt[r];
             open.pop_back();
             openAt[r] = -1;
-        };
-        auto soleCover = [&](int r, int except) {
-            for (int c : rows[r])
-                if (in[c] && c != except)
-                    return c;
-            return -1;
+            openEntries -= static_cast<long long>(rows[r].size());
+            for (int q : rows[r]) {
+                base[q] -= weight[r];
+                --openRows[q];
+            }
+            weight[r] += tick;
         };
         auto add = [&](int c) {
+            long long own = 0;
             in[c] = 1;
             current.push_back(c);
             for (int r : colRows[c]) {
                 work += static_cast<long long>(rows[r].size());
+                inXor[r] ^= c;
                 if (++count[r] == 1) {
                     closeRow(r);
-                    for (int q : rows[r])
-                        if (q != c)
-                            score[q] -= weight[r];
+                    own -= weight[r];
                 } else if (count[r] == 2) {
-                    score[soleCover(r, c)] += weight[r];
+                    inScore[inXor[r] ^ c] += weight[r];
                 }
             }
-            score[c] = -score[c];
+            inScore[c] = own;
         };
         auto remove = [&](int c) {
             in[c] = 0;
             current.erase(std::find(current.begin(), current.end(), c));
             for (int r : colRows[c]) {
                 work += static_cast<long long>(rows[r].size());
-                if (--count[r] == 0) {
+                inXor[r] ^= c;
+                if (--count[r] == 0)
                     openRow(r);
-                    for (int q : rows[r])
-                        if (q != c)
-                            score[q] += weight[r];
-                } else if (count[r] == 1) {
-                    score[soleCover(r, -1)] -= weight[r];
-                }
+                else if (count[r] == 1)
+                    inScore[inXor[r]] -= weight[r];
             }
-            score[c] = -score[c];
         };
         for (int r = 0; r < rowCount; ++r)
             openRow(r);
-        for (int c = 0; c < primes; ++c)
-            for (int r : colRows[c])
-                score[c] += weight[r];
         for (int c : best)
             add(c);
         long long bestSize = static_cast<long long>(best.size());
@@ -425,8 +438,8 @@ private:
             for (int c : current) {
                 if (c == except)
                     continue;
-                if (pick < 0 || score[c] > score[pick] ||
-                    (score[c] == score[pick] &&
+                if (pick < 0 || inScore[c] > inScore[pick] ||
+                    (inScore[c] == inScore[pick] &&
                      (cost[c] > cost[pick] || (cost[c] == cost[pick] && stamp[c] < stamp[pick]))))
                     pick = c;
             }
@@ -453,22 +466,20 @@ private:
             }
             int r = open[rng() % open.size()];
             int pick = -1;
+            long long pickScore = 0;
             for (int c : rows[r]) {
                 if (c == out && rows[r].size() > 1)
                     continue;
-                if (pick < 0 || score[c] > score[pick] ||
-                    (score[c] == score[pick] && stamp[c] < stamp[pick]))
-                    pick = c;
+                const long long sc = score(c);
+                if (pick < 0 || sc > pickScore || (sc == pickScore && stamp[c] < stamp[pick]))
+                    pick = c, pickScore = sc;
             }
             add(pick);
             stamp[pick] = step;
             lastAdded = pick;
-            for (int q : open) {
-                ++weight[q];
-                work += static_cast<long long>(rows[q].size());
-                for (int c : rows[q])
-                    ++score[c];
-            }
+            // The open rows gain weight.
+            ++tick;
+            work += openEntries;
         }
     }
 

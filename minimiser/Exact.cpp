@@ -226,29 +226,43 @@ private:
         std::vector<int> current = best;
         std::vector<int> count(rows.size(), 0);
         std::vector<char> in(primes, 0), tabu(primes, 0);
-        // Per column, how many of its rows are open; kept up to date as rows open and close.
-        std::vector<int> openOf(primes);
+        // Per column, how many of its rows are open and how many it alone covers; per row,
+        // the columns of the cover in it, xor-ed (the one column where there is one). All
+        // kept up to date as columns come and go.
+        std::vector<int> openOf(primes), soleOf(primes, 0), inXor(rows.size(), 0);
         for (int c = 0; c < primes; ++c)
             openOf[c] = static_cast<int>(colRows[c].size());
         auto take = [&](int c) {
             in[c] = 1;
-            for (int r : colRows[c])
-                if (count[r]++ == 0)
+            for (int r : colRows[c]) {
+                inXor[r] ^= c;
+                if (count[r]++ == 0) {
+                    ++soleOf[c];
                     for (int q : rows[r])
                         --openOf[q];
+                } else if (count[r] == 2) {
+                    --soleOf[inXor[r] ^ c];
+                }
+            }
         };
         auto drop = [&](int c) {
             in[c] = 0;
-            for (int r : colRows[c])
-                if (--count[r] == 0)
+            for (int r : colRows[c]) {
+                inXor[r] ^= c;
+                if (--count[r] == 0) {
+                    --soleOf[c];
                     for (int q : rows[r])
                         ++openOf[q];
+                } else if (count[r] == 1) {
+                    ++soleOf[inXor[r]];
+                }
+            }
         };
         for (int c : current)
             take(c);
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
-        std::vector<int> open, removed, order, added;
+        std::vector<int> open, removed, order;
         std::vector<char> inBest(primes, 0);
         const long long patience = std::max<long long>(
             kImprovePatienceMin, kImprovePatiencePerRow * static_cast<long long>(rows.size()));
@@ -298,33 +312,29 @@ private:
                 }
                 take(pick);
                 current.push_back(pick);
-                added.push_back(pick);
             }
             for (int c : removed)
                 tabu[c] = 0;
-            added.clear();
             // Drop columns that every row of theirs can do without, dearest first (in a
             // random order among equals). A column needed now stays needed as others go, so
-            // only the ones not needed now are ordered. (Every column was needed before the
-            // step, so only those sharing a row with a column just added can be among them;
-            // testing them all finds the same ones.)
-            auto needed = [&](int c) {
-                for (int r : colRows[c])
-                    if (count[r] == 1)
-                        return true;
-                return false;
-            };
+            // only the ones not needed now are ordered.
+            auto needed = [&](int c) { return soleOf[c] > 0; };
             order = current;
             std::shuffle(order.begin(), order.end(), rng);
             order.erase(std::remove_if(order.begin(), order.end(), needed), order.end());
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return cost[a] > cost[b]; });
+            bool dropped = false;
             for (int c : order) {
                 if (needed(c))
                     continue;
                 drop(c);
-                current.erase(std::find(current.begin(), current.end(), c));
+                dropped = true;
             }
+            if (dropped)
+                current.erase(std::remove_if(current.begin(), current.end(),
+                                             [&](int c) { return !in[c]; }),
+                              current.end());
             if (takeIfBetter(current, bestSize, bestSum))
                 lastBetter = step;
             // A cover larger than the best by more than one term is abandoned for the best;
@@ -371,7 +381,72 @@ private:
         };
         std::vector<int> count(rowCount, 0), openAt(rowCount, -1), open, stamp(primes, 0);
         std::vector<int> inXor(rowCount, 0); // the columns of the cover in the row, xor-ed
-        std::vector<int> current;
+        // The cover, in no order, and at each column its place there.
+        std::vector<int> current, placeOf(primes, -1);
+        // The column of the cover to drop first is the one whose loss opens the least weight,
+        // then the dearer, then the one longest in the cover, then the one that came first.
+        // The cover's columns are kept in a heap in that order.
+        std::vector<int> seq(primes, 0), heap, heapAt(primes, -1);
+        int nextSeq = 0;
+        auto dropsFirst = [&](int a, int b) {
+            if (inScore[a] != inScore[b])
+                return inScore[a] > inScore[b];
+            if (cost[a] != cost[b])
+                return cost[a] > cost[b];
+            if (stamp[a] != stamp[b])
+                return stamp[a] < stamp[b];
+            return seq[a] < seq[b];
+        };
+        auto place = [&](int at, int c) {
+            heap[at] = c;
+            heapAt[c] = at;
+        };
+        auto siftUp = [&](int at) {
+            const int c = heap[at];
+            while (at > 0) {
+                const int parent = (at - 1) / 2;
+                if (!dropsFirst(c, heap[parent]))
+                    break;
+                place(at, heap[parent]);
+                at = parent;
+            }
+            place(at, c);
+        };
+        auto siftDown = [&](int at) {
+            const int c = heap[at];
+            const int size = static_cast<int>(heap.size());
+            for (;;) {
+                int child = 2 * at + 1;
+                if (child >= size)
+                    break;
+                if (child + 1 < size && dropsFirst(heap[child + 1], heap[child]))
+                    ++child;
+                if (!dropsFirst(heap[child], c))
+                    break;
+                place(at, heap[child]);
+                at = child;
+            }
+            place(at, c);
+        };
+        auto reorder = [&](int c) {
+            siftUp(heapAt[c]);
+            siftDown(heapAt[c]);
+        };
+        auto heapPush = [&](int c) {
+            heap.push_back(c);
+            heapAt[c] = static_cast<int>(heap.size()) - 1;
+            siftUp(heapAt[c]);
+        };
+        auto heapErase = [&](int c) {
+            const int at = heapAt[c];
+            const int last = heap.back();
+            heap.pop_back();
+            heapAt[c] = -1;
+            if (last != c) {
+                place(at, last);
+                reorder(last);
+            }
+        };
         long long openEntries = 0;
         std::mt19937 rng(424242);
         auto openRow = [&](int r) {
@@ -400,6 +475,7 @@ private:
         auto add = [&](int c) {
             long long own = 0;
             in[c] = 1;
+            placeOf[c] = static_cast<int>(current.size());
             current.push_back(c);
             for (int r : colRows[c]) {
                 work += static_cast<long long>(rows[r].size());
@@ -408,21 +484,32 @@ private:
                     closeRow(r);
                     own -= weight[r];
                 } else if (count[r] == 2) {
-                    inScore[inXor[r] ^ c] += weight[r];
+                    const int other = inXor[r] ^ c;
+                    inScore[other] += weight[r];
+                    reorder(other);
                 }
             }
             inScore[c] = own;
+            seq[c] = nextSeq++;
+            heapPush(c);
         };
         auto remove = [&](int c) {
             in[c] = 0;
-            current.erase(std::find(current.begin(), current.end(), c));
+            heapErase(c);
+            const int last = current.back();
+            current[placeOf[c]] = last;
+            placeOf[last] = placeOf[c];
+            current.pop_back();
+            placeOf[c] = -1;
             for (int r : colRows[c]) {
                 work += static_cast<long long>(rows[r].size());
                 inXor[r] ^= c;
-                if (--count[r] == 0)
+                if (--count[r] == 0) {
                     openRow(r);
-                else if (count[r] == 1)
+                } else if (count[r] == 1) {
                     inScore[inXor[r]] -= weight[r];
+                    reorder(inXor[r]);
+                }
             }
         };
         for (int r = 0; r < rowCount; ++r)
@@ -431,19 +518,19 @@ private:
             add(c);
         long long bestSize = static_cast<long long>(best.size());
         long long bestSum = totalCost(best);
-        // The column of the cover whose loss opens the least weight (dearer ones first on
-        // ties, then the one longest in the cover).
+        // The first to drop other than `except`: the heap's top, or the first of its two
+        // children when the top is `except`.
         auto cheapestToDrop = [&](int except) {
-            int pick = -1;
-            for (int c : current) {
-                if (c == except)
-                    continue;
-                if (pick < 0 || inScore[c] > inScore[pick] ||
-                    (inScore[c] == inScore[pick] &&
-                     (cost[c] > cost[pick] || (cost[c] == cost[pick] && stamp[c] < stamp[pick]))))
-                    pick = c;
-            }
-            return pick;
+            const int size = static_cast<int>(heap.size());
+            if (size == 0)
+                return -1;
+            if (heap[0] != except)
+                return heap[0];
+            if (size == 1)
+                return -1;
+            if (size == 2 || dropsFirst(heap[1], heap[2]))
+                return heap[1];
+            return heap[2];
         };
         int lastAdded = -1;
         const long long patience = std::max<long long>(
@@ -476,6 +563,7 @@ private:
             }
             add(pick);
             stamp[pick] = step;
+            reorder(pick);
             lastAdded = pick;
             // The open rows gain weight.
             ++tick;

@@ -1249,33 +1249,130 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
                          result);
 }
 
-/// Where the rows of every on point are too many: the covering search runs over the rows of
-/// one point of each on cube, then again with the rows of points its cover leaves uncovered,
-/// until its cover covers the on set. A cover minimum over some rows that covers the on set
-/// is minimum over all of them, so little is lost; most rows are never needed.
+/// Adds to `chosen` columns that cover the rows it leaves open: the column that covers most
+/// rows still open, the cheaper of equal ones, until none is left.
+void completeGreedily(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+                      std::vector<int>& chosen) {
+    std::vector<char> taken(cost.size(), 0);
+    for (int c : chosen)
+        taken[c] = 1;
+    std::vector<std::vector<int>> rowsOf(cost.size());
+    std::vector<int> open(cost.size(), 0);
+    std::size_t left = 0;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        if (std::any_of(rows[r].begin(), rows[r].end(), [&](int c) { return taken[c]; }))
+            continue;
+        ++left;
+        for (int c : rows[r]) {
+            rowsOf[c].push_back(r);
+            ++open[c];
+        }
+    }
+    std::vector<char> covered(rows.size(), 0);
+    while (left > 0) {
+        int best = -1;
+        for (int c = 0; c < static_cast<int>(cost.size()); ++c)
+            if (open[c] > 0 && (best < 0 || open[c] > open[best] ||
+                                (open[c] == open[best] && cost[c] < cost[best])))
+                best = c;
+        chosen.push_back(best);
+        for (int r : rowsOf[best]) {
+            if (covered[r])
+                continue;
+            covered[r] = 1;
+            --left;
+            for (int c : rows[r])
+                --open[c];
+        }
+    }
+}
+
+/// Drops from `chosen` columns whose rows the others cover, the costlier first.
+void dropRedundant(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+                   std::vector<int>& chosen) {
+    std::vector<int> position(cost.size(), -1);
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        position[chosen[k]] = static_cast<int>(k);
+    std::vector<std::vector<int>> rowsOf(chosen.size());
+    std::vector<int> times(rows.size(), 0);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c : rows[r])
+            if (position[c] >= 0) {
+                rowsOf[position[c]].push_back(r);
+                ++times[r];
+            }
+    std::vector<int> order(chosen.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return cost[chosen[a]] > cost[chosen[b]]; });
+    std::vector<char> dropped(chosen.size(), 0);
+    for (int k : order) {
+        if (std::all_of(rowsOf[k].begin(), rowsOf[k].end(), [&](int r) { return times[r] > 1; })) {
+            dropped[k] = 1;
+            for (int r : rowsOf[k])
+                --times[r];
+        }
+    }
+    std::size_t keep = 0;
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        if (!dropped[k])
+            chosen[keep++] = chosen[k];
+    chosen.resize(keep);
+}
+
+/// Where the rows of every on point are too many: covers are chosen over the rows of one
+/// point of each on cube, then again with the rows of the pieces each cover leaves
+/// uncovered. A cover chosen by the covering search that leaves pieces uncovered is completed
+/// greedily over their rows; the search runs again over all rows met so far, a few times at
+/// most, and the smallest complete cover is kept. A cover minimum over some rows that covers
+/// the on set is minimum over all of them, and most rows are never needed.
 bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upperBound,
                             const ExactParams& params, Cover& result) {
     const CubeSpace& s = p.space;
     std::vector<int> cost = literalCosts(s, primes);
     std::vector<std::vector<int>> rows;
-    std::vector<int> chosen;
+    std::vector<int> chosen, best;
+    bool complete = false;
     Effort effort;
     effort.limit = params.maxGrowingRowEffort;
-    try {
+    // Rows of the pieces `chosen` leaves uncovered, and greedy columns for them, until it is
+    // complete; false when a point lies in no prime.
+    auto completeChosen = [&] {
         for (int round = 0; round < params.maxGrowingRounds; ++round) {
             int added =
-                addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingPoints, effort, rows);
+                addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingRows, effort, rows);
             if (added < 0)
                 return false;
             if (added == 0)
-                return coverOfChosen(p, primes, chosen, result);
+                return true;
             std::sort(rows.begin(), rows.end());
             rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-            chosen = solveCovering(rows, cost, upperBound, params.maxWork).columns;
+            completeGreedily(rows, cost, chosen);
+            dropRedundant(rows, cost, chosen);
+        }
+        return false;
+    };
+    try {
+        for (int search = 0; search <= params.maxGrowingSearches; ++search) {
+            if (search > 0) {
+                CoverSolution solution = solveCovering(rows, cost, upperBound, params.maxWork);
+                chosen = solution.columns;
+            }
+            const std::size_t searched = chosen.size();
+            if (!completeChosen())
+                break;
+            // A search's cover that needed nothing more cannot get better by more rows; one
+            // that gained nothing ends the searches too, as the next ones rarely gain.
+            const bool better = !complete || chosen.size() < best.size();
+            if (better)
+                best = chosen;
+            complete = true;
+            if (search > 0 && (chosen.size() == searched || !better))
+                break;
         }
     } catch (const EffortExceeded&) {
     }
-    return false;
+    return complete && coverOfChosen(p, primes, best, result);
 }
 
 } // namespace
@@ -1366,6 +1463,11 @@ bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& resul
     if (!coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows))
         return chooseCoverGrowingRows(p, implicants, upperBound, params, result);
     return chooseCover(p, implicants, rows, upperBound, params, result);
+}
+
+bool coverFromImplicantsAsNeeded(const Problem& p, const Cover& implicants, Cover& result,
+                                 long long upperBound, const ExactParams& params) {
+    return chooseCoverGrowingRows(p, implicants, upperBound, params, result);
 }
 
 } // namespace minimiser

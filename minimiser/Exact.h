@@ -26,10 +26,10 @@ struct ExactParams {
     // For the rows over a given pool of implicants.
     std::int64_t maxPoolRowEffort = 8'000'000;
     // Where all rows are too many: rows of the points left uncovered, added in rounds.
-    std::int64_t maxGrowingRowEffort = 8'000'000;
+    std::int64_t maxGrowingRowEffort = 4'000'000;
     int maxGrowingRounds = 40;
-    int maxGrowingPoints = 2'000; // rows added in a round
-
+    int maxGrowingRows = 2'000; // rows added in a round
+    int maxGrowingSearches = 3; // covering searches over the rows met
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large
@@ -42,5 +42,10 @@ bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
 /// set) instead of all primes; false when the covering rows are beyond the bounds.
 bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& result,
                          long long upperBound, const ExactParams& params = {});
+
+/// Like coverFromImplicants, but building only the covering rows that its covers turn out to
+/// need: for implicants whose rows over every on point are out of reach.
+bool coverFromImplicantsAsNeeded(const Problem& p, const Cover& implicants, Cover& result,
+                                 long long upperBound, const ExactParams& params = {});
 
 } // namespace minimiser

@@ -140,8 +140,12 @@ bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts) {
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
                    const PrimePoolParams& params) {
     Cover pool = primePool(p, cover, params);
-    return poolRowsInReach(p, pool, params.maxCuts) &&
-           coverFromImplicants(p, pool, result, cover.size());
+    if (poolRowsInReach(p, pool, params.maxCuts))
+        return coverFromImplicants(p, pool, result, cover.size());
+    // Rows out of reach are built only where the covers need them; their cost grows with the
+    // pool, and large pools have not paid for it.
+    return pool.size() <= params.maxPoolForGrownRows &&
+           coverFromImplicantsAsNeeded(p, pool, result, cover.size());
 }
 
 } // namespace minimiser

@@ -18,6 +18,8 @@ struct PrimePoolParams {
     // this many such primes for one cube they are out of reach, and finding that out by
     // building them costs much more than this look.
     int maxCuts = 200;
+    // Past maxCuts, the rows are grown as the covers need them for pools up to this size.
+    int maxPoolForGrownRows = 2'500;
 };
 
 /// Distinct primes of on + dc (against the off cover) expanded from the reduced cubes of

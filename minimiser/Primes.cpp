@@ -593,47 +593,59 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
 }
 
 int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
-                       const std::vector<int>& chosen, int maxPoints, Effort& effort,
+                       const std::vector<int>& chosen, int maxRows, Effort& effort,
                        std::vector<std::vector<int>>& rows) {
     const int n = s.inWords;
-    int added = 0;
-    std::vector<Word> point(n);
-    for (int j = 0; j < s.outputs && added < maxPoints; ++j) {
+    const std::size_t first = rows.size();
+    auto added = [&] { return static_cast<int>(rows.size() - first); };
+    RowSplitter splitter(s, primes, INT64_MAX, effort, rows);
+    splitter.cuts.assign(n * kVarsPerWord, 0);
+    std::vector<Word> piece(s.words);
+    for (int j = 0; j < s.outputs && added() < maxRows; ++j) {
         InputCover covering;
         covering.n = n;
         for (int k : chosen)
             if (testOutput(primes[k] + n, j))
                 covering.add(primes[k]);
-        for (int i = 0; i < on.size() && added < maxPoints; ++i) {
+        std::vector<int> ofOutput;
+        for (int k = 0; k < primes.size(); ++k)
+            if (testOutput(primes[k] + n, j))
+                ofOutput.push_back(k);
+        for (int i = 0; i < on.size() && added() < maxRows; ++i) {
             const Word* c = on[i];
             if (!testOutput(c + n, j))
                 continue;
             effort.used += 1 + covering.size() / 4;
             InputCover left = complement(cofactor(covering, c), effort);
-            for (int r = 0; r < left.size() && added < maxPoints; ++r) {
-                // The piece inside c, and its point with every free input 0.
+            for (int r = 0; r < left.size() && added() < maxRows; ++r) {
+                // The uncovered piece inside c, for this output alone. With nothing chosen
+                // only one point of c: its free inputs 0.
                 bool empty = false;
                 for (int w = 0; w < n; ++w) {
                     Word x = left[r][w] & c[w];
                     empty |= emptyVars(x) != 0;
                     Word free = x & (x >> 1) & kLowBits;
-                    point[w] = x & ~(free << 1);
+                    piece[w] = chosen.empty() ? x & ~(free << 1) : x;
                 }
                 if (empty)
                     continue;
-                std::vector<int> row;
-                for (int k = 0; k < primes.size(); ++k)
-                    if (testOutput(primes[k] + n, j) && contains(primes[k], point.data(), n))
-                        row.push_back(k);
-                effort.used += primes.size() / 8 + static_cast<std::int64_t>(row.size());
-                if (row.empty())
+                std::fill(piece.begin() + n, piece.end(), 0);
+                setOutput(piece.data() + n, j);
+                std::vector<int> candidates;
+                for (int k : ofOutput)
+                    if (inputsIntersect(primes[k], piece.data(), n))
+                        candidates.push_back(k);
+                effort.used += static_cast<std::int64_t>(ofOutput.size()) / 8;
+                splitter.split(piece, std::move(candidates));
+                if (splitter.failed) {
+                    if (effort.exhausted())
+                        throw EffortExceeded();
                     return -1;
-                rows.push_back(std::move(row));
-                ++added;
+                }
             }
         }
     }
-    return added;
+    return added();
 }
 
 } // namespace minimiser

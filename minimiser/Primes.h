@@ -33,13 +33,14 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
 bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,
                   Effort& effort, std::vector<std::vector<int>>& rows);
 
-/// Appends the covering rows of on points that the primes listed in `chosen` leave
-/// uncovered: one point (its free inputs 0) of every uncovered piece of each on cube and
-/// output, at most maxPoints of them. With nothing chosen that is one point of every on cube
-/// and output. Returns the number of rows added, 0 when the chosen primes cover the on set,
-/// or -1 when a point lies in no prime. Throws EffortExceeded when the effort runs out.
+/// Appends the covering rows of the on points that the primes listed in `chosen` leave
+/// uncovered: every row of each uncovered piece of each on cube and output, until more than
+/// maxRows are added. With nothing chosen, the row of one point of each on cube and output
+/// (its free inputs 0). Returns the number of rows added, 0 when the chosen primes cover the
+/// on set, or -1 when a point lies in no prime. Throws EffortExceeded when the effort runs
+/// out.
 int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
-                       const std::vector<int>& chosen, int maxPoints, Effort& effort,
+                       const std::vector<int>& chosen, int maxRows, Effort& effort,
                        std::vector<std::vector<int>>& rows);
 
 } // namespace minimiser

@@ -38,17 +38,21 @@ TEST(PrimePoolTest, CoverFromPoolReachesTheMinimum) {
          9},
     };
     for (const Case& c : cases)
-        for (bool fromRows : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (fromRows ? ", from the rows" : ", from the loop"));
-            Problem p = problemOf(c.pla);
-            MinimiseParams loopOnly;
-            loopOnly.usePrimes = false;
-            Cover seed = fromRows ? p.on : minimise(p, loopOnly);
-            Cover result;
-            ASSERT_TRUE(coverFromImplicants(p, primePool(p, seed), result, 1000));
-            EXPECT_EQ(result.size(), c.minimum);
-            expectCorrect(p, result);
-        }
+        for (bool fromRows : {true, false})
+            for (bool grown : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) +
+                             (fromRows ? ", from the rows" : ", from the loop") +
+                             (grown ? ", rows grown as needed" : ""));
+                Problem p = problemOf(c.pla);
+                MinimiseParams loopOnly;
+                loopOnly.usePrimes = false;
+                Cover seed = fromRows ? p.on : minimise(p, loopOnly);
+                Cover pool = primePool(p, seed), result;
+                ASSERT_TRUE(grown ? coverFromImplicantsAsNeeded(p, pool, result, 1000)
+                                  : coverFromImplicants(p, pool, result, 1000));
+                EXPECT_EQ(result.size(), c.minimum);
+                expectCorrect(p, result);
+            }
 }
 
 /// Random multi-output functions with don't cares: the pool's cover is correct point by point,

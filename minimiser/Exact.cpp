@@ -10,6 +10,7 @@
 #include <numeric>
 #include <queue>
 #include <random>
+#include <set>
 #include <tuple>
 
 namespace minimiser {
@@ -1337,16 +1338,25 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
     effort.limit = params.maxGrowingRowEffort;
     // Rows of the pieces `chosen` leaves uncovered, and greedy columns for them, until it is
     // complete; false when a point lies in no prime.
+    std::set<std::vector<int>> met;
+    std::vector<std::vector<int>> fresh;
     auto completeChosen = [&] {
         for (int round = 0; round < params.maxGrowingRounds; ++round) {
+            fresh.clear();
             int added =
-                addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingRows, effort, rows);
+                addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingRows, effort, fresh);
             if (added < 0)
                 return false;
             if (added == 0)
                 return true;
-            std::sort(rows.begin(), rows.end());
-            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            // Pieces often give the same rows; each is kept once.
+            for (std::vector<int>& row : fresh)
+                if (met.insert(row).second)
+                    rows.push_back(std::move(row));
+            // Both steps below read every row met so far.
+            effort.used += static_cast<std::int64_t>(rows.size()) / 8 + added;
+            if (effort.exhausted())
+                throw EffortExceeded();
             completeGreedily(rows, cost, chosen);
             dropRedundant(rows, cost, chosen);
         }
@@ -1361,13 +1371,11 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
             const std::size_t searched = chosen.size();
             if (!completeChosen())
                 break;
-            // A search's cover that needed nothing more cannot get better by more rows; one
-            // that gained nothing ends the searches too, as the next ones rarely gain.
-            const bool better = !complete || chosen.size() < best.size();
-            if (better)
+            // A search's cover that needed nothing more cannot get better by more rows.
+            if (!complete || chosen.size() < best.size())
                 best = chosen;
             complete = true;
-            if (search > 0 && (chosen.size() == searched || !better))
+            if (search > 0 && chosen.size() == searched)
                 break;
         }
     } catch (const EffortExceeded&) {

@@ -26,10 +26,10 @@ struct ExactParams {
     // For the rows over a given pool of implicants.
     std::int64_t maxPoolRowEffort = 8'000'000;
     // Where all rows are too many: rows of the points left uncovered, added in rounds.
-    std::int64_t maxGrowingRowEffort = 4'000'000;
+    std::int64_t maxGrowingRowEffort = 6'000'000;
     int maxGrowingRounds = 40;
     int maxGrowingRows = 2'000; // rows added in a round
-    int maxGrowingSearches = 3; // covering searches over the rows met
+    int maxGrowingSearches = 5; // covering searches over the rows met
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

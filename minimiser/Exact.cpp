@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <numeric>
-#include <queue>
 #include <random>
 #include <set>
-#include <tuple>
 
 namespace minimiser {
 namespace {
@@ -152,8 +151,14 @@ public:
     CoverSearch(int primes, const std::vector<std::vector<int>>& rows, const std::vector<int>& cost)
         : primes(primes), rows(rows), cost(cost) {
         colRows.assign(primes, {});
-        for (const auto& r : rows)
+        std::vector<int> size(primes, 0);
+        for (const auto& r : rows) {
             entries += static_cast<long long>(r.size());
+            for (int c : r)
+                ++size[c];
+        }
+        for (int c = 0; c < primes; ++c)
+            colRows[c].reserve(size[c]);
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
             for (int c : rows[r])
                 colRows[c].push_back(r);
@@ -601,22 +606,80 @@ private:
             for (int r : colRows[c])
                 gain[c] += open[r];
         std::vector<int> picked;
-        // Lazy greedy: (gain, -cost, -index) in a max-heap; an entry whose gain has fallen
-        // since it went in goes back with its present gain.
-        using Entry = std::tuple<long long, int, int>;
-        std::priority_queue<Entry> heap;
+        // Lazy greedy: a max-heap of (gain, then less cost, then lower index); an entry whose
+        // gain has fallen since it went in goes back with its present gain. Every column is
+        // in it once, so the column taken is always the one of most gain, whatever the
+        // heap's layout; once no row is open, nothing more is taken.
+        struct Entry {
+            long long gain;
+            int cost, column;
+        };
+        auto below = [](const Entry& a, const Entry& b) {
+            if (a.gain != b.gain)
+                return a.gain < b.gain;
+            if (a.cost != b.cost)
+                return a.cost > b.cost;
+            return a.column > b.column;
+        };
+        // A heap of four children per node: half the levels of a binary one, and the
+        // children of a node lie side by side.
+        std::vector<Entry> heap;
         for (int c = 0; c < primes; ++c)
             if (gain[c] > 0)
-                heap.emplace(gain[c], -cost[c], -c);
-        while (!heap.empty()) {
-            auto [g, negCost, negC] = heap.top();
-            heap.pop();
-            int c = -negC;
+                heap.push_back({gain[c], cost[c], c});
+        auto siftDown = [&](std::size_t at) {
+            const Entry e = heap[at];
+            const std::size_t size = heap.size();
+            for (;;) {
+                const std::size_t first = 4 * at + 1;
+                if (first >= size)
+                    break;
+                std::size_t top = first;
+                const std::size_t last = std::min(first + 4, size);
+                for (std::size_t k = first + 1; k < last; ++k)
+                    if (below(heap[top], heap[k]))
+                        top = k;
+                if (!below(e, heap[top]))
+                    break;
+                heap[at] = heap[top];
+                at = top;
+            }
+            heap[at] = e;
+        };
+        auto push = [&](const Entry& e) {
+            std::size_t at = heap.size();
+            heap.push_back(e);
+            while (at > 0) {
+                const std::size_t parent = (at - 1) / 4;
+                if (!below(heap[parent], e))
+                    break;
+                heap[at] = heap[parent];
+                at = parent;
+            }
+            heap[at] = e;
+        };
+        auto pop = [&]() {
+            const Entry top = heap.front();
+            heap.front() = heap.back();
+            heap.pop_back();
+            if (!heap.empty())
+                siftDown(0);
+            return top;
+        };
+        for (std::size_t k = heap.size() / 4 + 1; k-- > 0;)
+            if (k < heap.size())
+                siftDown(k);
+        std::size_t openRows = 0;
+        for (long long w : open)
+            openRows += w != 0;
+        while (!heap.empty() && openRows > 0) {
+            const Entry top = pop();
+            const int c = top.column;
             long long actual = gain[c];
             if (actual == 0)
                 continue;
-            if (actual < g) {
-                heap.emplace(actual, negCost, negC);
+            if (actual < top.gain) {
+                push({actual, top.cost, c});
                 continue;
             }
             picked.push_back(c);
@@ -626,6 +689,7 @@ private:
                     for (int q : rows[r])
                         gain[q] -= open[r];
                     open[r] = 0;
+                    --openRows;
                 }
         }
         // Drop picks that the later ones made unnecessary.
@@ -687,6 +751,8 @@ struct Signature {
         const unsigned h = (static_cast<unsigned>(x) * 0x9E3779B1u) >> 24;
         w[h >> 6] |= std::uint64_t{1} << (h & 63);
     }
+    /// The four words OR-ed: a set holds another only if this holds the other's too.
+    std::uint64_t folded() const { return w[0] | w[1] | w[2] | w[3]; }
     bool within(const Signature& o) const {
         return ((w[0] & ~o.w[0]) | (w[1] & ~o.w[1]) | (w[2] & ~o.w[2]) | (w[3] & ~o.w[3])) == 0;
     }
@@ -706,40 +772,47 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
     for (const auto& r : allRows) {
         const std::size_t at = rows.items.size();
         rows.items.insert(rows.items.end(), r.begin(), r.end());
-        std::sort(rows.items.begin() + static_cast<std::ptrdiff_t>(at), rows.items.end());
-        rows.items.erase(std::unique(rows.items.begin() + static_cast<std::ptrdiff_t>(at),
-                                     rows.items.end()),
-                         rows.items.end());
-        rows.close();
-    }
-    {
-        // Equal rows are common (points that lie in the same primes); the first of each stays,
-        // in the given order.
-        const int given = static_cast<int>(allRows.size());
-        std::vector<int> order(given);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return std::lexicographical_compare(rows.begin(a), rows.end(a), rows.begin(b),
-                                                rows.end(b));
-        });
-        std::vector<char> copy(given, 0);
-        for (int k = 1; k < given; ++k)
-            if (std::equal(rows.begin(order[k]), rows.end(order[k]), rows.begin(order[k - 1]),
-                           rows.end(order[k - 1])))
-                copy[order[k]] = 1;
-        if (std::find(copy.begin(), copy.end(), 1) != copy.end()) {
-            FlatLists kept;
-            kept.items.reserve(rows.items.size());
-            for (int r = 0; r < given; ++r)
-                if (!copy[r]) {
-                    kept.items.insert(kept.items.end(), rows.begin(r), rows.end(r));
-                    kept.close();
-                }
-            rows = std::move(kept);
+        auto first = rows.items.begin() + static_cast<std::ptrdiff_t>(at);
+        // Rows mostly come in increasing order already.
+        if (std::adjacent_find(first, rows.items.end(), std::greater_equal<int>()) !=
+            rows.items.end()) {
+            std::sort(first, rows.items.end());
+            rows.items.erase(std::unique(first, rows.items.end()), rows.items.end());
         }
+        rows.close();
     }
     const int rowCount = static_cast<int>(rows.start.size()) - 1;
     std::vector<char> rowAlive(rowCount, 1), colAlive(columns, 1);
+    {
+        // Equal rows are common (points that lie in the same primes); the first of each stays.
+        // Rows are grouped by a hash of their columns, and a row goes when an earlier row of
+        // its group is equal to it.
+        std::vector<std::pair<std::uint64_t, int>> keyed(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(rows.size(r));
+            for (const int* c = rows.begin(r); c != rows.end(r); ++c)
+                h = (h ^ static_cast<std::uint64_t>(*c)) * 0x100000001B3ULL;
+            keyed[r] = {h, r};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t k = 0; k < keyed.size();) {
+            std::size_t end = k + 1;
+            while (end < keyed.size() && keyed[end].first == keyed[k].first)
+                ++end;
+            for (std::size_t i = k + 1; i < end; ++i) {
+                const int r = keyed[i].second;
+                for (std::size_t j = k; j < i; ++j) {
+                    const int q = keyed[j].second;
+                    if (rowAlive[q] &&
+                        std::equal(rows.begin(r), rows.end(r), rows.begin(q), rows.end(q))) {
+                        rowAlive[r] = 0;
+                        break;
+                    }
+                }
+            }
+            k = end;
+        }
+    }
     FlatLists colRows; // the rows of every column, in increasing order
     {
         std::vector<int> count(columns + 1, 0);
@@ -756,11 +829,19 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
     ReducedMatrix m;
     FlatLists live, rowsOf; // live columns of every row, live rows of every column
     std::vector<Signature> rowSig(rowCount), colSig(columns);
+    // What the column dominance test looks at first, in one place: the live row count (-1
+    // once the column is gone), the cost, and the signature folded to one word.
+    struct ColumnInfo {
+        int size, cost;
+        std::uint64_t signature;
+    };
+    std::vector<ColumnInfo> colInfo(columns);
     std::vector<int> order;
     // A column can only come to lie inside another when it loses rows, so only those are
     // tested again.
     std::vector<int> testedSize(columns, -1);
     std::vector<int> candidates;
+    std::vector<char> inSecond(columns, 0);
     live.items.reserve(rows.items.size());
     rowsOf.items.reserve(rows.items.size());
     bool changed = true;
@@ -837,6 +918,7 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
                 colAlive[c] = 0;
                 changed = true;
             }
+            colInfo[c] = {colAlive[c] ? rowsOf.size(c) : -1, cost[c], colSig[c].folded()};
         }
         for (int c1 = 0; c1 < columns; ++c1) {
             if (!colAlive[c1] || testedSize[c1] == rowsOf.size(c1))
@@ -853,36 +935,38 @@ ReducedMatrix reduceMatrix(const std::vector<std::vector<int>>& allRows,
                     second = *r;
                 }
             }
-            // ... and in the next shortest too: the two sorted lists are merged, which reads
-            // them in order instead of looking up every column of the shortest.
+            // ... and in the next shortest too: the columns of the shortest that are marked
+            // as the next one's.
             const int* from = live.begin(shortest);
             const int* to = live.end(shortest);
             if (second >= 0) {
-                const int* b = live.begin(second);
-                const int* bEnd = live.end(second);
+                for (const int* q = live.begin(second); q != live.end(second); ++q)
+                    inSecond[*q] = 1;
                 candidates.resize(static_cast<std::size_t>(to - from));
                 int* out = candidates.data();
-                for (const int* a = from; a != to && b != bEnd;) {
-                    const int x = *a, y = *b;
-                    *out = x;
-                    out += x == y;
-                    a += x <= y;
-                    b += y <= x;
+                for (const int* q = from; q != to; ++q) {
+                    *out = *q;
+                    out += inSecond[*q];
                 }
+                for (const int* q = live.begin(second); q != live.end(second); ++q)
+                    inSecond[*q] = 0;
                 from = candidates.data();
                 to = out;
             }
+            const ColumnInfo one = colInfo[c1];
             for (const int* q = from; q != to; ++q) {
                 const int c2 = *q;
-                if (c2 == c1 || !colAlive[c2] || rowsOf.size(c2) < rowsOf.size(c1))
+                const ColumnInfo& other = colInfo[c2];
+                if (c2 == c1 || other.size < one.size) // a dead column has size -1
                     continue;
-                bool same = rowsOf.size(c2) == rowsOf.size(c1);
-                if (same && (cost[c2] > cost[c1] || (cost[c2] == cost[c1] && c2 > c1)))
+                if (other.size == one.size &&
+                    (other.cost > one.cost || (other.cost == one.cost && c2 > c1)))
                     continue;
-                if (colSig[c1].within(colSig[c2]) &&
+                if ((one.signature & ~other.signature) == 0 && colSig[c1].within(colSig[c2]) &&
                     std::includes(rowsOf.begin(c2), rowsOf.end(c2), rowsOf.begin(c1),
                                   rowsOf.end(c1))) {
                     colAlive[c1] = 0;
+                    colInfo[c1].size = -1;
                     changed = true;
                     break;
                 }

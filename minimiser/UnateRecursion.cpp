@@ -9,6 +9,14 @@ namespace {
 
 constexpr Word kAll = ~Word{0};
 
+// The recursions below are templates over the cube width in words, N, with 0 for a width
+// known only at run time: covers of one or two words, the usual case, then get loops of
+// fixed length. `width<N>(n)` is the width to use.
+template <int N>
+constexpr int width(int n) {
+    return N > 0 ? N : n;
+}
+
 /// Covers of the recursions live on one stack: each level writes its cofactors above its
 /// own cover and gives the space back when it returns, so the recursions allocate only
 /// when the stack grows past its largest size so far. Covers are addressed by offset, since
@@ -62,7 +70,9 @@ inline Word literalBits(Word x) {
 /// Counts all 64 bit positions of a word at once in nibble lanes (four interleaved sets of
 /// sixteen), which go to byte lanes every 15 cubes and to the counts every 255: no branch
 /// and no increment per literal.
+template <int N>
 void columns(const Word* f, int size, int n, Columns& c) {
+    n = width<N>(n);
     c.count.assign(static_cast<std::size_t>(n) * 2 * kVarsPerWord, 0);
     c.used.assign(n, 0);
     c.usedCount = 0;
@@ -113,7 +123,9 @@ void columns(const Word* f, int size, int n, Columns& c) {
     }
 }
 
+template <int N>
 bool hasUniversal(const Word* f, int size, int n) {
+    n = width<N>(n);
     for (int i = 0; i < size; ++i)
         if (isUniversal(f + static_cast<std::size_t>(i) * n, n))
             return true;
@@ -137,14 +149,18 @@ int splitVariable(const Columns& c, bool& binate) {
 }
 
 /// Cubes are a word or two long, far too short for a call of memmove per cube.
+template <int N>
 inline void copyCube(const Word* from, int n, Word* to) {
+    n = width<N>(n);
     for (int w = 0; w < n; ++w)
         to[w] = from[w];
 }
 
 /// Writes the cubes of f that allow variable v to take `value` (1: the value 0, 2: the
 /// value 1), with v raised, to out (which may be f itself); returns their number.
+template <int N>
 int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
+    n = width<N>(n);
     int w = v / kVarsPerWord;
     Word bit = static_cast<Word>(value) << (2 * (v % kVarsPerWord));
     Word both = Word{3} << (2 * (v % kVarsPerWord));
@@ -154,7 +170,7 @@ int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
     for (int i = 0; i < size; ++i, f += n) {
         const int keep = (f[w] & bit) != 0;
         const Word word = f[w] | both;
-        copyCube(f, n, out);
+        copyCube<N>(f, n, out);
         out[w] = word;
         out += keep * n;
         kept += keep;
@@ -205,7 +221,9 @@ double inverseTwoPower(int k) {
 /// has more than `maxLiterals` literals and every partial sum is a multiple of
 /// 2^-maxLiterals below 2^53 of them, each double addition is exact, so the sum is taken in
 /// integers: the same value, without a floating-point add per cube.
+template <int N>
 double volume(const Word* f, int size, int n, int maxLiterals) {
+    n = width<N>(n);
     if (maxLiterals + std::bit_width(static_cast<unsigned>(size)) <= 53) {
         std::uint64_t units = 0;
         for (int i = 0; i < size; ++i, f += n)
@@ -220,7 +238,9 @@ double volume(const Word* f, int size, int n, int maxLiterals) {
 
 /// Tautology of the cover of `size` cubes at `at` on the stack, which this level may
 /// overwrite.
+template <int N>
 bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
+    n = width<N>(n);
     StackMark mark;
     // Per word: the unate variables' bits, and the variables with a literal.
     Word local[2 * 8];
@@ -234,7 +254,7 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
         if (size == 0)
             return false;
         Word* f = stack.at(at);
-        if (hasUniversal(f, size, n))
+        if (hasUniversal<N>(f, size, n))
             return true;
         // Which variables carry 0 and 1 literals is enough for the unate step; the counts
         // are needed only to split.
@@ -263,7 +283,7 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
                     keep = (c[w] & unateMask[w]) == unateMask[w];
                 if (keep) {
                     if (out != c)
-                        copyCube(c, n, out);
+                        copyCube<N>(c, n, out);
                     out += n;
                     ++kept;
                 }
@@ -274,17 +294,17 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
         if (usedCount <= 6)
             return smallTautology(f, size, n, used);
         // Too few minterms to fill the space.
-        if (volume(f, size, n, usedCount) < 1.0 - 1e-9)
+        if (volume<N>(f, size, n, usedCount) < 1.0 - 1e-9)
             return false;
-        columns(f, size, n, splitColumns);
+        columns<N>(f, size, n, splitColumns);
         bool binate = false;
         int v = splitVariable(splitColumns, binate);
         std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
-        int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
-        if (!tautologyRec(child, childSize, n, effort))
+        int childSize = cofactorVar<N>(stack.at(at), size, n, v, 1, stack.at(child));
+        if (!tautologyRec<N>(child, childSize, n, effort))
             return false;
         stack.top = child;
-        size = cofactorVar(stack.at(at), size, n, v, 2, stack.at(at));
+        size = cofactorVar<N>(stack.at(at), size, n, v, 2, stack.at(at));
     }
 }
 
@@ -412,7 +432,9 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
 }
 
 /// The complement of the cover of `size` cubes at `at` on the stack.
+template <int N>
 InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
+    n = width<N>(n);
     StackMark mark;
     effort.used += 1 + size;
     if (effort.exhausted())
@@ -423,7 +445,7 @@ InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
         r.data.assign(n, kAll);
         return r;
     }
-    if (hasUniversal(stack.at(at), size, n))
+    if (hasUniversal<N>(stack.at(at), size, n))
         return r;
     if (size == 1) {
         const Word* c = stack.at(at);
@@ -439,20 +461,22 @@ InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
         }
         return r;
     }
-    columns(stack.at(at), size, n, splitColumns);
+    columns<N>(stack.at(at), size, n, splitColumns);
     bool binate = false;
     int v = splitVariable(splitColumns, binate);
     std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
-    int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
-    InputCover c0 = complementRec(child, childSize, n, effort);
-    childSize = cofactorVar(stack.at(at), size, n, v, 2, stack.at(child));
-    InputCover c1 = complementRec(child, childSize, n, effort);
+    int childSize = cofactorVar<N>(stack.at(at), size, n, v, 1, stack.at(child));
+    InputCover c0 = complementRec<N>(child, childSize, n, effort);
+    childSize = cofactorVar<N>(stack.at(at), size, n, v, 2, stack.at(child));
+    InputCover c1 = complementRec<N>(child, childSize, n, effort);
     return mergeHalves(c0, c1, v, effort);
 }
 
 /// Writes the cubes of f meeting p, with p's literals raised, to out (which may be f);
 /// returns their number.
+template <int N>
 int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
+    n = width<N>(n);
     int kept = 0;
     for (int i = 0; i < size; ++i, f += n) {
         if (!inputsIntersect(f, p, n))
@@ -467,12 +491,14 @@ int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
 
 /// Collects the smallest cube containing the complement by walking the Shannon tree and
 /// skipping every branch whose region already lies inside the cube found so far.
+template <int N>
 class SupercubeSearch {
 public:
     SupercubeSearch(int n, Word* acc, bool accSet, Effort& effort)
-        : accSet(accSet), n(n), acc(acc), effort(effort), fixed(n) {}
+        : accSet(accSet), words(width<N>(n)), acc(acc), effort(effort), fixed(words) {}
 
     void run(const InputCover& f) {
+        const int n = width<N>(words);
         StackMark mark;
         std::size_t region = stack.push(n);
         std::fill(stack.at(region), stack.at(region) + n, kAll);
@@ -484,6 +510,7 @@ public:
 
 private:
     void add(const Word* region) {
+        const int n = width<N>(words);
         found = true;
         for (int w = 0; w < n; ++w)
             acc[w] = accSet ? (acc[w] | region[w]) : region[w];
@@ -493,6 +520,7 @@ private:
     /// The cover of `size` cubes at `at` and the branch's region at `regionAt` belong to
     /// this level, which may overwrite them.
     void visit(std::size_t at, int size, std::size_t regionAt) {
+        const int n = width<N>(words);
         StackMark mark;
         for (;;) {
             effort.used += 1 + size;
@@ -508,7 +536,7 @@ private:
                 return;
             }
             Word* f = stack.at(at);
-            if (hasUniversal(f, size, n))
+            if (hasUniversal<N>(f, size, n))
                 return;
             // A cube of one literal x puts this branch's complement inside x'.
             std::fill(fixed.begin(), fixed.end(), kAll);
@@ -530,7 +558,7 @@ private:
                         return; // x and x' both present: no complement here
                     region[w] &= fixed[w];
                 }
-                size = cofactorBy(f, size, n, fixed.data(), f);
+                size = cofactorBy<N>(f, size, n, fixed.data(), f);
                 continue;
             }
             // One cube of several literals, or a unate cover without single literals: the
@@ -539,7 +567,7 @@ private:
                 add(region);
                 return;
             }
-            columns(f, size, n, splitColumns);
+            columns<N>(f, size, n, splitColumns);
             bool binate = false;
             int v = splitVariable(splitColumns, binate);
             if (!binate) {
@@ -552,16 +580,16 @@ private:
             Word* r0 = stack.at(childRegion);
             std::copy(region, region + n, r0);
             setVar(r0, v, getVar(region, v) & 1);
-            int childSize = cofactorVar(stack.at(at), size, n, v, 1, stack.at(child));
+            int childSize = cofactorVar<N>(stack.at(at), size, n, v, 1, stack.at(child));
             visit(child, childSize, childRegion);
             stack.top = childRegion;
             region = stack.at(regionAt);
             setVar(region, v, getVar(region, v) & 2);
-            size = cofactorVar(stack.at(at), size, n, v, 2, stack.at(at));
+            size = cofactorVar<N>(stack.at(at), size, n, v, 2, stack.at(at));
         }
     }
 
-    int n;
+    int words;
     Word* acc;
     Effort& effort;
     std::vector<Word> fixed; // used within one step only
@@ -573,26 +601,58 @@ InputCover cofactor(const InputCover& f, const Word* p) {
     InputCover r;
     r.n = f.n;
     r.data.resize(f.data.size());
-    r.data.resize(static_cast<std::size_t>(cofactorBy(f.data.data(), f.size(), f.n, p,
-                                                      r.data.data())) *
+    r.data.resize(static_cast<std::size_t>(cofactorBy<0>(f.data.data(), f.size(), f.n, p,
+                                                         r.data.data())) *
                   f.n);
     return r;
 }
 
 bool tautology(const InputCover& f, Effort& effort) {
     StackMark mark;
-    return tautologyRec(pushCopy(f), f.size(), f.n, effort);
+    const std::size_t at = pushCopy(f);
+    switch (f.n) {
+    case 1:
+        return tautologyRec<1>(at, f.size(), 1, effort);
+    case 2:
+        return tautologyRec<2>(at, f.size(), 2, effort);
+    default:
+        return tautologyRec<0>(at, f.size(), f.n, effort);
+    }
 }
 
 InputCover complement(const InputCover& f, Effort& effort) {
     StackMark mark;
-    return complementRec(pushCopy(f), f.size(), f.n, effort);
+    const std::size_t at = pushCopy(f);
+    switch (f.n) {
+    case 1:
+        return complementRec<1>(at, f.size(), 1, effort);
+    case 2:
+        return complementRec<2>(at, f.size(), 2, effort);
+    default:
+        return complementRec<0>(at, f.size(), f.n, effort);
+    }
 }
 
-bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
-    SupercubeSearch search(f.n, acc, accSet, effort);
+namespace {
+
+template <int N>
+bool supercubeOf(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
+    SupercubeSearch<N> search(f.n, acc, accSet, effort);
     search.run(f);
     return search.found;
+}
+
+} // namespace
+
+bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
+    switch (f.n) {
+    case 1:
+        return supercubeOf<1>(f, acc, accSet, effort);
+    case 2:
+        return supercubeOf<2>(f, acc, accSet, effort);
+    default:
+        return supercubeOf<0>(f, acc, accSet, effort);
+    }
 }
 
 } // namespace minimiser

@@ -1437,9 +1437,9 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
             for (std::vector<int>& row : fresh)
                 if (met.insert(row).second)
                     rows.push_back(std::move(row));
-            // Both steps below read every row met so far.
+            // Both steps below read every row met so far, and so does every search.
             effort.used += static_cast<std::int64_t>(rows.size()) / 8 + added;
-            if (effort.exhausted())
+            if (effort.exhausted() || rows.size() > params.maxGrownRows)
                 throw EffortExceeded();
             completeGreedily(rows, cost, chosen);
             dropRedundant(rows, cost, chosen);

@@ -30,6 +30,7 @@ struct ExactParams {
     int maxGrowingRounds = 40;
     int maxGrowingRows = 2'000; // rows added in a round
     int maxGrowingSearches = 5; // covering searches over the rows met
+    std::size_t maxGrownRows = 25'000;
 };
 
 /// Sets result to a cover of p built from primes; false when the problem is too large

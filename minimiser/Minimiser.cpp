@@ -1038,22 +1038,21 @@ public:
                     clearOutput(f[i] + inW(), j);
             }
         }
+        // Every literal that can go without meeting the off cover goes, in order; the off
+        // cover's part sets test 64 off cubes at a time.
+        const PartSets& sets = offParts();
+        std::vector<Word> allOff(sets.blocks(), ~Word{0});
+        if (off.size() % 64 != 0)
+            allOff.back() = (Word{1} << (off.size() % 64)) - 1;
         for (int i = 0; i < f.size(); ++i) {
             Word* c = f[i];
-            std::vector<int> near;
-            for (int r = 0; r < off.size(); ++r)
-                if (outputsMeet(c + inW(), off[r] + inW(), outW()))
-                    near.push_back(r);
             for (int v = 0; v < s.inputs; ++v) {
                 int value = getVar(c, v);
                 if (value == 3)
                     continue;
                 setVar(c, v, 3);
-                for (int r : near)
-                    if (inputsIntersect(c, off[r], inW())) {
-                        setVar(c, v, value);
-                        break;
-                    }
+                if (sets.firstMeeting(c, allOff.data()) >= 0)
+                    setVar(c, v, value);
             }
         }
         removeContained(s, f);

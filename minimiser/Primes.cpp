@@ -534,6 +534,9 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
             if (testOutput(dc[i] + n, j))
                 members.push_back(dc[i]);
         for (int i = 0; i < onCount; ++i) {
+            // Past the effort the targets are of no use: their primes cannot be made either.
+            if (effort.exhausted())
+                return Cover(s.words);
             const Word* c = members[i];
             // The rest of the output's cover, seen from inside c.
             others.data.clear();

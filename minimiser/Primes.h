@@ -23,7 +23,8 @@ bool generatePrimesHolding(const CubeSpace& s, const Cover& f, const Cover& targ
 
 /// Targets whose held primes cover every on point: for each on cube and output, the smallest
 /// cube holding the part of it that the output's other on and don't-care cubes leave, or the
-/// on cube itself when they leave nothing. Targets of equal inputs are merged.
+/// on cube itself when they leave nothing. Targets of equal inputs are merged. None when the
+/// effort runs out.
 Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effort& effort);
 
 /// Sets rows to the covering rows of the on cover over the given primes: each row lists the

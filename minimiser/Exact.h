@@ -14,8 +14,8 @@ struct ExactParams {
     long long maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
     long long maxWork = 1'000'000;    // branch-and-bound work (matrix entries visited)
     // Beyond maxInputs the primes come from a recursion over the cubes, with this effort. A
-    // recursion that will not finish within it is stopped after a tenth of it, so the bound
-    // can be large.
+    // recursion whose progress shows it will not finish within it stops once it has used a
+    // twentieth of it, so the bound can be large.
     std::int64_t maxPrimeEffort = 50'000'000;
     int maxImplicitPrimes = 20'000;
     int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from

@@ -500,7 +500,7 @@ bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int max
     Cover g = f;
     removeContained(s, g);
     PrimeRecursion recursion(s, maxPrimes, effort);
-    recursion.projectFrom = effort.used + (effort.limit - effort.used) / 10;
+    recursion.projectFrom = effort.used + (effort.limit - effort.used) / 20;
     primes = recursion.primes(g, on);
     recursion.keepMeeting(primes, on);
     return !recursion.failed;

@@ -233,9 +233,9 @@ private:
 
     /// Whether every point of c (all its outputs) lies in the given cubes.
     bool coveredBy(const Word* c, const std::vector<const Word*>& cubes) {
-        const bool split = bitCount(c + inW(), outW()) > 1;
-        if (split)
-            splitByOutput(c, cubes);
+        // The first output is tested from the whole list: most cubes that are not covered
+        // fail there, and the lists per output are then not needed.
+        bool split = false;
         for (int j = 0; j < s.outputs; ++j) {
             if (!testOutput(c + inW(), j))
                 continue;
@@ -245,6 +245,10 @@ private:
                 outputCofactor(cubes, j, c, cofactorScratch);
             if (!tautologyBounded(cofactorScratch))
                 return false;
+            if (!split && bitCount(c + inW(), outW()) > 1) {
+                splitByOutput(c, cubes);
+                split = true;
+            }
         }
         return true;
     }

@@ -89,6 +89,18 @@ void removeFile(const std::string& name) {
     std::remove(name.c_str());
 }
 
+/// Writes the cover as a PLA to the named file; false, with the error number of the failure
+/// in `error`, when that fails.
+bool writeCoverFile(const std::string& name, const CubeSpace& s, const Cover& f, int& error) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (out) {
+        writePla(out, s, f);
+        out.flush();
+    }
+    error = errno;
+    return static_cast<bool>(out);
+}
+
 } // namespace
 
 Problem buildProblem(const PlaFile& file, bool complemented) {
@@ -196,39 +208,23 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
         err << kProgram << ": " << o.in << ": out of memory\n";
         return 1;
     }
-    if (inPlace) {
-        std::ofstream out(o.out, std::ios::binary);
-        if (out) {
-            writePla(out, problem.space, result);
-            out.flush();
-        }
-        if (!out) {
-            err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
-                << ")\n";
-            return 1;
-        }
-        return 0;
-    }
+    auto cannotWrite = [&](int error) {
+        err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(error)
+            << ")\n";
+        return 1;
+    };
+    int error = 0;
+    if (inPlace)
+        return writeCoverFile(o.out, problem.space, result, error) ? 0 : cannotWrite(error);
     std::string temp = o.out + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            writePla(out, problem.space, result);
-            out.flush();
-        }
-        if (!out) {
-            err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
-                << ")\n";
-            out.close();
-            removeFile(temp);
-            return 1;
-        }
+    if (!writeCoverFile(temp, problem.space, result, error)) {
+        removeFile(temp);
+        return cannotWrite(error);
     }
     if (std::rename(temp.c_str(), o.out.c_str()) != 0) {
-        err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(errno)
-            << ")\n";
+        error = errno;
         removeFile(temp);
-        return 1;
+        return cannotWrite(error);
     }
     return 0;
 }

@@ -318,13 +318,6 @@ private:
         return held;
     }
 
-    static bool outputsMeet(const Word* a, const Word* b, int n) {
-        for (int w = 0; w < n; ++w)
-            if (a[w] & b[w])
-                return true;
-        return false;
-    }
-
     void addAllMeets(const Cover& p0, const Cover& p1, Cover& result) {
         effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / 4;
         if (effort.exhausted()) {

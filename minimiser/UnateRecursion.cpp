@@ -17,6 +17,19 @@ constexpr int width(int n) {
     return N > 0 ? N : n;
 }
 
+/// Calls f.template operator()<N>() with the N for cubes of n words.
+template <class F>
+decltype(auto) byWidth(int n, F&& f) {
+    switch (n) {
+    case 1:
+        return f.template operator()<1>();
+    case 2:
+        return f.template operator()<2>();
+    default:
+        return f.template operator()<0>();
+    }
+}
+
 /// Covers of the recursions live on one stack: each level writes its cofactors above its
 /// own cover and gives the space back when it returns, so the recursions allocate only
 /// when the stack grows past its largest size so far. Covers are addressed by offset, since
@@ -610,49 +623,21 @@ InputCover cofactor(const InputCover& f, const Word* p) {
 bool tautology(const InputCover& f, Effort& effort) {
     StackMark mark;
     const std::size_t at = pushCopy(f);
-    switch (f.n) {
-    case 1:
-        return tautologyRec<1>(at, f.size(), 1, effort);
-    case 2:
-        return tautologyRec<2>(at, f.size(), 2, effort);
-    default:
-        return tautologyRec<0>(at, f.size(), f.n, effort);
-    }
+    return byWidth(f.n, [&]<int N>() { return tautologyRec<N>(at, f.size(), f.n, effort); });
 }
 
 InputCover complement(const InputCover& f, Effort& effort) {
     StackMark mark;
     const std::size_t at = pushCopy(f);
-    switch (f.n) {
-    case 1:
-        return complementRec<1>(at, f.size(), 1, effort);
-    case 2:
-        return complementRec<2>(at, f.size(), 2, effort);
-    default:
-        return complementRec<0>(at, f.size(), f.n, effort);
-    }
+    return byWidth(f.n, [&]<int N>() { return complementRec<N>(at, f.size(), f.n, effort); });
 }
-
-namespace {
-
-template <int N>
-bool supercubeOf(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
-    SupercubeSearch<N> search(f.n, acc, accSet, effort);
-    search.run(f);
-    return search.found;
-}
-
-} // namespace
 
 bool extendComplementSupercube(const InputCover& f, Word* acc, bool accSet, Effort& effort) {
-    switch (f.n) {
-    case 1:
-        return supercubeOf<1>(f, acc, accSet, effort);
-    case 2:
-        return supercubeOf<2>(f, acc, accSet, effort);
-    default:
-        return supercubeOf<0>(f, acc, accSet, effort);
-    }
+    return byWidth(f.n, [&]<int N>() {
+        SupercubeSearch<N> search(f.n, acc, accSet, effort);
+        search.run(f);
+        return search.found;
+    });
 }
 
 } // namespace minimiser

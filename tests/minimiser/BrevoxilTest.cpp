@@ -2,6 +2,7 @@
 // determinism, and results checked by exhaustive evaluation.
 #include "minimiser/Brevoxil.h"
 #include "minimiser/PlaWriter.h"
+#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -347,12 +348,7 @@ TEST(BrevoxilTest, SmallRealFilesReachTheirMinimum) {
         std::size_t minimum;
     };
     const Case cases[] = {
-        {"dc1",
-         ".i 4\n.o 7\n0100 0000010\n0101 0000100\n0111 0000010\n01-1 0010000\n"
-         "001- 0011100\n0-00 1000000\n100- 1011000\n010- 1001000\n01-0 1000000\n"
-         "-000 0110100\n0-10 0101100\n0--1 0000001\n01-- 0000001\n00-- 0000010\n"
-         "-00- 0000011\n",
-         9},
+        {"dc1", minimiser::testsupport::kDc1Pla, 9},
         {"wim",
          ".i 4\n.o 7\n0000 1111011\n0001 0010010\n0010 1011101\n0011 1010111\n"
          "0100 1110110\n0101 1100111\n0110 1101111\n0111 1010110\n1000 1111111\n"

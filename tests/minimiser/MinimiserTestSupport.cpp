@@ -74,4 +74,19 @@ void expectCorrect(const Problem& p, const Cover& f) {
         }
 }
 
+const char* const kDc1Pla =
+    ".i 4\n.o 7\n0100 0000010\n0101 0000100\n0111 0000010\n01-1 0010000\n"
+    "001- 0011100\n0-00 1000000\n100- 1011000\n010- 1001000\n01-0 1000000\n"
+    "-000 0110100\n0-10 0101100\n0--1 0000001\n01-- 0000001\n00-- 0000010\n"
+    "-00- 0000011\n";
+
+std::vector<KnownMinimum> knownMinima() {
+    return {
+        // Six primes of two literals, every point in two of them.
+        {"cyclic", ".i 3\n.o 1\n000 1\n100 1\n010 1\n101 1\n011 1\n111 1\n", 3},
+        {"don't cares widen", ".i 4\n.o 1\n0000 1\n1111 1\n0--- -\n1--1 -\n", 2},
+        {"dc1", kDc1Pla, 9},
+    };
+}
+
 } // namespace minimiser::testsupport

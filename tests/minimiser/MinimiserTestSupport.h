@@ -37,4 +37,18 @@ bool coverHolds(const CubeSpace& s, const Cover& f, unsigned x, int j);
 /// Every on point of p covered by f, no off point.
 void expectCorrect(const Problem& p, const Cover& f);
 
+/// dc1, a real table of 4 inputs and 7 outputs whose minimum is 9 terms.
+extern const char* const kDc1Pla;
+
+/// A small function whose minimum number of terms is known.
+struct KnownMinimum {
+    const char* name;
+    const char* pla;
+    int minimum;
+};
+
+/// A cyclic covering problem, don't cares that widen the primes, and dc1; tests add the
+/// functions only they need.
+std::vector<KnownMinimum> knownMinima();
+
 } // namespace minimiser::testsupport

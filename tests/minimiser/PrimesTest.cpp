@@ -259,25 +259,10 @@ TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
 /// With the table switched off, the recursion's primes and the covering search still reach
 /// the minimum of functions whose minimum is known.
 TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
-    struct Case {
-        const char* name;
-        const char* pla;
-        int minimum;
-    };
-    const Case cases[] = {
-        // Cyclic: six primes of two literals, every point in two of them.
-        {"cyclic", ".i 3\n.o 1\n000 1\n100 1\n010 1\n101 1\n011 1\n111 1\n", 3},
-        {"shared term", ".i 3\n.o 2\n11- 10\n111 01\n0-1 01\n", 3},
-        {"don't cares widen", ".i 4\n.o 1\n0000 1\n1111 1\n0--- -\n1--1 -\n", 2},
-        {"dc1",
-         ".i 4\n.o 7\n0100 0000010\n0101 0000100\n0111 0000010\n01-1 0010000\n"
-         "001- 0011100\n0-00 1000000\n100- 1011000\n010- 1001000\n01-0 1000000\n"
-         "-000 0110100\n0-10 0101100\n0--1 0000001\n01-- 0000001\n00-- 0000010\n"
-         "-00- 0000011\n",
-         9},
-    };
+    std::vector<KnownMinimum> cases = knownMinima();
+    cases.push_back({"shared term", ".i 3\n.o 2\n11- 10\n111 01\n0-1 01\n", 3});
     enum class Way { allPrimes, primesHoldingTargets, rowsGrownAsNeeded };
-    for (const Case& c : cases)
+    for (const KnownMinimum& c : cases)
         for (Way way : {Way::allPrimes, Way::primesHoldingTargets, Way::rowsGrownAsNeeded}) {
             SCOPED_TRACE(std::string(c.name) + " way " + std::to_string(static_cast<int>(way)));
             Problem p = problemOf(c.pla);

@@ -1448,10 +1448,8 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
     };
     try {
         for (int search = 0; search <= params.maxGrowingSearches; ++search) {
-            if (search > 0) {
-                CoverSolution solution = solveCovering(rows, cost, upperBound, params.maxWork);
-                chosen = solution.columns;
-            }
+            if (search > 0)
+                chosen = solveCovering(rows, cost, upperBound, params.maxWork).columns;
             const std::size_t searched = chosen.size();
             if (!completeChosen())
                 break;

@@ -533,8 +533,17 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+struct ConstantTable {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const ConstantTable& t, std::ostream* os) {
+    *os << t.name;
+}
+
 class ConstantOutput
-    : public testing::TestWithParam<std::tuple<ModeCase, const char*>> {};
+    : public testing::TestWithParam<std::tuple<ModeCase, ConstantTable>> {};
 
 /// Checks printed functions (indexed by the oracle's output columns) with the shared table oracle.
 void expectOracleAgrees(const testsupport::OracleTable& oracle,
@@ -551,7 +560,8 @@ void expectOracleAgrees(const testsupport::OracleTable& oracle,
 }
 
 TEST_P(ConstantOutput, RealisesTheTableInTableAndEquations) {
-    const auto& [c, text] = GetParam();
+    const auto& [c, constant] = GetParam();
+    const char* const text = constant.text;
     const testsupport::OracleTable oracle = testsupport::parseOracleTable(text);
     Table table;
     table.inputs = oracle.inputs;
@@ -581,10 +591,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      ModeCase{"OffCover", {"/O"}, false, true},
                                      ModeCase{"ProductOfSums", {"/P"}, true, false},
                                      ModeCase{"ProductOfSumsOffCover", {"/P", "/O"}, true, true}),
-                     testing::Values(kNeverOneTable, kNeverZeroTable)),
-    [](const testing::TestParamInfo<std::tuple<ModeCase, const char*>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kNeverOneTable ? "NeverOne" : "NeverZero");
+                     testing::Values(ConstantTable{"NeverOne", kNeverOneTable},
+                                     ConstantTable{"NeverZero", kNeverZeroTable})),
+    [](const testing::TestParamInfo<std::tuple<ModeCase, ConstantTable>>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
 } // namespace

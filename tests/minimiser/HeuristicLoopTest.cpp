@@ -136,6 +136,16 @@ struct Shape {
     const char* mix;
 };
 
+/// "seed1001_6in_1out": the case's own figures, the same on every build.
+std::string shapeName(const Shape& c) {
+    return "seed" + std::to_string(c.seed) + "_" + std::to_string(c.n) + "in_" +
+           std::to_string(c.m) + "out";
+}
+
+void PrintTo(const Shape& c, std::ostream* os) {
+    *os << shapeName(c) << " mix " << c.mix;
+}
+
 class LoopSteps : public testing::TestWithParam<Shape> {};
 
 TEST_P(LoopSteps, EssentialPrimesAreThoseWithAnOnPointNoOtherPrimeHolds) {
@@ -195,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(SmallFunctions, LoopSteps,
                          testing::Values(Shape{1001, 6, 1, "10"}, Shape{2001, 5, 2, "110-"},
                                          Shape{3002, 4, 3, "10-"}, Shape{4, 5, 1, "10-"},
                                          Shape{2, 4, 2, "10-"}, Shape{4, 5, 2, "10--0"},
-                                         Shape{6, 5, 3, "100"}, Shape{8, 6, 2, "1000-"}));
+                                         Shape{6, 5, 3, "100"}, Shape{8, 6, 2, "1000-"}),
+                         [](const auto& info) { return shapeName(info.param); });
 
 TEST(HeuristicLoop, CyclicFunctionsReachTheirMinimum) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,6 +21,15 @@ struct Shape {
     int maxCubes;
     int dashPercent;
 };
+
+/// "vars40_used6": the figures that tell the shapes apart, the same on every build.
+std::string shapeName(const Shape& s) {
+    return "vars" + std::to_string(s.vars) + "_used" + std::to_string(s.used.size());
+}
+
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << shapeName(s);
+}
 
 const Shape kShapes[] = {
     {4, {0, 1, 2, 3}, 6, 40},
@@ -96,7 +106,8 @@ TEST_P(UnateRecursionTest, AgreesWithEveryPoint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, UnateRecursionTest, ::testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(Shapes, UnateRecursionTest, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return shapeName(info.param); });
 
 TEST(UnateRecursionEffort, RunningOutNeverClaimsTooMuch) {
     // x0 + x0' x1 + x1' : a tautology that needs a split.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using testsupport::OracleTable;
@@ -40,6 +42,10 @@ struct ExcitationCase {
     const char* excitation;
 };
 
+void PrintTo(const ExcitationCase& c, std::ostream* os) {
+    *os << c.type;
+}
+
 class TableOracleExcitation : public ::testing::TestWithParam<ExcitationCase> {};
 
 // A row from state A (code 00) to state B (code 10) of a machine with one input and one output.
@@ -62,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExcitationCase{"D", {"_D1", "_D0"}, "10"},
                       ExcitationCase{"T", {"_T1", "_T0"}, "10"},
                       ExcitationCase{"jk", {"_J1", "_K1", "_J0", "_K0"}, "1-0-"},
-                      ExcitationCase{"SR", {"_S1", "_R1", "_S0", "_R0"}, "100-"}));
+                      ExcitationCase{"SR", {"_S1", "_R1", "_S0", "_R0"}, "100-"}),
+    [](const auto& info) { return std::string(info.param.type); });
 
 TEST(TableOracle, MismatchesNameTheOutputAndCombination) {
     const OracleTable t = parseOracleTable("TABLE t\nINPUT A\nOUTPUT X\n0 1\n1 0\nEND\n");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct TableCase {
     const char* text;
     const char* flipFlop; ///< empty for a function table
 };
+
+/// Prints the case's name, so the test names that list the parameter stay the same on every build.
+inline void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string tableText(const TableCase& c);
 

@@ -55,6 +55,10 @@ struct SheetCase {
     const char* fault; ///< a part of the report; empty when the sheet is sound
 };
 
+void PrintTo(const SheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AscCheckerAndOr : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(AscCheckerAndOr, ReportsEachFault) {

@@ -124,27 +124,42 @@ std::string rewriteEquationLine(std::string_view line, bool hasLineEnd, const Le
     return ltc;
 }
 
-std::string convertEquations(std::string_view equations) {
+Conversion convertEquations(std::string_view equations) {
     const std::vector<Line> lines = splitLines(equations);
-    std::string out;
-    out.append(kHeader).append(kLineEnd).append(kLineEnd);
-
     std::size_t i = 0;
     while (i < lines.size() && !(lines[i].hasLineEnd && lines[i].text == kLetterTableHeader)) {
         ++i;
+    }
+    if (i == lines.size()) {
+        return {Layout::NoLetterTable, {}};
     }
     i += 2; // the header and the empty line below it
     LetterTable table;
     for (; i < lines.size() && !isEmptyLine(lines[i]); ++i) {
         readLetterRow(lines[i].text, table);
     }
+    if (table.dict_input.empty() && table.dict_output.empty()) {
+        return {Layout::NoLetterTable, {}};
+    }
+    if (i >= lines.size()) {
+        return {Layout::NoEquations, {}};
+    }
     i += 3; // the empty line ending the table, "MINIMIZED EQUATIONS" and the empty line below it
+
+    Conversion result;
+    std::string& out = result.text;
+    out.append(kHeader).append(kLineEnd).append(kLineEnd);
+    bool anyEquation = false;
     for (; i < lines.size(); ++i) {
+        anyEquation =
+            anyEquation || lines[i].text.find_first_not_of(" \t") != std::string_view::npos;
         out += rewriteEquationLine(lines[i].text, lines[i].hasLineEnd, table);
     }
-
+    if (!anyEquation) {
+        return {Layout::NoEquations, {}};
+    }
     out.append(kLineEnd).append(kLineEnd).append(kFooter).append(kLineEnd);
-    return out;
+    return result;
 }
 
 } // namespace postproc

@@ -22,7 +22,19 @@ void readLetterRow(std::string_view row, LetterTable& table);
 /// whether the line ended with a line end, which the result then carries as CR LF.
 std::string rewriteEquationLine(std::string_view line, bool hasLineEnd, const LetterTable& table);
 
-/// The whole corrected file for the bytes of an equations file.
-std::string convertEquations(std::string_view equations);
+/// Whether the bytes hold the parts of an equations file that the conversion reads.
+enum class Layout {
+    Equations,
+    NoLetterTable, ///< no letter table header line, or a table without a single entry
+    NoEquations,   ///< the file ends inside the table or before the first equation
+};
+
+struct Conversion {
+    Layout layout = Layout::Equations;
+    std::string text; ///< the whole corrected file; empty unless `layout` is `Equations`
+};
+
+/// The corrected file for the bytes of an equations file.
+Conversion convertEquations(std::string_view equations);
 
 } // namespace postproc

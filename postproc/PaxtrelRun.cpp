@@ -235,7 +235,15 @@ int convertFile(const std::string& chosen, std::ostream& console) {
                 << " already exists. Nothing was converted." << std::endl;
         return 1;
     }
-    RunGuard run(names, findIgnoringCase(names.output).value_or(names.output), console);
+    // The output's own name is replaced; a file that has it only in other letters is another
+    // file here and is not taken for it.
+    if (const std::optional<std::string> other = findIgnoringCase(names.output);
+        other && *other != names.output) {
+        console << "Cannot write " << names.output << ": " << *other
+                << " already exists under another letter case. Nothing was converted." << std::endl;
+        return 1;
+    }
+    RunGuard run(names, names.output, console);
     if (const int error = run.renameForRun()) {
         console << "Cannot rename " << chosen << " to " << names.working << ": "
                 << std::strerror(error) << ". Nothing was converted." << std::endl;
@@ -243,13 +251,26 @@ int convertFile(const std::string& chosen, std::ostream& console) {
     }
     bool converted = false;
     try {
-        run.writeOutput(convertEquations(readWholeFile(names.working)));
-        converted = true;
+        const Conversion conversion = convertEquations(readWholeFile(names.working));
+        if (conversion.layout == Layout::Equations) {
+            run.writeOutput(conversion.text);
+            converted = true;
+        } else {
+            console << chosen << " is not an equations file of Tavrolo: it has "
+                    << (conversion.layout == Layout::NoLetterTable
+                            ? "no signal letter table"
+                            : "no equations after its signal letter table")
+                    << ". Nothing was converted." << std::endl;
+        }
     } catch (const std::exception& error) {
         run.discardOutput();
         console << error.what() << ". Nothing was converted." << std::endl;
     }
-    return run.giveNameBack() && converted ? 0 : 1;
+    if (!run.giveNameBack() || !converted) {
+        return 1;
+    }
+    console << "Converted " << chosen << " into " << names.output << "." << std::endl;
+    return 0;
 }
 
 int runPaxtrel(const ChooseFile& choose, std::ostream& console, std::chrono::milliseconds pause) {

@@ -6,6 +6,16 @@
 #include <string>
 #include <vector>
 
+namespace postproc {
+
+void PrintTo(Layout layout, std::ostream* out) {
+    *out << (layout == Layout::Equations       ? "Equations"
+             : layout == Layout::NoLetterTable ? "NoLetterTable"
+                                               : "NoEquations");
+}
+
+} // namespace postproc
+
 namespace {
 
 const std::string kHeader = "INPUT SIGNAL  |  OUTPUT SIGNAL  REPRESENTATION";
@@ -111,47 +121,74 @@ TEST(EquationText, ConvertsWhatTheConverterWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(postproc::convertEquations(equationsFile(c.rows, c.equations)),
-                  corrected(c.expected));
+        const postproc::Conversion conversion =
+            postproc::convertEquations(equationsFile(c.rows, c.equations));
+        EXPECT_EQ(conversion.layout, postproc::Layout::Equations);
+        EXPECT_EQ(conversion.text, corrected(c.expected));
     }
 }
 
+// What lacks the letter table or the equations behind it is no equations file and gives nothing.
 TEST(EquationText, FilesThatEndEarlyOrBreakTheLayout) {
+    using postproc::Layout;
     const std::string full = equationsFile(kNamedRows, {"X = A"});
     const std::string tableStart = crlfLines({"listing", kHeader});
+    const std::string tableEnd = crlfLines({"", "MINIMIZED EQUATIONS", ""});
     struct Case {
         const char* name;
         std::string input;
+        Layout layout;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"empty file", "", {}},
-        {"no letter table", crlfLines({"listing", "X = A"}), {}},
-        {"ends right after the header line", tableStart, {}},
-        {"header line without its line end", "listing\r\n" + kHeader, {}},
+        {"empty file", "", Layout::NoLetterTable, {}},
+        {"no letter table", crlfLines({"listing", "X = A"}), Layout::NoLetterTable, {}},
+        {"minimised table",
+         crlfLines({"MINIMIZATION RESULT STATISTICS", "", ".i 2", ".o 1", ".p 1", "11 1", ".e"}),
+         Layout::NoLetterTable,
+         {}},
+        {"ends right after the header line", tableStart, Layout::NoLetterTable, {}},
+        {"header line without its line end", "listing\r\n" + kHeader, Layout::NoLetterTable, {}},
         {"header line with a trailing blank",
          crlfLines({kHeader + " ", "", kNamedRows[0], "", "M", "", "X = A"}),
+         Layout::NoLetterTable,
          {}},
-        {"ends inside the rows", tableStart + crlfLines({"", kNamedRows[0]}), {}},
+        {"table without an entry",
+         tableStart + crlfLines({""}) + tableEnd + crlfLines({"X = A"}),
+         Layout::NoLetterTable,
+         {}},
+        {"ends inside the rows",
+         tableStart + crlfLines({"", kNamedRows[0]}),
+         Layout::NoEquations,
+         {}},
         {"ends before the equations",
          tableStart + crlfLines({"", kNamedRows[0], "", "MINIMIZED EQUATIONS"}),
+         Layout::NoEquations,
+         {}},
+        {"only empty and blank lines after the table",
+         tableStart + crlfLines({"", kNamedRows[0]}) + tableEnd + crlfLines({"", "  "}),
+         Layout::NoEquations,
          {}},
         {"lone LF line ends",
          crlfLines({kHeader, "", kNamedRows[0], "", "MINIMIZED EQUATIONS", ""}) +
              "X = AC\nZ = C'\n",
+         Layout::Equations,
          {"F= A·TENCHARSXX", "G= TENCHARSXX'"}},
         {"empty equation lines write nothing",
          crlfLines({kHeader, "", kNamedRows[0], "", "MINIMIZED EQUATIONS", "", "", "X = A", ""}),
+         Layout::Equations,
          {"F= A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(postproc::convertEquations(c.input), corrected(c.expected));
+        const postproc::Conversion conversion = postproc::convertEquations(c.input);
+        EXPECT_EQ(conversion.layout, c.layout);
+        EXPECT_EQ(conversion.text, c.layout == Layout::Equations ? corrected(c.expected) : "");
     }
     // The last equation line without its line end stays without one.
     std::string cut = full;
     cut.resize(cut.size() - 2);
-    EXPECT_EQ(postproc::convertEquations(cut), kHead + "F= A" + kTail);
+    EXPECT_EQ(postproc::convertEquations(cut).text, kHead + "F= A" + kTail);
 }
 
 } // namespace

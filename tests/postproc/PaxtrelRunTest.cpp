@@ -76,35 +76,89 @@ TEST(PaxtrelRun, FileNames) {
     }
 }
 
+// A listing with its minimised table but no letter table, as a .min file holds it.
+const std::string kMinimisedTable = "listing\r\n"
+                                    "MINIMIZATION RESULT STATISTICS\r\n"
+                                    "\r\n"
+                                    ".i 2\r\n.o 1\r\n.p 1\r\n10 1\r\n.e\r\n";
+
 // After each case the user's file is under its own name with its own bytes, whatever else
-// happened; the other files are as the case says.
+// happened; the other files are as the case says. A success says in one line what it wrote, a
+// failure says why and that nothing was converted.
 TEST(PaxtrelRun, FileCases) {
-    const std::string converted = postproc::convertEquations(kEquations);
+    const std::string converted = postproc::convertEquations(kEquations).text;
     struct Case {
         const char* name;
         std::string chosen;
         std::function<void()> prepare;
         int status;
         std::map<std::string, std::string> after; ///< the directory besides the user's file
-        std::string message;                      ///< part of what the console says
+        std::string message; ///< the file written on success, else part of what the console says
+        std::string input = kEquations;
     };
     const auto none = [] {};
+    const auto olderOutput = [] { writeFile("x_corrected.txt", "old"); };
     const Case cases[] = {
-        {"converts", "x.equ", none, 0, {{"x_corrected.txt", converted}}, ""},
-        {"base with a dot", "x.y.equ", none, 0, {{"x.y_corrected.txt", converted}}, ""},
-        {"upper-case extension", "x.EQU", none, 0, {{"x_corrected.txt", converted}}, ""},
-        {"no extension", "notes", none, 0, {{"notes_corrected.txt", converted}}, ""},
-        {"older output is replaced",
-         "x.equ",
-         [] { writeFile("x_corrected.txt", "old"); },
+        {"converts", "x.equ", none, 0, {{"x_corrected.txt", converted}}, "x_corrected.txt"},
+        {"base with a dot",
+         "x.y.equ",
+         none,
+         0,
+         {{"x.y_corrected.txt", converted}},
+         "x.y_corrected.txt"},
+        {"upper-case extension",
+         "x.EQU",
+         none,
          0,
          {{"x_corrected.txt", converted}},
-         ""},
-        {"output under another case",
+         "x_corrected.txt"},
+        {"no extension",
+         "notes",
+         none,
+         0,
+         {{"notes_corrected.txt", converted}},
+         "notes_corrected.txt"},
+        {"older output is replaced",
+         "x.equ",
+         olderOutput,
+         0,
+         {{"x_corrected.txt", converted}},
+         "x_corrected.txt"},
+        {"output only under another case",
          "x.equ",
          [] { writeFile("X_Corrected.TXT", "old"); },
+         1,
+         {{"X_Corrected.TXT", "old"}},
+         "X_Corrected.TXT already exists under another letter case"},
+        {"output under both cases",
+         "x.equ",
+         [] {
+             writeFile("X_CORRECTED.TXT", "other");
+             writeFile("x_corrected.txt", "old");
+         },
          0,
-         {{"X_Corrected.TXT", converted}},
+         {{"X_CORRECTED.TXT", "other"}, {"x_corrected.txt", converted}},
+         "x_corrected.txt"},
+        {"minimised table is refused",
+         "comb_dontcare.min",
+         [] { writeFile("comb_dontcare_corrected.txt", "good"); },
+         1,
+         {{"comb_dontcare_corrected.txt", "good"}},
+         "comb_dontcare.min is not an equations file of Tavrolo: it has no signal letter table",
+         kMinimisedTable},
+        {"file without equations is refused",
+         "x.equ",
+         olderOutput,
+         1,
+         {{"x_corrected.txt", "old"}},
+         "x.equ is not an equations file of Tavrolo: it has no equations after its signal",
+         kEquations.substr(0, kEquations.find("Z = "))},
+        {"empty file is refused",
+         "x.equ",
+         olderOutput,
+         1,
+         {{"x_corrected.txt", "old"}},
+         "no signal letter table",
          ""},
         {"saved output beside it",
          "x.equ",
@@ -135,15 +189,21 @@ TEST(PaxtrelRun, FileCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        writeFile(c.chosen, kEquations);
+        writeFile(c.chosen, c.input);
         c.prepare();
         std::ostringstream console;
         EXPECT_EQ(postproc::convertFile(dir.file(c.chosen), console), c.status);
         std::map<std::string, std::string> expected = c.after;
-        expected[c.chosen] = kEquations;
+        expected[c.chosen] = c.input;
         EXPECT_EQ(listing(dir.path()), expected);
-        EXPECT_NE(console.str().find(c.message), std::string::npos) << console.str();
-        EXPECT_EQ(console.str().empty(), c.status == 0) << console.str();
+        if (c.status == 0) {
+            EXPECT_EQ(console.str(),
+                      "Converted " + dir.file(c.chosen) + " into " + dir.file(c.message) + ".\n");
+        } else {
+            EXPECT_NE(console.str().find(c.message), std::string::npos) << console.str();
+            EXPECT_NE(console.str().find("Nothing was converted."), std::string::npos)
+                << console.str();
+        }
     }
 }
 
@@ -191,7 +251,8 @@ TEST(PaxtrelRun, WholeProgramWithChooser) {
     std::ostringstream console;
     const auto choose = [&] { return std::optional<std::string>(dir.file("x.equ")); };
     EXPECT_EQ(postproc::runPaxtrel(choose, console, std::chrono::milliseconds(0)), 0);
-    EXPECT_EQ(console.str(), instructions);
+    EXPECT_EQ(console.str(), instructions + "Converted " + dir.file("x.equ") + " into " +
+                                 dir.file("x_corrected.txt") + ".\n");
     EXPECT_EQ(readFile("x_corrected.txt"),
               "This is the list of output equations minimized by tavrolo.exe in PoS or SoP format "
               "from the output format logic equations:\r\n\r\n"
@@ -344,7 +405,8 @@ TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
         const std::string console = readFile("console.txt");
         EXPECT_NE(console.find(c.message), std::string::npos) << console;
         if (c.reader == Reader::All) {
-            EXPECT_TRUE(output == postproc::convertEquations(input)) << output.size() << " bytes";
+            EXPECT_TRUE(output == postproc::convertEquations(input).text)
+                << output.size() << " bytes";
         }
     }
 }

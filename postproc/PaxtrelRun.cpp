@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,9 +35,9 @@ constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 struct SignalState {
     const char* volatile chosen = nullptr;
     const char* volatile working = nullptr;
-    const char* volatile output = nullptr;
+    const char* volatile part = nullptr; ///< the output while it is written
     volatile std::sig_atomic_t renamed = 0;
-    volatile std::sig_atomic_t outputOpen = 0;
+    volatile std::sig_atomic_t partOpen = 0;
 };
 
 SignalState signalState;
@@ -47,8 +49,8 @@ void writeRaw(const char* text) {
 }
 
 extern "C" void onTermination(int signal) {
-    if (signalState.outputOpen) {
-        ::unlink(signalState.output);
+    if (signalState.partOpen) {
+        ::unlink(signalState.part);
     }
     if (signalState.renamed && renameNoReplace(signalState.working, signalState.chosen) != 0) {
         writeRaw("\nPaxtrel was stopped before it could give ");
@@ -89,14 +91,13 @@ private:
 };
 
 /// The run's hold on the user's file and the output: whatever way the run ends, the file gets
-/// its own name back and an unfinished output is removed.
+/// its own name back and an unfinished output is removed, leaving an older one as it was.
 class RunGuard {
 public:
     RunGuard(const FileNames& names, std::string output, std::ostream& console)
         : names_(names), output_(std::move(output)), console_(console) {
         signalState.chosen = names_.chosen.c_str();
         signalState.working = names_.working.c_str();
-        signalState.output = output_.c_str();
         struct sigaction action {};
         action.sa_handler = onTermination;
         action.sa_mask = terminationSet();
@@ -133,39 +134,54 @@ public:
         return error;
     }
 
-    /// Writes the output completely or not at all; throws FileError.
+    /// Writes the output completely or not at all; throws FileError. The bytes go to a part file
+    /// beside what the output's name leads to, which is replaced only when they are all written:
+    /// an older output stays whole on every failure. A fifo or a device is written as it is.
     void writeOutput(std::string_view bytes) {
-        // Not held against signals: opening may wait (a named pipe, a slow file system), and a
-        // stop in that wait must still give the user's file its name back.
-        fd_ = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+        struct stat existing;
+        const bool exists = ::stat(output_.c_str(), &existing) == 0;
+        struct stat working;
+        if (exists && ::stat(names_.working.c_str(), &working) == 0 &&
+            existing.st_dev == working.st_dev && existing.st_ino == working.st_ino) {
+            throw FileError("Cannot write " + output_ + ": it is the file being converted");
         }
-        signalState.outputOpen = 1;
-        int error = writeAll(fd_, bytes);
-        if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
-            error = errno;
+        if (exists && !S_ISREG(existing.st_mode)) {
+            writeInPlace(bytes);
+            return;
         }
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && error == 0) {
-            error = errno;
+        // A link is followed, as writing through it would: its target gets the new bytes.
+        std::error_code unresolved;
+        std::string target = std::filesystem::weakly_canonical(output_, unresolved).string();
+        if (unresolved || target.empty()) {
+            target = output_;
+        }
+        openPart(target);
+        if (exists) {
+            ::fchmod(fd_, existing.st_mode & 07777);
+        }
+        int error = finishWriting(bytes);
+        if (error == 0) {
+            SignalsHeld held;
+            if (::rename(part_.c_str(), target.c_str()) == 0) {
+                signalState.partOpen = 0;
+            } else {
+                error = errno;
+            }
         }
         if (error != 0) {
-            removeOutput();
+            removePart();
             throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
         }
-        signalState.outputOpen = 0;
     }
 
-    /// An output begun but not completed goes, so that no cut file is left that looks whole.
+    /// A part file begun but not completed goes, so that no cut file is left behind.
     void discardOutput() {
         if (fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
         }
-        if (signalState.outputOpen) {
-            removeOutput();
+        if (signalState.partOpen) {
+            removePart();
         }
     }
 
@@ -190,14 +206,55 @@ public:
     }
 
 private:
-    void removeOutput() {
+    /// Creates a part file of a name that nothing has; throws FileError.
+    void openPart(const std::string& target) {
         SignalsHeld held;
-        ::unlink(output_.c_str());
-        signalState.outputOpen = 0;
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            part_ = target + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".part";
+            fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt == 99)) {
+                throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+            }
+        }
+        signalState.part = part_.c_str();
+        signalState.partOpen = 1;
+    }
+
+    void writeInPlace(std::string_view bytes) {
+        // Not held against signals: opening may wait (a named pipe), and a stop in that wait
+        // must still give the user's file its name back.
+        fd_ = ::open(output_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) {
+            throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+        }
+        if (const int error = finishWriting(bytes)) {
+            throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
+        }
+    }
+
+    /// Writes all bytes to the open output and closes it; 0 or the errno value.
+    int finishWriting(std::string_view bytes) {
+        int error = writeAll(fd_, bytes);
+        if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+            error = errno;
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        return error;
+    }
+
+    void removePart() {
+        SignalsHeld held;
+        ::unlink(part_.c_str());
+        signalState.partOpen = 0;
     }
 
     const FileNames& names_;
     std::string output_;
+    std::string part_;
     std::ostream& console_;
     int fd_ = -1;
     struct sigaction previousActions_[std::size(kTerminationSignals)];

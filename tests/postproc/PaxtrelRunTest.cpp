@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -183,8 +184,30 @@ TEST(PaxtrelRun, FileCases) {
          "x.equ",
          [] { fs::create_symlink("/dev/full", "x_corrected.txt"); },
          1,
-         {},
+         {{"x_corrected.txt", "-> /dev/full"}},
          "No space left on device"},
+        {"output is a link to the chosen file",
+         "x.equ",
+         [] { fs::create_hard_link("x.equ", "x_corrected.txt"); },
+         1,
+         {{"x_corrected.txt", kEquations}},
+         "x_corrected.txt: it is the file being converted"},
+        {"output leads to the working name",
+         "x.equ",
+         [] { fs::create_symlink("x.txt", "x_corrected.txt"); },
+         1,
+         {{"x_corrected.txt", "-> x.txt"}},
+         "x_corrected.txt: it is the file being converted"},
+        {"output leads elsewhere",
+         "x.equ",
+         [] {
+             fs::create_directory("kept");
+             writeFile("kept/x.txt", "old");
+             fs::create_symlink("kept/x.txt", "x_corrected.txt");
+         },
+         0,
+         {{"kept", "<dir>"}, {"x_corrected.txt", "-> kept/x.txt"}},
+         "x_corrected.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +219,9 @@ TEST(PaxtrelRun, FileCases) {
         std::map<std::string, std::string> expected = c.after;
         expected[c.chosen] = c.input;
         EXPECT_EQ(listing(dir.path()), expected);
+        if (fs::exists("kept")) {
+            EXPECT_EQ(listing("kept"), (std::map<std::string, std::string>{{"x.txt", converted}}));
+        }
         if (c.status == 0) {
             EXPECT_EQ(console.str(),
                       "Converted " + dir.file(c.chosen) + " into " + dir.file(c.message) + ".\n");
@@ -321,12 +347,17 @@ TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
          Reader::None,
          {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
          ""},
-        {"hung up while writing", SIGHUP, false, Reader::FirstByte, {{"x.equ", kUserBytes}}, ""},
+        {"hung up while writing",
+         SIGHUP,
+         false,
+         Reader::FirstByte,
+         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         ""},
         {"terminated while writing",
          SIGTERM,
          false,
          Reader::FirstByte,
-         {{"x.equ", kUserBytes}},
+         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
          ""},
         {"terminated after the name was taken",
          SIGTERM,
@@ -340,7 +371,12 @@ TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
          Reader::All,
          {{"x.equ", "other"}, {"x.txt", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
          "x.equ is now named "},
-        {"reader goes away", 0, false, Reader::FirstByte, {{"x.equ", kUserBytes}}, "Broken pipe"},
+        {"reader goes away",
+         0,
+         false,
+         Reader::FirstByte,
+         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
+         "Broken pipe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +445,46 @@ TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
                 << output.size() << " bytes";
         }
     }
+}
+
+// A write that fails part-way (here at the file-size limit) leaves the older output whole and no
+// part file behind; a complete one replaces it and keeps its permissions.
+TEST(PaxtrelRun, OlderOutputIsReplacedOnlyByACompleteOne) {
+    TempDir dir;
+    std::string input = kEquations;
+    for (int i = 0; i < 2000; ++i) {
+        input += "Z = AB'\r\n";
+    }
+    writeFile("x.equ", input);
+    writeFile("x_corrected.txt", "old");
+    ASSERT_EQ(::chmod("x_corrected.txt", 0640), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::ostringstream console;
+        const int status = postproc::convertFile(dir.file("x.equ"), console);
+        writeFile("console.txt", console.str());
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string console = readFile("console.txt");
+    EXPECT_NE(console.find("Cannot write " + dir.file("x_corrected.txt") + ": File too large"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(listing(dir.path()),
+              (std::map<std::string, std::string>{
+                  {"x.equ", input}, {"x_corrected.txt", "old"}, {"console.txt", console}}));
+
+    std::ostringstream again;
+    EXPECT_EQ(postproc::convertFile(dir.file("x.equ"), again), 0) << again.str();
+    EXPECT_EQ(readFile("x_corrected.txt"), postproc::convertEquations(input).text);
+    struct stat info;
+    ASSERT_EQ(::stat("x_corrected.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 } // namespace

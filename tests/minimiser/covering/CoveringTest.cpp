@@ -1,17 +1,20 @@
-// The set-covering search on matrices whose minimum cover is known: built ones (cycles,
+// The set-covering solver on matrices whose minimum cover is known: built ones (cycles,
 // greedy traps, finite planes) and small random ones against enumeration of every subset.
-#include "minimiser/CoverSearch.h"
+#include "minimiser/covering/Covering.h"
+#include "minimiser/covering/IndexedHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace minimiser;
+using namespace covering;
 using Rows = std::vector<std::vector<int>>;
 
 bool covers(const Rows& rows, const std::vector<int>& columns) {
@@ -103,9 +106,17 @@ int bruteMinimum(const Rows& rows, int columns) {
     return best;
 }
 
-constexpr long long kWork = 1'000'000;
+constexpr std::int64_t kWork = 1'000'000;
 
-TEST(CoverSearchTest, BuiltProblemsReachTheirMinimum) {
+CoverSolution solve(const Rows& rows, const std::vector<int>& cost, std::int64_t upperBound,
+                    std::int64_t maxWork) {
+    CoveringParams params;
+    params.upperBound = upperBound;
+    params.maxWork = maxWork;
+    return solveCovering(rows, cost, params);
+}
+
+TEST(CoveringTest, BuiltProblemsReachTheirMinimum) {
     struct Case {
         std::string name;
         Rows rows;
@@ -127,18 +138,18 @@ TEST(CoverSearchTest, BuiltProblemsReachTheirMinimum) {
         // The whole search proves the minimum; the local searches alone reach it too, and
         // the linear bound proves it there (rows without a shared column do not: they show
         // half a cycle, and one point of a plane).
-        CoverSolution full = solveCovering(c.rows, cost, columns + 1, kWork);
+        CoverSolution full = solve(c.rows, cost, columns + 1, kWork);
         EXPECT_TRUE(covers(c.rows, full.columns));
         EXPECT_EQ(static_cast<int>(full.columns.size()), c.minimum);
         EXPECT_TRUE(full.minimum);
-        CoverSolution local = solveCovering(c.rows, cost, columns + 1, 0);
+        CoverSolution local = solve(c.rows, cost, columns + 1, 0);
         EXPECT_TRUE(covers(c.rows, local.columns));
         EXPECT_EQ(static_cast<int>(local.columns.size()), c.minimum);
         EXPECT_TRUE(local.minimum);
     }
 }
 
-TEST(CoverSearchTest, RandomProblemsMatchEnumeration) {
+TEST(CoveringTest, RandomProblemsMatchEnumeration) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 60; ++trial) {
         const int columns = 6 + trial % 9;
@@ -154,31 +165,87 @@ TEST(CoverSearchTest, RandomProblemsMatchEnumeration) {
             k = 1 + static_cast<int>(rng() % 5);
         SCOPED_TRACE(trial);
         const int minimum = bruteMinimum(rows, columns);
-        CoverSolution full = solveCovering(rows, cost, columns + 1, kWork);
+        CoverSolution full = solve(rows, cost, columns + 1, kWork);
         EXPECT_TRUE(covers(rows, full.columns));
         EXPECT_EQ(static_cast<int>(full.columns.size()), minimum);
         EXPECT_TRUE(full.minimum);
-        CoverSolution local = solveCovering(rows, cost, columns + 1, 0);
+        CoverSolution local = solve(rows, cost, columns + 1, 0);
         EXPECT_TRUE(covers(rows, local.columns));
         EXPECT_GE(static_cast<int>(local.columns.size()), minimum);
     }
 }
 
-TEST(CoverSearchTest, CheaperColumnsWinAmongCoversOfOneSize) {
+TEST(CoveringTest, CheaperColumnsWinAmongCoversOfOneSize) {
     // Either column covers both rows; the one of fewer literals is taken.
     const Rows rows = {{0, 1}, {1, 0}};
-    CoverSolution s = solveCovering(rows, {4, 2}, 10, kWork);
+    CoverSolution s = solve(rows, {4, 2}, 10, kWork);
     EXPECT_EQ(s.columns, std::vector<int>{1});
     EXPECT_TRUE(s.minimum);
 }
 
-TEST(CoverSearchTest, NoCoverUnderTheUpperBoundStillGivesACover) {
+TEST(CoveringTest, NoCoverUnderTheUpperBoundStillGivesACover) {
     // The cycle needs 5 columns; asking for fewer than 4 finds none, and the search still
     // returns a cover of its own.
     const Rows rows = cycle(9);
-    CoverSolution s = solveCovering(rows, std::vector<int>(9, 1), 4, kWork);
+    CoverSolution s = solve(rows, std::vector<int>(9, 1), 4, kWork);
     EXPECT_TRUE(covers(rows, s.columns));
     EXPECT_EQ(s.columns.size(), 5u);
+}
+
+/// The heap against a sorted list: items pushed, erased and given new keys come out in the
+/// order of their keys, and firstExcept skips the top alone.
+TEST(CoveringTest, IndexedHeapKeepsTheOrderOfChangingKeys) {
+    std::mt19937 rng(11);
+    const int n = 40;
+    std::vector<int> key(n, 0);
+    auto before = [&](int a, int b) { return key[a] != key[b] ? key[a] < key[b] : a < b; };
+    IndexedHeap<decltype(before)> heap(n, before);
+    std::vector<int> inside;
+    for (int item = 0; item < n; item += 2) {
+        key[item] = static_cast<int>(rng() % 50);
+        inside.push_back(item);
+    }
+    heap.assign(inside); // built at once
+    for (int step = 0; step < 2'000; ++step) {
+        const int item = static_cast<int>(rng() % n);
+        const bool present = heap.contains(item);
+        switch (rng() % 3) {
+        case 0:
+            if (!present) {
+                key[item] = static_cast<int>(rng() % 50);
+                heap.push(item);
+                inside.push_back(item);
+            }
+            break;
+        case 1:
+            if (present) {
+                heap.erase(item);
+                inside.erase(std::find(inside.begin(), inside.end(), item));
+            }
+            break;
+        default:
+            if (present) {
+                key[item] = static_cast<int>(rng() % 50);
+                heap.update(item);
+            }
+            break;
+        }
+        std::vector<int> sorted = inside;
+        std::sort(sorted.begin(), sorted.end(), before);
+        ASSERT_EQ(heap.size(), static_cast<int>(sorted.size()));
+        if (sorted.empty()) {
+            EXPECT_EQ(heap.firstExcept(-1), -1);
+            continue;
+        }
+        ASSERT_EQ(heap.top(), sorted[0]);
+        EXPECT_EQ(heap.firstExcept(sorted[0]), sorted.size() > 1 ? sorted[1] : -1);
+    }
+    std::vector<int> sorted = inside;
+    std::sort(sorted.begin(), sorted.end(), before);
+    for (int expected : sorted) {
+        EXPECT_EQ(heap.pop(), expected);
+    }
+    EXPECT_TRUE(heap.empty());
 }
 
 } // namespace

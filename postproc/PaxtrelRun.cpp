@@ -149,12 +149,7 @@ public:
             writeInPlace(bytes);
             return;
         }
-        // A link is followed, as writing through it would: its target gets the new bytes.
-        std::error_code unresolved;
-        std::string target = std::filesystem::weakly_canonical(output_, unresolved).string();
-        if (unresolved || target.empty()) {
-            target = output_;
-        }
+        const std::string target = linkTarget();
         openPart(target);
         if (exists) {
             ::fchmod(fd_, existing.st_mode & 07777);
@@ -206,14 +201,32 @@ public:
     }
 
 private:
+    /// The file that the output's name leads to, as writing through its links would reach it
+    /// (a link to a file not yet there included); throws FileError.
+    std::string linkTarget() const {
+        namespace fs = std::filesystem;
+        fs::path target = output_;
+        std::error_code error;
+        for (int depth = 0; fs::is_symlink(target, error); ++depth) {
+            const fs::path next = fs::read_symlink(target, error);
+            if (error || depth == 40) {
+                throw FileError("Cannot create " + output_ + ": " +
+                                (error ? error.message() : std::strerror(ELOOP)));
+            }
+            target = next.is_absolute() ? next : target.parent_path() / next;
+        }
+        return target.string();
+    }
+
     /// Creates a part file of a name that nothing has; throws FileError.
     void openPart(const std::string& target) {
         SignalsHeld held;
         for (int attempt = 0; fd_ < 0; ++attempt) {
             part_ = target + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".part";
             fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 99)) {
-                throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+            if (const int error = fd_ < 0 ? errno : 0;
+                error != 0 && (error != EEXIST || attempt == 99)) {
+                throw FileError("Cannot create " + output_ + ": " + std::strerror(error));
             }
         }
         signalState.part = part_.c_str();
@@ -225,7 +238,8 @@ private:
         // must still give the user's file its name back.
         fd_ = ::open(output_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd_ < 0) {
-            throw FileError("Cannot create " + output_ + ": " + std::strerror(errno));
+            const int error = errno;
+            throw FileError("Cannot create " + output_ + ": " + std::strerror(error));
         }
         if (const int error = finishWriting(bytes)) {
             throw FileError("Cannot write " + output_ + ": " + std::strerror(error));

@@ -77,7 +77,8 @@ std::optional<std::string> findIgnoringCase(const std::string& path) {
 std::string readWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw FileError("Cannot open " + path + ": " + std::strerror(errno));
+        const int error = errno;
+        throw FileError("Cannot open " + path + ": " + std::strerror(error));
     }
     std::string bytes;
     char buffer[65536];

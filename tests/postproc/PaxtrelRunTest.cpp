@@ -125,6 +125,12 @@ TEST(PaxtrelRun, FileCases) {
          0,
          {{"x_corrected.txt", converted}},
          "x_corrected.txt"},
+        {"a file of the part name is left alone",
+         "x.equ",
+         [] { writeFile("x_corrected.txt.part", "mine"); },
+         0,
+         {{"x_corrected.txt", converted}, {"x_corrected.txt.part", "mine"}},
+         "x_corrected.txt"},
         {"output only under another case",
          "x.equ",
          [] { writeFile("X_Corrected.TXT", "old"); },
@@ -198,15 +204,20 @@ TEST(PaxtrelRun, FileCases) {
          1,
          {{"x_corrected.txt", "-> x.txt"}},
          "x_corrected.txt: it is the file being converted"},
-        {"output leads elsewhere",
+        {"output is a link to another file",
          "x.equ",
          [] {
-             fs::create_directory("kept");
-             writeFile("kept/x.txt", "old");
-             fs::create_symlink("kept/x.txt", "x_corrected.txt");
+             writeFile("kept.txt", "old");
+             fs::create_symlink("kept.txt", "x_corrected.txt");
          },
          0,
-         {{"kept", "<dir>"}, {"x_corrected.txt", "-> kept/x.txt"}},
+         {{"kept.txt", converted}, {"x_corrected.txt", "-> kept.txt"}},
+         "x_corrected.txt"},
+        {"output is a link to a file not yet there",
+         "x.equ",
+         [] { fs::create_symlink("made.txt", "x_corrected.txt"); },
+         0,
+         {{"made.txt", converted}, {"x_corrected.txt", "-> made.txt"}},
          "x_corrected.txt"},
     };
     for (const Case& c : cases) {
@@ -219,9 +230,6 @@ TEST(PaxtrelRun, FileCases) {
         std::map<std::string, std::string> expected = c.after;
         expected[c.chosen] = c.input;
         EXPECT_EQ(listing(dir.path()), expected);
-        if (fs::exists("kept")) {
-            EXPECT_EQ(listing("kept"), (std::map<std::string, std::string>{{"x.txt", converted}}));
-        }
         if (c.status == 0) {
             EXPECT_EQ(console.str(),
                       "Converted " + dir.file(c.chosen) + " into " + dir.file(c.message) + ".\n");

@@ -182,7 +182,9 @@ void TConvert::Main() {
         }
         host::RunTool(converter, GetParam(2));
 
-        if (host::OpenForReading(ispLog, "isp_log.$$$")) {
+        // Only the schematic converter leaves files to import; a schematic log left by an
+        // earlier run must not have another run's files imported or erased.
+        if (n == 4 && host::OpenForReading(ispLog, "isp_log.$$$")) {
             const std::string base = ispLog.readLine();
             host::CloseLoggedFile(ispLog);
             host::EraseTempFile(ispLog, "isp_log.$$$");

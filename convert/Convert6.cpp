@@ -315,16 +315,17 @@ void InitAbelPinTable(AbelPinTable& pins, const MinimizedResult& model) {
 }
 
 void ReadAbelDeviceDataLine(std::string_view text, AbelDeviceData& data) {
-    host::Tokenizer tokens;
-    if (tokens.FirstToken(text).starts_with('"')) {
+    if (lineWords(text)[0].starts_with('"')) {
         return;
     }
-    std::string line = host::UpperStr(text);
+    // The line is taken whole: blanks before the value must not push it out of reach.
+    std::string line = upperWhole(text);
     std::replace(line.begin(), line.end(), '=', ' ');
-    if (tokens.FirstToken(line) != "ABEL_DEVICE_DATA") {
+    const std::vector<std::string> words = lineWords(line);
+    if (words[0] != "ABEL_DEVICE_DATA") {
         return;
     }
-    const std::string value = tokens.NextWord(line);
+    const std::string value = wordAt(words, 1);
     if (value == "REQUEST") {
         data.RequestDeviceData = true;
     } else if (value == "SKIP") {
@@ -346,7 +347,7 @@ void ReadAbelDeviceDataSetting(AbelDeviceData& data) {
         return;
     }
     while (!configFile.eof()) {
-        ReadAbelDeviceDataLine(configFile.readLine(), data);
+        ReadAbelDeviceDataLine(configFile.readWholeLine(), data);
     }
     host::CloseLoggedFile(configFile);
     configFile.ioResult();

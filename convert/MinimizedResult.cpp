@@ -16,6 +16,25 @@ host::TextFile coverFile;
 
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
+/// The words of a line of any length, split at the tools' separators.
+std::vector<std::string> wholeLineWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && host::isSeparator(line[pos])) {
+            ++pos;
+        }
+        const std::size_t start = pos;
+        while (pos < line.size() && !host::isSeparator(line[pos])) {
+            ++pos;
+        }
+        if (pos > start) {
+            words.emplace_back(line.substr(start, pos - start));
+        }
+    }
+    return words;
+}
+
 bool allInputsFree(const MinimizedResult& model, int term) {
     for (int p = 1; p <= model.InputCount; ++p) {
         if (TermInputAt(model, term, p) != '-') {
@@ -195,20 +214,22 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
 
     std::string line;
     std::string token;
-    // The minimiser's arguments and the empty line come before the file names.
+    // The minimiser's arguments and the empty line come before the file names. Their line is
+    // read whole, and its words are names, not comments: a long name or one that begins with
+    // '#' or '"' is still the table's.
+    std::vector<std::string> names;
     for (;;) {
         if (log.eof()) {
             model.ConvertError = true;
             return;
         }
-        line = log.readLine();
-        token = tokens.FirstToken(line);
-        if (!token.empty() && host::UpperStr(token) != "-O") {
+        names = wholeLineWords(log.readWholeLine());
+        if (!names.empty() && host::UpperStr(names[0]) != "-O") {
             break;
         }
     }
-    model.ResultFileName = token;
-    model.TableFileName = tokens.NextWord(line);
+    model.ResultFileName = host::cutShort(names[0], host::kMaxFileName);
+    model.TableFileName = names.size() > 1 ? host::cutShort(names[1], host::kMaxFileName) : "";
 
     if (log.eof()) {
         model.ConvertError = true;

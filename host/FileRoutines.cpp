@@ -1,7 +1,10 @@
 #include "host/FileRoutines.h"
 
 #include "host/Dos.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
+
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -9,6 +12,29 @@ namespace {
 std::string_view shortView(std::string_view line) { return line.substr(0, kMaxShortText); }
 
 void logIoResult(TextFile& file) { LogLine(file.ioResult() == 0 ? "ok" : "fail"); }
+
+/// Whether any directory entry, a dangling link included, has this name.
+bool entryExists(const std::string& name) {
+    struct stat info {};
+    return ::lstat(resolveExisting(name).c_str(), &info) == 0;
+}
+
+/// 0 when the name may be removed: it is missing, or names no directory and no file that is
+/// read-only (tested on what a link points to, as a write would be).
+int erasable(const std::string& name) {
+    const std::string path = resolveExisting(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+        return 0; // a dangling link
+    }
+    if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
+        return kAccessDenied;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -50,15 +76,26 @@ void EraseTempFile(TextFile& file, std::string_view name) {
     LogLine(prefix + " 1:assign");
     file.assign(name);
     logIoResult(file);
+    // The name alone is removed. Opening the file to empty it first would reach every other
+    // name of it: a hard link, or the file a symbolic link points to.
     LogLine(prefix + " 2:rewrite");
-    file.rewrite();
-    logIoResult(file);
+    const int refused = erasable(file.name());
+    LogLine(refused == 0 ? "ok" : "fail");
     LogLine(prefix + " 3:close");
-    CloseLoggedFile(file);
-    logIoResult(file);
+    LogLine("CloseFile: " + file.name());
+    if (refused == 0) {
+        LogLine("File Closed: " + file.name());
+    }
+    LogLine(refused == 0 ? "ok" : "fail");
     LogLine(prefix + " 4:erase");
-    file.erase();
-    logIoResult(file);
+    if (refused != 0) {
+        LogLine("fail");
+    } else if (entryExists(file.name())) {
+        file.erase();
+        logIoResult(file);
+    } else {
+        LogLine("ok");
+    }
     LogLine("Erase Done");
 }
 

@@ -25,6 +25,8 @@ inline constexpr std::string_view kMissingCoverFile = "esp_chk.$$$";
 inline constexpr std::string_view kMinimizedTableFile = "esp_tbl.$$$";
 inline constexpr std::string_view kPassTableFile = "exp_tbl.###";
 inline constexpr std::string_view kMinimizedPassTableFile = "esp_tbl.###";
+/// Names the schematic files for their import; written by the schematic converter only.
+inline constexpr std::string_view kSchematicLogFile = "isp_log.$$$";
 
 struct Term {
     std::string input;

@@ -93,8 +93,9 @@ bool sameFile(const std::string& table, const std::string& result) {
 std::vector<std::string> resultFiles(const ExpanderOptions& o, const std::string& base) {
     std::vector<std::string> files{o.ResultFileName};
     if (o.OptionD) {
-        // The schematic's drawing and symbol texts, the imported symbol and the import's errors.
-        for (const char* extension : {".asc", ".asy", ".sym", ".err"}) {
+        // The schematic's drawing and symbol texts, the imported symbol, the import's errors and
+        // the drawings the import makes of the schematic and the symbol.
+        for (const char* extension : {".asc", ".asy", ".sym", ".err", ".svg", "_sym.svg"}) {
             files.push_back(base + extension);
         }
     }

@@ -344,6 +344,25 @@ void readExpandedTerms() {
     }
 }
 
+/// Refuses, before the user is asked for the cover of the missing rows, a table that would then
+/// hold more terms than the tools handle. Any other fault of the table is the later reading's
+/// to report.
+void CheckSupplementedSize() {
+    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+        tableFile.ioResult();
+        return;
+    }
+    std::string word;
+    int count = 0;
+    const bool counted =
+        readCountLine(tableFile, word) == HeaderEnd::AtP && parseDigits(word, count);
+    host::CloseLoggedFile(tableFile);
+    tableFile.ioResult();
+    if (counted && count > kMaxTerms - state.missingCount) {
+        fail(termLimitMessage());
+    }
+}
+
 void AppendExpandedTerms() {
     if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
         tableFile.ioResult();
@@ -378,6 +397,9 @@ void TSUPPLMNT::Main() {
     ReadSignalLog();
     if (!state.SupplementError) {
         ReadMissingCover();
+    }
+    if (!state.SupplementError && state.IncompleteFlag) {
+        CheckSupplementedSize();
     }
     if (!state.SupplementError) {
         if (state.IncompleteFlag) {

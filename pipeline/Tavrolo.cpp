@@ -45,7 +45,8 @@ void ReadToolPath(const host::TSubExec& tool) {
         return;
     }
     while (!configFile.eof()) {
-        std::string line = configFile.readLine();
+        // Whole: blanks before the value must not push it out of reach.
+        std::string line = configFile.readWholeLine();
         std::replace(line.begin(), line.end(), '=', ' ');
         if (state.tokens.FirstToken(line) != "TAVROLO_PATH") {
             continue;
@@ -191,7 +192,7 @@ void toHashForm(std::string& arguments) {
 void eraseRunFiles() {
     for (std::string_view name :
          {kExpanderLogFile, kExpandedTableFile, kCheckTableFile, kMissingCoverFile,
-          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile}) {
+          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile, kSchematicLogFile}) {
         erase(name);
     }
 }
@@ -267,14 +268,32 @@ void minimizeTable() {
     }
 }
 
+/// The table file name of the command line: its first word that is no option.
+std::string tableWord(const host::TSubExec& tool) {
+    for (int i = 1; i <= tool.GetParamCount(); ++i) {
+        if (tool.GetParam(i)[0] != '/') {
+            return tool.GetParam(i);
+        }
+    }
+    return tool.GetParam(tool.GetParamCount());
+}
+
 } // namespace
 
 void TTavrolo::Main() {
     state = DriverState{};
     ReadToolPath(*this);
+    std::string whole;
     for (int i = 1; i <= GetParamCount(); ++i) {
-        state.CmdLine = host::StrPlusStr(host::StrPlusChar(state.CmdLine, ' '), GetParam(i));
+        whole += " " + GetParam(i);
     }
+    // Cut, the line would lose the end of the table file name, and the run would minimise
+    // another table.
+    if (whole.size() > host::kMaxShortText) {
+        host::consoleLine("FATAL ERROR: TABLE FILE NAME " + tableWord(*this) + " IS TOO LONG");
+        return;
+    }
+    state.CmdLine = whole;
     if (!readOptions()) {
         return;
     }

@@ -320,6 +320,8 @@ TEST(AbelConverter, DeviceDataSetting) {
         {"illegal value", "ABEL_DEVICE_DATA = maybe", true, true, warning("MAYBE")},
         {"no value", "ABEL_DEVICE_DATA =", true, true, warning("")},
         {"other keys only", "ABEL_DEVICE = SKIP\nMY_ABEL_DEVICE_DATA = SKIP", true, true, {}},
+        {"value beyond 255 characters", "ABEL_DEVICE_DATA = " + std::string(250, ' ') + "SKIP",
+         false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,6 +482,23 @@ TEST(AbelConverter, PinLinesAreReadWhole) {
         EXPECT_EQ(console[0], "ERROR IN ABEL PINS LINE: # PINS 2=A" +
                                   std::string(convert::kMaxAbelDataLine, ' '));
         EXPECT_EQ(readFile("t.abl"), converttest::kListing);
+    }
+}
+
+// The table file's name comes back from the log whole, also when it is long or begins with a
+// character that starts a comment elsewhere.
+TEST(AbelConverter, AnyTableFileNameIsRead) {
+    for (const std::string& base : {std::string(200, 'n'), std::string("#x"), std::string("\"q")}) {
+        SCOPED_TRACE(base);
+        AbelRun run;
+        converttest::writeCrlf(base + ".tbl", functionTable(""));
+        const std::vector<std::string> console = converttest::runConverter(
+            "convert6.exe", expanderLog(base + ".abl", {"A", "B"}, {"Z"}), cover(2, 1, {"1- 1"}),
+            base + ".abl");
+        ASSERT_FALSE(console.empty());
+        EXPECT_EQ(console.back(), kSuccess);
+        EXPECT_TRUE(contains(converttest::fileLines(base + ".abl"),
+                             "Title        'Tavrolo table: " + base + ".tbl'"));
     }
 }
 

@@ -339,4 +339,25 @@ TEST(Dispatcher, NoImportWithoutSchematicLog) {
     }
 }
 
+// A schematic log left behind by an earlier run names another table's files: only a schematic
+// conversion hands files to the import.
+TEST(Dispatcher, LeftOverSchematicLogImportsNothing) {
+    testsupport::TempDir dir;
+    makeToolDir(Tool::Works, Tool::Works);
+    writeTemporaryFiles();
+    testsupport::writeFile("y.asc", "user's drawing\r\n");
+    testsupport::writeFile("y.asy", "user's symbol\r\n");
+    testsupport::writeFile("isp_log.$$$", "y\r\n");
+    const std::vector<std::string> console = dispatch("2 no_lib");
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), "Z = A");
+    for (const std::string& line : console) {
+        EXPECT_FALSE(line.starts_with("GENERATING")) << line;
+    }
+    EXPECT_EQ(testsupport::readFile("y.asc"), "user's drawing\r\n");
+    EXPECT_EQ(testsupport::readFile("y.asy"), "user's symbol\r\n");
+    EXPECT_FALSE(exists("y.err"));
+    EXPECT_FALSE(exists("y.sch"));
+}
+
 } // namespace

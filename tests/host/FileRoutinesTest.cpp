@@ -173,6 +173,36 @@ TEST(EraseTempFile, LogsEveryStep) {
     }
 }
 
+// Erasing removes the name only: another name of the same file keeps what it holds.
+TEST(EraseTempFile, LeavesOtherNamesOfTheFileAsTheyWere) {
+    struct Case {
+        const char* name;
+        void (*link)(const std::filesystem::path& target, const std::filesystem::path& name);
+    };
+    const Case cases[] = {
+        {"hard link", [](const auto& t, const auto& n) { std::filesystem::create_hard_link(t, n); }},
+        {"symbolic link",
+         [](const auto& t, const auto& n) { std::filesystem::create_symlink(t, n); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testsupport::writeFile("backup.asc", "keep\r\n");
+        c.link("backup.asc", "exp_tbl.$$$");
+        host::TextFile file;
+        host::EraseTempFile(file, "exp_tbl.$$$");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("exp_tbl.$$$")));
+        EXPECT_EQ(testsupport::readFile("backup.asc"), "keep\r\n");
+    }
+    // A link to nowhere is removed without creating what it points to.
+    TempDir dir;
+    std::filesystem::create_symlink("nowhere.txt", "x.net");
+    host::TextFile file;
+    host::EraseTempFile(file, "x.net");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("x.net")));
+    EXPECT_FALSE(testsupport::exists("nowhere.txt"));
+}
+
 TEST(Openers, AReadOnlyFileIsNotOpenedForWriting) {
     struct Case {
         const char* name;

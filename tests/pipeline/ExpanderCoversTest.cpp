@@ -53,6 +53,15 @@ TEST(ExpanderCovers, LogOfAFunctionTable) {
                      "INPUT A B C", "", "OUTPUT X Y", "", "NO_ERRORS", "3 2 0 0"}));
 }
 
+// The converters read both names back from the log; a cut would lose the table's.
+TEST(ExpanderCovers, LogKeepsLongFileNamesWhole) {
+    ExpanderOptions o;
+    o.TableFileName = std::string(200, 'n') + ".tbl";
+    o.ResultFileName = std::string(200, 'n') + ".abl";
+    EXPECT_EQ(pipeline::ExpanderLogLines(o, threeByTwo())[2],
+              o.ResultFileName + " " + o.TableFileName);
+}
+
 TEST(ExpanderCovers, LogOptions) {
     struct Case {
         const char* name;

@@ -606,6 +606,8 @@ TEST(Expander, ResultFileThatWouldBeTheTableFile) {
         {"schematic", "/DGENERICS x.sch", "x.sch", "x.sch"},
         {"schematic drawing text", "/DGENERICS x.asc", "x.asc", "x.asc"},
         {"imported symbol", "/DGENERICS x.sym", "x.sym", "x.sym"},
+        {"drawing of the schematic", "/DGENERICS x.svg", "x.svg", "x.svg"},
+        {"drawing of the symbol", "/DGENERICS y_sym.svg", "y_sym.svg", "y_sym.svg"},
         {"other case", "X.MIN", "X.MIN", "X.min"},
     };
     const std::string table = crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n");

@@ -243,11 +243,12 @@ TEST_F(SupplmntTest, FailuresEndThePipeline) {
          kMissing,
          true,
          {"CHECK ERROR"}},
+        // Refused before the question: no answer could make it fit.
         {"supplemented table past the term limit",
          kLog,
          longTable.c_str(),
          kMissing,
-         true,
+         false,
          {"CAN'T HANDLE MORE THAN 2000 INPUT TERMS"}},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,9 @@ using namespace pipelinetest;
 
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
-                                         "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"};
+const std::vector<std::string> kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$",
+                                         "esp_chk.$$$", "esp_tbl.$$$", "exp_tbl.###",
+                                         "esp_tbl.###", "isp_log.$$$"};
 
 std::string logText(const std::string& arguments, const std::string& names,
                     const std::string& counts) {
@@ -211,6 +212,32 @@ TEST_F(TavroloTest, LeftoversOfAnEarlierRunAreNeverUsed) {
     runTool("tavrolo.exe", "/S t.tbl");
     EXPECT_EQ(readLf("esp_tbl.$$$"),
               ".i 2\n.o 3\n#.phase 111\n.p 4\n00 100\n11 110\n01 010\n10 001\n.e\n");
+}
+
+// A command line that would be cut loses the end of the table name (another table would be run)
+// or the flip-flop word: it is refused before anything runs.
+TEST_F(TavroloTest, TableNameTooLongForTheCommandLine) {
+    const std::string longName = std::string(250, 'n') + ".tbl";
+    struct Case {
+        const char* name;
+        std::string commandLine;
+        std::string table;
+    };
+    const Case cases[] = {
+        {"name cut", "/E " + longName + " D", longName},
+        {"flip-flop word cut", "/S " + std::string(250, 'm') + " JK", std::string(250, 'm')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        EXPECT_EQ(runTool("tavrolo.exe", c.commandLine),
+                  Lines{"FATAL ERROR: TABLE FILE NAME " + c.table + " IS TOO LONG"});
+        EXPECT_EQ(calls().size(), 1u); // the driver alone
+    }
+    // One that just fits is run.
+    calls().clear();
+    runTool("tavrolo.exe", std::string(249, 'k') + ".tbl");
+    EXPECT_GT(calls().size(), 1u);
 }
 
 TEST_F(TavroloTest, SingleOutputModeMinimisesEachOutput) {
@@ -438,6 +465,8 @@ TEST_F(TavroloTest, ToolPathFromTheConfiguration) {
          here + "abs/tools/"},
         {"lower-case key is ignored", "tavrolo_path = ./tools/\n", here},
         {"no separator added", "TAVROLO_PATH = " + here + "abs\n", ""},
+        {"value beyond 255 characters", "TAVROLO_PATH = " + std::string(250, ' ') + "./tools/\n",
+         here + "tools/"},
     };
     fs::create_directory("abs/tools");
     for (const Case& c : cases) {

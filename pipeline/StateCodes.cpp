@@ -28,8 +28,10 @@ int rowOf(char q) {
 // Rows: present value '0', '1', unknown ('-' or '.'); columns: next value '0', '1', '-', '.'.
 constexpr const char* kJk[3][4] = {
     {"0-", "1-", "--", ".."}, {"-1", "-0", "--", ".."}, {"01", "10", "--", ".."}};
+// A free next value of an SR flip-flop keeps one of S and R at 0 (holding the present value, or
+// with an unknown present value not setting), so that the minimiser can never drive S = R = 1.
 constexpr const char* kSr[3][4] = {
-    {"0-", "10", "--", ".."}, {"01", "-0", "--", ".."}, {"01", "10", "--", ".."}};
+    {"0-", "10", "0-", ".."}, {"01", "-0", "-0", ".."}, {"01", "10", "0-", ".."}};
 // '?' marks a toggle from an unknown value.
 constexpr char kT[3][4] = {{'0', '1', '-', '.'}, {'1', '0', '-', '.'}, {'?', '?', '-', '.'}};
 
@@ -75,14 +77,33 @@ bool IsExcitationName(std::string_view name, int stateVarCount) {
            IsStateDigit(name[2], stateVarCount);
 }
 
-std::vector<std::string> CheckSignalNames(const ExpanderTable& t, bool& fatal) {
+std::vector<std::string> CheckSignalNames(const ExpanderTable& t, bool& fatal,
+                                          std::string_view nodeExt) {
     std::vector<std::string> lines;
     const int s = t.StateVarCount;
     const int inputs = std::min(t.UserInputCount, kMaxColumns);
     const int outputs = std::min(t.UserOutputCount, kMaxColumns);
+    // The generated names as the later tools see them (upper case): beside the short forms, a
+    // user name must not be one of them either (Q10, or QX1 with the node extension X).
+    ExpanderTable generated;
+    generated.StateVarCount = s;
+    generated.ExcitationCount = t.ExcitationCount;
+    generated.FlipFlopKind = t.FlipFlopKind;
+    NameGeneratedColumns(generated, host::UpperStr(nodeExt));
+    const auto isGenerated = [](const auto& names, int count, const std::string& name) {
+        return std::find(names.begin() + 1, names.begin() + 1 + count, name) !=
+               names.begin() + 1 + count;
+    };
+    const int excitation = std::min(t.ExcitationCount, kMaxColumns);
+    const auto stateName = [&](const std::string& name) {
+        return IsStateName(name, s) || isGenerated(generated.InNames, s, name);
+    };
+    const auto excitationName = [&](const std::string& name) {
+        return IsExcitationName(name, s) || isGenerated(generated.OutNames, excitation, name);
+    };
     for (int i = 1; i <= inputs; ++i) {
         const std::string& name = t.InNames[i];
-        if (IsExcitationName(name, s) || IsStateName(name, s)) {
+        if (excitationName(name) || stateName(name)) {
             lines.push_back("ERROR: ILLEGAL INPUT NAME " + name);
             fatal = true;
         }
@@ -90,11 +111,11 @@ std::vector<std::string> CheckSignalNames(const ExpanderTable& t, bool& fatal) {
     bool stateNameAsOutput = false;
     for (int i = 1; i <= outputs; ++i) {
         const std::string& name = t.OutNames[i];
-        if (IsExcitationName(name, s)) {
+        if (excitationName(name)) {
             lines.push_back("ERROR: ILLEGAL OUTPUT NAME " + name);
             fatal = true;
         }
-        if (IsStateName(name, s)) {
+        if (stateName(name)) {
             lines.push_back("ERROR: ILLEGAL OUTPUT NAME " + name);
             stateNameAsOutput = true;
         }
@@ -102,6 +123,26 @@ std::vector<std::string> CheckSignalNames(const ExpanderTable& t, bool& fatal) {
     if (stateNameAsOutput) {
         lines.push_back("NOTE:  USE /R SWITCH FOR FLIPFLOP OUTPUTS AS PRIMARIES");
         fatal = true;
+    }
+    return lines;
+}
+
+std::vector<std::string> CheckDuplicateNames(const ExpanderTable& t) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= std::min(t.UserInputCount, kMaxColumns); ++i) {
+        names.push_back(t.InNames[i]);
+    }
+    for (int i = 1; i <= std::min(t.UserOutputCount, kMaxColumns); ++i) {
+        names.push_back(t.OutNames[i]);
+    }
+    std::vector<std::string> lines;
+    std::vector<std::string> reported;
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (std::find(names.begin(), it, *it) != it &&
+            std::find(reported.begin(), reported.end(), *it) == reported.end()) {
+            reported.push_back(*it);
+            lines.push_back("ERROR: DUPLICATE SIGNAL NAME " + *it);
+        }
     }
     return lines;
 }

@@ -23,9 +23,16 @@ bool IsStateDigit(char c, int stateVarCount);
 bool IsStateName(std::string_view name, int stateVarCount);
 bool IsExcitationName(std::string_view name, int stateVarCount);
 
-/// The console lines for user names that collide with generated ones; `fatal` is set when any
-/// is refused.
-std::vector<std::string> CheckSignalNames(const ExpanderTable& table, bool& fatal);
+/// The console lines for user names that collide with generated ones (the short forms, and the
+/// generated names of this table with the node extension `nodeExt`); `fatal` is set when any is
+/// refused.
+std::vector<std::string> CheckSignalNames(const ExpanderTable& table, bool& fatal,
+                                          std::string_view nodeExt = {});
+
+/// One line for each user name given to more than one input or output column; empty when every
+/// name is given once. Names are compared as the tools after the expander compare them: upper
+/// case, whole.
+std::vector<std::string> CheckDuplicateNames(const ExpanderTable& table);
 
 /// Moves the user names behind the generated state-variable and excitation names.
 void NameGeneratedColumns(ExpanderTable& table, std::string_view nodeExt);

@@ -161,6 +161,14 @@ void Reader::read() {
         readStateSection();
     }
     checkLimits();
+    // Two signals of one name would become one signal, or one name declared twice, in every
+    // result.
+    if (const std::vector<std::string> lines = CheckDuplicateNames(t_); !lines.empty()) {
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            toBoth(lines[i]);
+        }
+        stop(lines.back());
+    }
     toBoth("");
     NameGeneratedColumns(t_, o_.NodeExt);
     toBoth(t_.HasStates ? "STATE TRANSITION AND EXCITATION TABLES" : "FUNCTION TABLE");
@@ -262,7 +270,7 @@ void Reader::readStateSection() {
         t_.ExcitationCount = 2 * t_.StateVarCount;
     }
     bool fatal = false;
-    for (const std::string& message : CheckSignalNames(t_, fatal)) {
+    for (const std::string& message : CheckSignalNames(t_, fatal, o_.NodeExt)) {
         host::consoleLine(message);
     }
     if (fatal) {

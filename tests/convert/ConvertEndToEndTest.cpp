@@ -1,7 +1,8 @@
 // Whole runs through the program's tool runner with the real minimiser. The logic of every result
 // is checked by the test's own reading of the table file and of the printed equations or table,
 // on every input combination; the layout is compared where it is the point.
-#include "tests/support/TableOracle.h"
+#include "tests/convert/gates/PipelineRun.h"
+#include "tests/support/GeneratedTables.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
@@ -491,6 +492,62 @@ TEST(ConvertEndToEnd, LongSignalNamesReachTheResult) {
     }
 }
 
+/// A next state whose code leaves Q1 free (D) from state A (Q1 = 0): the excitation of Q1 there
+/// must not let S and R both be 1.
+constexpr const char* kFreeCodeSrTable = R"(TABLE s
+INPUT X
+STATES
+A 00
+B 01
+C 11
+E 10
+D -1
+END
+A 0 | D
+A 1 | D
+B 0 | C
+B 1 | C
+C 0 | C
+C 1 | C
+E 0 | A
+E 1 | C
+END
+)";
+
+// The table oracle also fails a result that drives an SR flip-flop with S = R = 1 on a row of the
+// table; the missing rows of the generated machines are answered as don't care. The runs go
+// through the pipeline in this process, whose clock lets the expander's pause pass at once.
+TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
+    static const pipelinerun::ToolDir tools([](const std::string&) {});
+    std::vector<std::string> tables{kFreeCodeSrTable};
+    for (const std::string& t : testsupport::machinesWithFreeCodes(24, 21)) {
+        tables.push_back(t);
+    }
+    struct Mode {
+        const char* name;
+        const char* command;
+        bool equations, pos;
+    };
+    const Mode modes[] = {
+        {"table", "t.tbl SR", false, false},
+        {"table, product of sums", "/P t.tbl SR", false, true},
+        {"equations", "/E t.tbl SR", true, false},
+        {"equations, product of sums", "/E /P t.tbl SR", true, true},
+    };
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const Table table = testsupport::parseOracleTable(tables[i], "SR");
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE("table " + std::to_string(i) + ", " + mode.name + "\n" + tables[i]);
+            testsupport::TempDir dir;
+            testsupport::writeFile("t.tbl", testsupport::crlf(tables[i]));
+            pipelinerun::runInProcess(tools.path(), mode.command);
+            expectRealises(table,
+                           mode.equations
+                               ? readEquations(readFile("t.equ"), table)
+                               : readMinimizedTable(readFile("t.min"), table, mode.pos, false));
+        }
+    }
+}
 
 /// An output that is constant apart from don't cares beside outputs that are not: X is never 1
 /// here and never 0 in its mirror image. The minimiser's cover holds the cube of all free inputs

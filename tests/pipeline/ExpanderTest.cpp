@@ -112,7 +112,9 @@ void checkFailure(const FailureCase& c) {
     }
     const Lines console = runExpander(c.words, c.answers);
     EXPECT_TRUE(endsWith(console, c.consoleTail)) << ::testing::PrintToString(console);
-    const std::string resultName = c.words.find("/E") != std::string::npos ? "t.equ" : "t.min";
+    const std::string resultName = c.words.find("/E") != std::string::npos   ? "t.equ"
+                                   : c.words.find("/F") != std::string::npos ? "t.net"
+                                                                             : "t.min";
     if (c.listingTail.empty()) {
         EXPECT_FALSE(std::filesystem::is_regular_file(resultName));
     } else {
@@ -283,6 +285,18 @@ TEST(Expander, TableFileFaults) {
          {"0- | 1", "1- | 0", "-1 | -", "LINE 3 IS CONFLICTING WITH LINE 1:   ", "0- | 1"},
          {"0- | 1", "\"first note", "1- | 0", "-1 | -",
           "LINE 3 IS CONFLICTING WITH LINE 1:   ", "0- | 1"}},
+        {"one name for two inputs, compared in upper case",
+         "t",
+         "TABLE t\nINPUT A b B\nOUTPUT Z\n000 1\nEND\n",
+         {},
+         {"ERROR: DUPLICATE SIGNAL NAME B"},
+         {"", "ERROR: DUPLICATE SIGNAL NAME B"}},
+        {"one name for an input and outputs",
+         "/E t",
+         "TABLE t\nINPUT A C\nOUTPUT Z A\nOUTPUT C A\n00 1111\nEND\n",
+         {},
+         {"ERROR: DUPLICATE SIGNAL NAME A", "ERROR: DUPLICATE SIGNAL NAME C"},
+         {"", "ERROR: DUPLICATE SIGNAL NAME A", "ERROR: DUPLICATE SIGNAL NAME C"}},
     };
     for (const FailureCase& c : cases) {
         checkFailure(c);
@@ -366,6 +380,16 @@ TEST(Expander, StateSectionFaults) {
          {},
          {"state    A:  00", "ERROR: ILLEGAL INPUT NAME Q1", "ERROR: ILLEGAL INPUT NAME _D0"},
          {"state    A:  00"}},
+        {"names of generated signals with two digits or a node extension",
+         "/F/x t JK",
+         "TABLE m\nINPUT QX10 _JX0 Q10\nOUTPUT QX9 _KX10 Q1\nSTATES\nA 00000000000\nEND\n"
+         "A 000 A 000\nEND\n",
+         {},
+         {"state    A:  00000000000", "ERROR: ILLEGAL INPUT NAME QX10",
+          "ERROR: ILLEGAL INPUT NAME _JX0", "ERROR: ILLEGAL OUTPUT NAME QX9",
+          "ERROR: ILLEGAL OUTPUT NAME _KX10", "ERROR: ILLEGAL OUTPUT NAME Q1",
+          "NOTE:  USE /R SWITCH FOR FLIPFLOP OUTPUTS AS PRIMARIES"},
+         {"state    A:  00000000000"}},
         {"state variable as output",
          "t D",
          "TABLE m\nINPUT A\nOUTPUT Q0\nSTATES\nA 0\nEND\nA 0 A 0\nEND\n",

@@ -53,6 +53,18 @@ TEST(StateCodes, ExcitationReachesTheNextValue) {
     }
 }
 
+// A free next value lets the minimiser choose, but never the input an SR flip-flop forbids.
+TEST(StateCodes, FreeNextValueNeverDrivesSetAndResetTogether) {
+    for (char q : std::string("01-.")) {
+        SCOPED_TRACE(std::string("SR from ") + q);
+        const auto e = pipeline::Excitation("SR", std::string(1, q), "-");
+        ASSERT_TRUE(e.has_value());
+        ASSERT_EQ(e->size(), 2u);
+        EXPECT_NE(e->find('-'), std::string::npos) << *e; // still a choice
+        EXPECT_TRUE((*e)[0] == '0' || (*e)[1] == '0') << *e;
+    }
+}
+
 TEST(StateCodes, ExcitationOfWholeCodes) {
     struct Case {
         const char* kind;
@@ -65,7 +77,7 @@ TEST(StateCodes, ExcitationOfWholeCodes) {
         {"SR", "00", "10", "100-"}, {"D", "0-", "1.", "1."},    {"T", "0-", "11", nullptr},
         {"T", "0-", "1-", "1-"},    {"T", ".1", "0.", nullptr}, {"JK", "-1", "10", "10-1"},
         {"SR", "-.", "01", "0110"}, {"JK", "10", "-.", "--.."}, {"SR", "11", "01", "01-0"},
-        {"T", "10", "..", ".."},
+        {"T", "10", "..", ".."},    {"SR", "01", "--", "0--0"}, {"SR", "-.", "-.", "0-.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.present + " -> " + c.next);

@@ -270,8 +270,10 @@ std::string oracleMismatches(const OracleTable& table,
     const std::vector<std::vector<int>> wanted = oracleDemands(table);
     std::ostringstream report;
     int wrong = 0;
+    std::vector<std::vector<int>> values(wanted.size());
     for (std::size_t m = 0; m < wanted.size(); ++m) {
-        const std::vector<int> got = evaluate(m);
+        values[m] = evaluate(m);
+        const std::vector<int>& got = values[m];
         for (std::size_t k = 0; k < table.outputs.size(); ++k) {
             if (wanted[m][k] < 0) {
                 continue;
@@ -285,6 +287,38 @@ std::string oracleMismatches(const OracleTable& table,
     }
     if (wrong > 5) {
         report << "... " << wrong << " mismatches in all\n";
+    }
+    // An SR flip-flop must never see S = R = 1 on a combination that a row of the table covers
+    // with a statement about its next value (a value or '-'), whatever the excitation allows.
+    if (table.flipFlop == "SR") {
+        const std::size_t combinations = values.size();
+        for (int v = 0; v < table.stateVars; ++v) {
+            const std::size_t s = 2 * static_cast<std::size_t>(v);
+            int both = 0;
+            for (std::size_t m = 0; m < combinations; ++m) {
+                const bool covered =
+                    std::any_of(table.rows.begin(), table.rows.end(), [&](const auto& row) {
+                        if (row.second.compare(s, 2, "..") == 0) {
+                            return false;
+                        }
+                        for (std::size_t j = 0; j < row.first.size(); ++j) {
+                            if (row.first[j] != '-' &&
+                                (row.first[j] == '1') != inputBit(m, static_cast<int>(j))) {
+                                return false;
+                            }
+                        }
+                        return true;
+                    });
+                if (!covered) {
+                    continue;
+                }
+                const std::vector<int>& got = values[m];
+                if (s + 1 < got.size() && got[s] == 1 && got[s + 1] == 1 && ++both <= 5) {
+                    report << table.outputs[s] << " and " << table.outputs[s + 1]
+                           << " are both 1 on combination " << m << ", which a row covers\n";
+                }
+            }
+        }
     }
     return report.str();
 }

@@ -50,8 +50,10 @@ std::vector<std::vector<int>> oracleDemands(const OracleTable& table);
 
 /// Compares a circuit with the table on every input combination. `evaluate(m)` gives the
 /// circuit's value of every table output (indexed by output column; a value below 0 counts as
-/// "not computed" and fails wherever the table demands a value). Empty when all agree; otherwise
-/// the first mismatches, one per line.
+/// "not computed" and fails wherever the table demands a value). For SR flip-flops it also
+/// fails where S and R of one flip-flop are both 1 on a combination that a row covers with a
+/// next value ('0', '1' or '-'). Empty when all agree; otherwise the first mismatches, one per
+/// line.
 std::string oracleMismatches(const OracleTable& table,
                              const std::function<std::vector<int>(std::uint64_t m)>& evaluate);
 

@@ -7,6 +7,7 @@
 #include "host/IORedirect.h"
 #include "tests/convert/gates/NetlistSimulator.h"
 #include "tests/convert/gates/PipelineRun.h"
+#include "tests/support/GeneratedTables.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
@@ -105,6 +106,24 @@ const TableCase kTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tables, NetlistMatrix, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Next states whose codes leave state variables free: no netlist may drive an SR flip-flop with
+// S = R = 1 on a row of the table (the oracle checks that too).
+TEST(NetlistRuns, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
+    for (const std::string& text : testsupport::machinesWithFreeCodes(24, 21)) {
+        const testsupport::OracleTable table = testsupport::parseOracleTable(text, "SR");
+        for (const char* command : {"/FGENERICS t.tbl SR", "/P /F t.tbl SR"}) {
+            SCOPED_TRACE(std::string(command) + "\n" + text);
+            testsupport::TempDir dir;
+            testsupport::writeFile("t.tbl", text);
+            const Lines console = runInProcess(command);
+            ASSERT_TRUE(contains(console, "Netlist file successfully created"))
+                << testing::PrintToString(console);
+            const netlisttest::Netlist netlist = netlisttest::parseNetlist(readFile("t.net"));
+            EXPECT_EQ(netlisttest::netlistMismatches(netlist, table), "");
+        }
+    }
+}
 
 const char* const kSmallTable = R"(TABLE small
 INPUT A B C

@@ -1,0 +1,89 @@
+#include "tests/support/GeneratedTables.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace testsupport {
+
+namespace {
+
+/// A small linear congruential generator: its sequence is the same with every standard library.
+class Sequence {
+public:
+    explicit Sequence(unsigned seed) : state_(seed * 2654435761u + 1u) {}
+    int below(int n) {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+std::string bits(int value, int width) {
+    std::string text;
+    for (int b = width - 1; b >= 0; --b) {
+        text += ((value >> b) & 1) != 0 ? '1' : '0';
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> machinesWithFreeCodes(int count, unsigned seed) {
+    Sequence random(seed);
+    std::vector<std::string> tables;
+    for (int t = 0; t < count; ++t) {
+        const int vars = 2 + random.below(2);
+        const int inputs = 1 + random.below(2);
+        // Full states take distinct codes of '0' and '1'; the free states codes with '-'.
+        const int fullCount = 2 + random.below((1 << vars) - 1);
+        std::vector<std::string> codes;
+        std::vector<int> order;
+        for (int c = 0; c < (1 << vars); ++c) {
+            order.push_back(c);
+        }
+        for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) {
+            std::swap(order[static_cast<std::size_t>(i)],
+                      order[static_cast<std::size_t>(random.below(i + 1))]);
+        }
+        for (int i = 0; i < fullCount; ++i) {
+            codes.push_back(bits(order[static_cast<std::size_t>(i)], vars));
+        }
+        const int freeCount = 1 + random.below(2);
+        for (int i = 0; i < freeCount; ++i) {
+            std::string code;
+            do {
+                code = bits(random.below(1 << vars), vars);
+                const int dashes = 1 + random.below(vars - 1);
+                for (int d = 0; d < dashes; ++d) {
+                    code[static_cast<std::size_t>(random.below(vars))] = '-';
+                }
+            } while (code.find('-') == std::string::npos ||
+                     std::find(codes.begin(), codes.end(), code) != codes.end());
+            codes.push_back(code);
+        }
+        std::string text = "TABLE g" + std::to_string(t) + "\nINPUT";
+        for (int i = 0; i < inputs; ++i) {
+            text += " X" + std::to_string(i);
+        }
+        text += "\nOUTPUT Z\nSTATES\n";
+        for (std::size_t s = 0; s < codes.size(); ++s) {
+            text += "S" + std::to_string(s) + " " + codes[s] + "\n";
+        }
+        text += "END\n";
+        for (int s = 0; s < fullCount; ++s) {
+            for (int m = 0; m < (1 << inputs); ++m) {
+                const int next = random.below(static_cast<int>(codes.size()));
+                const char* out[] = {"0", "1", "-"};
+                text += "S" + std::to_string(s) + " " + bits(m, inputs) + " | S" +
+                        std::to_string(next) + " " + out[random.below(3)] + "\n";
+            }
+        }
+        text += "END\n";
+        tables.push_back(text);
+    }
+    return tables;
+}
+
+} // namespace testsupport

@@ -118,11 +118,55 @@ void ReadExpandedTable() {
     }
 }
 
+bool statesMeet(const std::string& a, const std::string& b, int stateColumns) {
+    for (int c = 0; c < stateColumns && c < static_cast<int>(a.size()) &&
+                    c < static_cast<int>(b.size());
+         ++c) {
+        if ((a[c] == '0' && b[c] == '1') || (a[c] == '1' && b[c] == '0')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The user outputs over the state columns alone (every user-input column '-', equal terms once)
+/// when no state needs both 0 and 1 on one output, so that the minimiser can only give a Moore
+/// cover; otherwise the table as it stands, whose cover must then read an input.
+TermTable MooreOutputTable(const TermTable& userOutputs, int stateColumns) {
+    const std::vector<Term>& terms = userOutputs.terms;
+    for (std::size_t a = 0; a < terms.size(); ++a) {
+        for (std::size_t b = a + 1; b < terms.size(); ++b) {
+            const std::string& x = terms[a].output;
+            const std::string& y = terms[b].output;
+            bool opposed = false;
+            for (std::size_t k = 0; k < x.size() && k < y.size() && !opposed; ++k) {
+                opposed = (x[k] == '0' && y[k] == '1') || (x[k] == '1' && y[k] == '0');
+            }
+            if (opposed && statesMeet(terms[a].input, terms[b].input, stateColumns)) {
+                return userOutputs;
+            }
+        }
+    }
+    TermTable moore = userOutputs;
+    moore.terms.clear();
+    for (Term term : terms) {
+        for (std::size_t c = static_cast<std::size_t>(std::max(stateColumns, 0));
+             c < term.input.size(); ++c) {
+            term.input[c] = '-';
+        }
+        if (std::find(moore.terms.begin(), moore.terms.end(), term) == moore.terms.end()) {
+            moore.terms.push_back(term);
+        }
+    }
+    return moore;
+}
+
 void WriteMooreSplitTables() {
     const TermTable& table = state.table;
     const int excitation = std::min(state.ExcitationColumnCount, table.outputCount);
     const TermTable userOutputs =
-        selectOutputs(table, excitation + 1, table.outputCount - excitation);
+        MooreOutputTable(selectOutputs(table, excitation + 1, table.outputCount - excitation),
+                         state.StateColumnCount);
     switch (writeTableFile(passFile, kPassTableFile, expandedTableLines(userOutputs))) {
     case WriteResult::OpenFailed:
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 7");

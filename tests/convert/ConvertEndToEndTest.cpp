@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -545,6 +546,60 @@ TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
                            mode.equations
                                ? readEquations(readFile("t.equ"), table)
                                : readMinimizedTable(readFile("t.min"), table, mode.pos, false));
+        }
+    }
+}
+
+/// A Moore machine whose don't cares let a cover of Z read X as well as Q0: Z = Q0' meets every
+/// row.
+constexpr const char* kMooreWithDontCares = R"(TABLE m
+INPUT X
+OUTPUT Z
+STATES
+A 0
+B 1
+END
+A 0 | B 1
+A 1 | A -
+B 0 | A -
+B 1 | B 0
+END
+)";
+
+TEST(ConvertEndToEnd, MooreEnforcementGivesTheMooreCoverThereIs) {
+    static const pipelinerun::ToolDir tools([](const std::string&) {});
+    struct Mode {
+        const char* name;
+        const char* command;
+        bool equations, pos;
+    };
+    const Mode modes[] = {
+        {"table", "/M t.tbl D", false, false},
+        {"equations", "/M /E t.tbl D", true, false},
+        {"equations, product of sums", "/M /E /P t.tbl D", true, true},
+        {"equations, JK flip-flops", "/M /E t.tbl JK", true, false},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        const std::string flipFlop = std::string(mode.command).substr(std::strlen(mode.command) - 2);
+        const Table table = testsupport::parseOracleTable(
+            kMooreWithDontCares, flipFlop[0] == ' ' ? flipFlop.substr(1) : flipFlop);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", testsupport::crlf(kMooreWithDontCares));
+        const std::vector<std::string> console =
+            pipelinerun::runInProcess(tools.path(), mode.command);
+        EXPECT_FALSE(pipelinerun::contains(
+            console, "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"))
+            << testing::PrintToString(console);
+        const std::vector<PrintedFunction> functions =
+            mode.equations ? readEquations(readFile("t.equ"), table)
+                           : readMinimizedTable(readFile("t.min"), table, mode.pos, false);
+        expectRealises(table, functions);
+        ASSERT_EQ(functions.size(), table.outputs.size());
+        for (const Clause& clause : functions.back().clauses) {
+            for (const Literal& literal : clause) {
+                EXPECT_LT(literal.column, table.stateVars) << "Z reads an input";
+            }
         }
     }
 }

@@ -62,14 +62,44 @@ TEST_F(MoorChkTest, SplitsTheTableWhenAnOutputDependsOnAnInput) {
         EXPECT_TRUE(runTool("moor_chk.exe").empty());
         EXPECT_EQ(readLf("esp_tbl.$$$"), c.cover);
         if (c.secondPass) {
+            // No state needs both values of Z: its table reads the state column alone.
             EXPECT_EQ(readLf("exp_tbl.###"),
-                      ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n00 ~\n01 1\n1- 0\n.e\n");
+                      ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n0- ~\n0- 1\n1- 0\n.e\n");
             EXPECT_EQ(readLf("exp_tbl.$$$"),
                       ".i 2\n.o 1\n.type fdr\n.phase 1\n.p 3\n00 0\n01 1\n1- 1\n.e\n");
         } else {
             EXPECT_FALSE(readLf("exp_tbl.###"));
             EXPECT_EQ(readLf("exp_tbl.$$$"), kExpanded);
         }
+    }
+}
+
+// The user outputs go to the second pass over the state columns alone, unless a state needs both
+// 0 and 1 on one output (then the table stands whole, and its cover must read an input).
+TEST_F(MoorChkTest, UserOutputTableReadsTheStatesWhereTheyDecide) {
+    struct Case {
+        const char* name;
+        const char* expanded; // inputs Q0 X, outputs _D0 Z
+        const char* outputs;  // the terms of exp_tbl.###
+    };
+    const Case cases[] = {
+        {"don't cares agree with the state's value", ".p 4\n00 11\n01 0-\n10 0-\n11 10\n",
+         ".p 4\n0- 1\n0- -\n1- -\n1- 0\n"},
+        {"equal terms once", ".p 3\n00 11\n01 01\n1- 00\n", ".p 2\n0- 1\n1- 0\n"},
+        {"a state that needs both values", ".p 3\n00 10\n01 11\n1- 00\n",
+         ".p 3\n00 0\n01 1\n1- 0\n"},
+        {"a don't-care state code meets both", ".p 3\n-0 01\n01 01\n11 00\n",
+         ".p 3\n-0 1\n01 1\n11 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("exp_log.$$$", kLog);
+        write("exp_tbl.$$$", std::string(".i 2\n.o 2\n.type fdr\n.phase 11\n") + c.expanded + ".e\n");
+        write("esp_tbl.$$$", firstPass("-1 11\n", 1));
+        std::remove("exp_tbl.###");
+        EXPECT_TRUE(runTool("moor_chk.exe").empty());
+        EXPECT_EQ(readLf("exp_tbl.###"),
+                  std::string(".i 2\n.o 1\n.type fdr\n.phase 1\n") + c.outputs + ".e\n");
     }
 }
 

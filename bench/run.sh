@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of brevoxil.exe: minimises every PLA of the benchmark set with and without -pos,
 # checks every result with the independent checker, and prints per file the inputs, outputs,
-# product terms, literals, seconds and the reference figure, then the totals.
+# product terms, literals, seconds and the reference figure, with a second line of how each
+# result was found (runstats), then the totals.
 #
 #   bench/run.sh [PLA_DIR]       (environment: BUILD_DIR, REFERENCE)
 set -u
@@ -12,10 +13,12 @@ build=${BUILD_DIR:-$root/build-bench}
 
 if [ ! -x "$build/bin/brevoxil.exe" ] || [ ! -x "$build/bin/placheck" ] || [ -n "${REBUILD-1}" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
-    cmake --build "$build" -j4 --target brevoxil placheck >/dev/null || exit 1
+    cmake --build "$build" -j4 --target brevoxil placheck runstats >/dev/null || exit 1
 fi
 minimiser=$build/bin/brevoxil.exe
 checker=$build/bin/placheck
+# Older builds have no runstats; their lines go without statistics.
+stats_tool=$build/bin/runstats
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,7 +45,7 @@ header() {
         file in out terms lits sec pos.t pos.l pos.sec ref vs.ref check
 }
 total_time=0; failures=0; slow=0; max_time=0; max_small=0; small_name=""
-ref_sum=0; got_sum=0; over3=""
+ref_sum=0; got_sum=0; over3=""; proven=0; runs=0
 tot_t=0; tot_l=0; tot_pt=0; tot_pl=0
 # Minimises every PLA of a directory both ways, checks it and prints a line per file; adds
 # to the totals above.
@@ -74,6 +77,11 @@ for f in "$1"/*.pla; do
             failures=$((failures+1))
         fi
         row+=("$terms" "$lits" "$secs")
+        if [ -x "$stats_tool" ]; then
+            stats[$mode]=$("$stats_tool" "${opt[@]}" "$f" 2>/dev/null || echo "-")
+            runs=$((runs+1))
+            [[ ${stats[$mode]} == *", proven;"* ]] && proven=$((proven+1))
+        fi
     done
     r=${ref[$name]:-}
     vs=""
@@ -87,8 +95,10 @@ for f in "$1"/*.pla; do
     printf '%-10s %4s %4s | %6s %6s %7s | %6s %6s %7s | %5s %7s %s\n' \
         "$name" "$ni" "$no" "${row[0]}" "${row[1]}" "${row[2]}" "${row[3]}" "${row[4]}" "${row[5]}" \
         "${r:--}" "${vs:--}" "$status"
+    [ -x "$stats_tool" ] && printf '%10s %s | -pos: %s\n' "" "${stats[plain]}" "${stats[pos]}"
 done
 }
+declare -A stats
 
 if [ -z "${STRESS_ONLY-}" ]; then
     header
@@ -205,6 +215,7 @@ if [ "$ref_sum" -gt 0 ]; then
         "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.005)"
 fi
 echo "files more than 3% above their figure:${over3:- none}"
+[ -x "$stats_tool" ] && echo "results whose term count is proven minimal (all sets): $proven of $runs runs"
 echo "failed checks (all sets): $failures; shared set: runs over 5 s: $slow; slowest run: ${max_time} s;" \
     "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 60 s)"
 echo "within 40 inputs, 40 outputs and 2000 rows: slowest run ${max_small} s ($small_name;" \

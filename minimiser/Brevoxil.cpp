@@ -167,7 +167,8 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
     return p;
 }
 
-int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
+int runBrevoxil(const std::vector<std::string>& args, std::ostream& err,
+                MinimiserStats* stats) {
     Options o;
     if (!parseArgs(args, o)) {
         err << "usage: " << kProgram << " -o OUT [-pos] IN\n";
@@ -197,7 +198,7 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err) {
             return 1;
         }
         problem = buildProblem(file, o.pos);
-        result = minimise(problem);
+        result = minimise(problem, {}, stats);
     } catch (const PlaFormatError& e) {
         err << kProgram << ": " << o.in << ":" << e.line << ": " << e.what() << "\n";
         return 1;

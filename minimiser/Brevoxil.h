@@ -17,7 +17,8 @@ namespace minimiser {
 Problem buildProblem(const PlaFile& file, bool complemented);
 
 /// Runs the program on its arguments (without the program name); returns the exit status.
-/// Messages go to err, one line each.
-int runBrevoxil(const std::vector<std::string>& args, std::ostream& err);
+/// Messages go to err, one line each. With `stats`, records how the result was found.
+int runBrevoxil(const std::vector<std::string>& args, std::ostream& err,
+                MinimiserStats* stats = nullptr);
 
 } // namespace minimiser

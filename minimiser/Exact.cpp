@@ -201,8 +201,8 @@ enum class Implicit { none, primesOnly, primesAndRows };
 
 /// The primes of on + dc that meet the on set, by recursion, and rows from splitting the on
 /// cubes.
-Implicit primesImplicit(const Problem& p, const ExactParams& params, Cover& primeCubes,
-                        std::vector<std::vector<int>>& rows) {
+Implicit primesImplicit(const Problem& p, const ExactParams& params, MinimiserStats& stats,
+                        Cover& primeCubes, std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
     // A cheap look before any work: very long covers give more primes and rows than the
     // bounds allow, and finding that out late would cost seconds.
@@ -213,14 +213,21 @@ Implicit primesImplicit(const Problem& p, const ExactParams& params, Cover& prim
         f.add(p.dc[i]);
     Effort effort;
     effort.limit = params.maxPrimeEffort;
-    if (!generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes)) {
+    stats.primePath = ResultPath::allPrimes;
+    const bool all = generatePrimes(s, f, p.on, params.maxImplicitPrimes, effort, primeCubes);
+    stats.primeEffort += effort.used;
+    if (!all) {
         // Too many primes: only those that hold a reduced on cube, which still cover every
         // on point and are far fewer. Most such tries that fail do so at once, so their
         // bound is small.
+        stats.primePath = ResultPath::targetPrimes;
         effort.used = 0;
         effort.limit = params.maxTargetPrimeEffort;
         Cover targets = reducedTargets(s, p.on, p.dc, effort);
-        if (!generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes))
+        const bool held =
+            generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes);
+        stats.primeEffort += effort.used;
+        if (!held)
             return Implicit::none;
         effort.limit = params.maxTargetEffort;
     } else {
@@ -229,9 +236,10 @@ Implicit primesImplicit(const Problem& p, const ExactParams& params, Cover& prim
         effort.used = 0;
         effort.limit = params.maxTargetEffort;
     }
-    return coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows)
-               ? Implicit::primesAndRows
-               : Implicit::primesOnly;
+    const std::int64_t before = effort.used;
+    const bool inReach = coveringRows(s, p.on, primeCubes, params.maxEntries, effort, rows);
+    stats.rowEffort += effort.used - before;
+    return inReach ? Implicit::primesAndRows : Implicit::primesOnly;
 }
 
 /// The cost of every implicant as a column of the covering matrix: its literals.
@@ -257,20 +265,21 @@ bool coverOfChosen(const Problem& p, const Cover& primes, const std::vector<int>
     return true;
 }
 
-covering::CoveringParams coveringParams(long long upperBound, const ExactParams& params) {
-    covering::CoveringParams c;
+covering::CoveringParams coveringParams(std::int64_t upperBound, const ExactParams& params) {
+    covering::CoveringParams c = params.covering;
     c.upperBound = upperBound;
-    c.maxWork = params.maxWork;
     return c;
 }
 
 /// The cheapest cover of the rows found among the given implicants.
 bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::vector<int>>& rows,
-                 long long upperBound, const ExactParams& params, Cover& result) {
+                 std::int64_t upperBound, const ExactParams& params, MinimiserStats& stats,
+                 Cover& result) {
     std::vector<int> cost = literalCosts(p.space, primes);
-    return coverOfChosen(
-        p, primes, covering::solveCovering(rows, cost, coveringParams(upperBound, params)).columns,
-        result);
+    covering::CoverSolution chosen =
+        covering::solveCovering(rows, cost, coveringParams(upperBound, params), &stats.covering);
+    stats.primeCoverMinimal = chosen.minimum;
+    return coverOfChosen(p, primes, chosen.columns, result);
 }
 
 /// Where the rows of every on point are too many: covers are chosen over the rows of one
@@ -279,8 +288,9 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
 /// greedily over their rows; the search runs again over all rows met so far, a few times at
 /// most, and the smallest complete cover is kept. A cover minimum over some rows that covers
 /// the on set is minimum over all of them, and most rows are never needed.
-bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upperBound,
-                            const ExactParams& params, Cover& result) {
+bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, std::int64_t upperBound,
+                            const ExactParams& params, MinimiserStats& stats, Cover& result) {
+    stats.primeCoverMinimal = false;
     const CubeSpace& s = p.space;
     std::vector<int> cost = literalCosts(s, primes);
     std::vector<std::vector<int>> rows;
@@ -306,7 +316,7 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
                 if (met.insert(row).second)
                     rows.push_back(std::move(row));
             // Both steps below read every row met so far, and so does every search.
-            effort.used += static_cast<std::int64_t>(rows.size()) / 8 + added;
+            effort.used += static_cast<std::int64_t>(rows.size()) / kTestsPerUnit + added;
             if (effort.exhausted() || rows.size() > params.maxGrownRows)
                 throw EffortExceeded();
             covering::completeGreedily(rows, cost, chosen);
@@ -317,8 +327,9 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
     try {
         for (int search = 0; search <= params.maxGrowingSearches; ++search) {
             if (search > 0)
-                chosen =
-                    covering::solveCovering(rows, cost, coveringParams(upperBound, params)).columns;
+                chosen = covering::solveCovering(rows, cost, coveringParams(upperBound, params),
+                                                 &stats.covering)
+                             .columns;
             const std::size_t searched = chosen.size();
             if (!completeChosen())
                 break;
@@ -331,46 +342,60 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, long long upp
         }
     } catch (const EffortExceeded&) {
     }
+    stats.rowEffort += effort.used;
     return complete && coverOfChosen(p, primes, best, result);
 }
 
 } // namespace
 
-bool coverFromPrimes(const Problem& p, Cover& result, long long upperBound,
-                     const ExactParams& params) {
+bool coverFromPrimes(const Problem& p, Cover& result, std::int64_t upperBound,
+                     const ExactParams& params, MinimiserStats* stats) {
+    MinimiserStats local;
+    MinimiserStats& st = stats ? *stats : local;
     const CubeSpace& s = p.space;
     Cover primes;
     std::vector<std::vector<int>> rows;
     bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
     if (table) {
+        st.primePath = ResultPath::tablePrimes;
         if (!primesFromTable(p, params, primes, rows))
             return false;
     } else {
-        switch (primesImplicit(p, params, primes, rows)) {
+        switch (primesImplicit(p, params, st, primes, rows)) {
         case Implicit::none:
             return false;
         case Implicit::primesOnly:
-            return chooseCoverGrowingRows(p, primes, upperBound, params, result);
+            return chooseCoverGrowingRows(p, primes, upperBound, params, st, result);
         case Implicit::primesAndRows:
             break;
         }
     }
-    return chooseCover(p, primes, rows, upperBound, params, result);
+    return chooseCover(p, primes, rows, upperBound, params, st, result);
 }
 
 bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& result,
-                         long long upperBound, const ExactParams& params) {
+                         std::int64_t upperBound, const ExactParams& params,
+                         MinimiserStats* stats) {
+    MinimiserStats local;
+    MinimiserStats& st = stats ? *stats : local;
+    st.primePath = ResultPath::primePool;
     Effort effort;
     effort.limit = params.maxPoolRowEffort;
     std::vector<std::vector<int>> rows;
-    if (!coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows))
-        return chooseCoverGrowingRows(p, implicants, upperBound, params, result);
-    return chooseCover(p, implicants, rows, upperBound, params, result);
+    const bool inReach = coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows);
+    st.rowEffort += effort.used;
+    if (!inReach)
+        return chooseCoverGrowingRows(p, implicants, upperBound, params, st, result);
+    return chooseCover(p, implicants, rows, upperBound, params, st, result);
 }
 
 bool coverFromImplicantsAsNeeded(const Problem& p, const Cover& implicants, Cover& result,
-                                 long long upperBound, const ExactParams& params) {
-    return chooseCoverGrowingRows(p, implicants, upperBound, params, result);
+                                 std::int64_t upperBound, const ExactParams& params,
+                                 MinimiserStats* stats) {
+    MinimiserStats local;
+    MinimiserStats& st = stats ? *stats : local;
+    st.primePath = ResultPath::primePool;
+    return chooseCoverGrowingRows(p, implicants, upperBound, params, st, result);
 }
 
 } // namespace minimiser

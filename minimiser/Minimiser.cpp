@@ -16,29 +16,26 @@
 namespace minimiser {
 namespace {
 
-constexpr std::int64_t kTautologyEffort = 2'000'000;
-constexpr std::int64_t kSupercubeEffort = 1'000'000;
-constexpr std::int64_t kEssentialEffort = 1'000'000;
-// A second run of the loop from the cubes split by output, only after a cheap first one.
-constexpr std::int64_t kSplitRunEffort = 2'000'000;
-
 class Engine {
 public:
-    Engine(const Problem& p, const MinimiseParams& params)
+    Engine(const Problem& p, const LoopParams& params)
         : s(p.space), problemDc(p.dc), dc(p.dc), off(p.off), params(params) {
         effort.limit = params.effortLimit;
     }
 
     /// The loop from the cover as given and, where that was cheap, again from its cubes
-    /// split by output; the cheaper result.
-    Cover run(const Cover& on) {
+    /// split by output; the cheaper result. Records the effort of its phases in `stats`.
+    Cover run(const Cover& on, MinimiserStats& stats) {
         Cover a = runFrom(on);
+        stats.firstCoverEffort = firstCoverUsed;
+        stats.passesEffort = spent - firstCoverUsed;
         Cover split = on;
-        if (spent > kSplitRunEffort || !splitOutputs(split))
+        if (spent > params.splitRunEffort || !splitOutputs(split))
             return a;
         effort = Effort{};
         effort.limit = params.effortLimit;
         Cover b = runFrom(split);
+        stats.splitRunEffort = spent;
         return coverCost(s, b) < coverCost(s, a) ? b : a;
     }
 
@@ -88,7 +85,7 @@ public:
         }
         // Where the loop has settled, passes over the cubes in other orders still find
         // cheaper covers now and then; the seed is fixed, so every run is the same.
-        std::mt19937 rng(77);
+        std::mt19937 rng(params.shuffleSeed);
         for (int fails = 0; fails < params.shuffledPasses && !effort.exhausted();) {
             Cover g = shuffled(best, rng);
             reduce(g);
@@ -107,6 +104,7 @@ public:
         for (int i = 0; i < essentials.size(); ++i)
             best.add(essentials[i]);
         makeSparse(best);
+        firstCoverUsed = firstUsed;
         spent = firstUsed + effort.used;
         return best;
     }
@@ -116,11 +114,10 @@ private:
     /// each, the cubes raise their inputs further and expand joins outputs where that pays.
     /// False when there is nothing to split or the split cover would be too large.
     bool splitOutputs(Cover& f) const {
-        constexpr std::int64_t kSplitLimit = 4000;
         std::int64_t total = 0;
         for (int i = 0; i < f.size(); ++i)
             total += bitCount(f[i] + inW(), outW());
-        if (total == f.size() || total > kSplitLimit)
+        if (total == f.size() || total > params.maxSplitCubes)
             return false;
         Cover split(s.words);
         for (int i = 0; i < f.size(); ++i)
@@ -154,7 +151,7 @@ private:
     void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip, const Word* c,
                           std::vector<const Word*>& out) {
         out.clear();
-        effort.used += (f.size() + dc.size()) / 4;
+        effort.used += (f.size() + dc.size()) / kCubesReadPerUnit;
         auto meets = [&](const Word* d) {
             return outputsMeet(d + inW(), c + inW(), outW()) && inputsIntersect(d, c, inW());
         };
@@ -223,7 +220,7 @@ private:
 
     bool tautologyBounded(const InputCover& g) {
         Effort local;
-        local.limit = callLimit(kTautologyEffort);
+        local.limit = callLimit(params.tautologyEffort);
         if (local.limit <= 0)
             return false;
         bool result = tautology(g, local);
@@ -379,7 +376,7 @@ private:
                 open.push_back(k);
         while (!effort.exhausted()) {
             essentialLowering();
-            effort.used += (static_cast<int>(open.size()) + activeCount) / 4;
+            effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
             feasible.clear();
             for (int k : open) {
                 if (covered[k])
@@ -400,8 +397,7 @@ private:
             open = feasible;
             // The raise that covers most of the other feasible cubes.
             int best = -1, bestScore = -1, bestBits = 0;
-            constexpr int kScoreLimit = 200;
-            int limit = std::min<int>(static_cast<int>(feasible.size()), kScoreLimit);
+            int limit = std::min<int>(static_cast<int>(feasible.size()), params.maxScoredRaises);
             for (int a = 0; a < limit; ++a) {
                 const Word* d = cand[feasible[a]];
                 for (int w = 0; w < W; ++w)
@@ -492,7 +488,7 @@ private:
                 }
             }
         }
-        effort.used += static_cast<std::int64_t>(order.size()) * activeCount / 8;
+        effort.used += static_cast<std::int64_t>(order.size()) * activeCount / kTestsPerUnit;
         markCovered();
     }
 
@@ -599,8 +595,6 @@ private:
             column[order[k]] = k;
         std::set<std::vector<int>> rows;
         std::int64_t nodes = 0;
-        constexpr std::int64_t kNodeLimit = 50'000;
-        constexpr std::size_t kRowLimit = 20'000;
         InputCover cubes;
         cubes.n = inW();
         std::vector<int> ids; // per cube: its column, or -1 for a fixed cube
@@ -648,7 +642,8 @@ private:
                         cubes.data.push_back(d[w] | ~c[w]);
                     ids.push_back(nearIds[k]);
                 }
-                if (!splitRows(cubes, ids, rows, nodes, kNodeLimit) || rows.size() > kRowLimit)
+                if (!splitRows(cubes, ids, rows, nodes, params.irredundantNodes) ||
+                    rows.size() > params.irredundantRows)
                     return false;
             }
         }
@@ -657,7 +652,8 @@ private:
         for (std::size_t k = 0; k < order.size(); ++k)
             weight[k] = literalCount(f[order[k]], inW());
         std::vector<char> chosen = smallCover(std::vector<std::vector<int>>(rows.begin(), rows.end()),
-                                              static_cast<int>(order.size()), weight);
+                                              static_cast<int>(order.size()), weight,
+                                              params.irredundantWork);
         keep.assign(n, 0);
         for (std::size_t k = 0; k < order.size(); ++k)
             keep[order[k]] = chosen[k];
@@ -669,7 +665,7 @@ private:
     /// it. False when the node count runs out.
     bool splitRows(const InputCover& cubes, const std::vector<int>& ids,
                    std::set<std::vector<int>>& rows, std::int64_t& nodes, std::int64_t limit) {
-        nodes += 1 + cubes.size() / 8;
+        nodes += 1 + cubes.size() / kTestsPerUnit;
         if (nodes > limit)
             return false;
         std::vector<int> row;
@@ -724,7 +720,7 @@ private:
     /// A cheapest set of columns meeting every row: fewest columns, then least weight. A
     /// bounded branch and bound improves the greedy cover.
     static std::vector<char> smallCover(const std::vector<std::vector<int>>& rows, int columns,
-                                        const std::vector<int>& weight) {
+                                        const std::vector<int>& weight, std::int64_t maxWork) {
         std::vector<std::vector<int>> rowsOf(columns);
         for (int r = 0; r < static_cast<int>(rows.size()); ++r)
             for (int c : rows[r])
@@ -774,11 +770,10 @@ private:
         std::vector<char> take(columns, 0);
         std::vector<int> hits(rows.size(), 0);
         long long work = 0;
-        constexpr long long kWorkLimit = 200'000;
         // Branches on the open row with fewest columns; bound: terms so far plus rows that
         // share no column with each other.
         auto search = [&](auto& self, int terms, long long lits) -> void {
-            if (++work > kWorkLimit)
+            if (++work > maxWork)
                 return;
             int pickRow = -1;
             std::size_t pickSize = SIZE_MAX;
@@ -867,7 +862,7 @@ private:
                 consider(f[k]);
         for (int k = 0; k < dc.size(); ++k)
             consider(dc[k]);
-        effort.used += (f.size() + dc.size()) / 4;
+        effort.used += (f.size() + dc.size()) / kCubesReadPerUnit;
         // The don't-cares cannot cover the on points of p alone.
         if (consensus.empty())
             return true;
@@ -889,7 +884,7 @@ private:
         std::vector<const Word*> ptrs;
         std::vector<char> essential(f.size(), 0);
         // The step has an allowance of its own, apart from the loop's passes.
-        const std::int64_t stop = std::min(effort.limit, effort.used + kEssentialEffort);
+        const std::int64_t stop = std::min(effort.limit, effort.used + params.essentialEffort);
         for (int i = 0; i < f.size() && effort.used <= stop; ++i)
             essential[i] = (!candidates || (*candidates)[i]) &&
                            isEssential(f, i, consensus, ptrs) && effort.used <= stop;
@@ -926,7 +921,7 @@ private:
             else
                 outputCofactor(near, j, c, g);
             Effort local;
-            local.limit = callLimit(kSupercubeEffort);
+            local.limit = callLimit(params.supercubeEffort);
             if (local.limit <= 0)
                 return true; // out of effort: leave the cube as it is
             bool some = extendComplementSupercube(g, in.data(), inSet, local);
@@ -1073,9 +1068,10 @@ private:
     std::vector<std::vector<const Word*>> byOutput; // scratch of splitByOutput
     std::vector<int> apartScratch;                  // of expandCube, per off cube
     InputCover cofactorScratch;
-    MinimiseParams params;
+    LoopParams params;
     Effort effort;
-    std::int64_t spent = 0; // the effort of the last run of the loop
+    std::int64_t spent = 0;          // the effort of the last run of the loop
+    std::int64_t firstCoverUsed = 0; // of it, for the first prime and irredundant cover
 };
 
 } // namespace
@@ -1332,23 +1328,33 @@ void separateConstantOutputs(const CubeSpace& s, Cover& f) {
 
 namespace {
 
-Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
+Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserStats& stats) {
     if (p.offUnknown) {
+        stats.path = ResultPath::input;
         Cover f = p.on;
         removeContained(p.space, f);
         return f;
     }
-    Engine engine(p, params);
-    Cover heuristic = engine.run(p.on);
+    Engine engine(p, params.loop);
+    Cover heuristic = engine.run(p.on, stats);
+    stats.path = ResultPath::loop;
     Cover fromPrimes;
-    bool chosen = params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size());
+    bool chosen = params.usePrimes &&
+                  coverFromPrimes(p, fromPrimes, heuristic.size(), params.exact, &stats);
     // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
     if (params.usePrimes && !chosen)
-        chosen = coverFromPool(p, heuristic, fromPrimes);
+        chosen = coverFromPool(p, heuristic, fromPrimes, params.pool, params.exact, &stats);
     if (chosen) {
+        // A cover of provably fewest terms among all primes has the fewest of any cover, and
+        // so does the loop's where it costs no more.
+        stats.provenMinimal = stats.primeCoverMinimal &&
+                              (stats.primePath == ResultPath::tablePrimes ||
+                               stats.primePath == ResultPath::allPrimes);
         engine.makeSparse(fromPrimes);
-        if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic))
+        if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic)) {
+            stats.path = stats.primePath;
             return fromPrimes;
+        }
     }
     return heuristic;
 }
@@ -1356,17 +1362,36 @@ Cover minimiseCover(const Problem& p, const MinimiseParams& params) {
 } // namespace
 
 Cover essentialPrimes(const Problem& p, const Cover& primes) {
-    return Engine(p, {}).essentialsOf(primes);
+    return Engine(p, LoopParams{}).essentialsOf(primes);
 }
 
 Cover irredundantCover(const Problem& p, const Cover& f) {
     Cover g = f;
-    Engine(p, {}).irredundantStep(g);
+    Engine(p, LoopParams{}).irredundantStep(g);
     return g;
 }
 
-Cover minimise(const Problem& p, const MinimiseParams& params) {
-    Cover f = minimiseCover(p, params);
+const char* pathName(ResultPath path) {
+    switch (path) {
+    case ResultPath::input:
+        return "input";
+    case ResultPath::loop:
+        return "loop";
+    case ResultPath::tablePrimes:
+        return "table primes";
+    case ResultPath::allPrimes:
+        return "all primes";
+    case ResultPath::targetPrimes:
+        return "target primes";
+    case ResultPath::primePool:
+        return "prime pool";
+    }
+    return "?";
+}
+
+Cover minimise(const Problem& p, const MinimiserParams& params, MinimiserStats* stats) {
+    MinimiserStats local;
+    Cover f = minimiseCover(p, params, stats ? *stats : local);
     separateConstantOutputs(p.space, f);
     return f;
 }

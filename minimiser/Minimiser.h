@@ -3,6 +3,7 @@
 #pragma once
 
 #include "minimiser/Cube.h"
+#include "minimiser/MinimiserParams.h"
 
 #include <cstdint>
 #include <utility>
@@ -17,16 +18,6 @@ struct Problem {
     CubeSpace space;
     Cover on, dc, off;
     bool offUnknown = false; // the off set was too large to compute: the on cover is kept
-};
-
-struct MinimiseParams {
-    // Cube visits of the recursions: for the first irredundant prime cover, then for all
-    // improving passes together.
-    std::int64_t effortLimit = 100'000'000;
-    std::int64_t loopEffortLimit = 25'000'000;
-    int maxPasses = 40;
-    int shuffledPasses = 5; // passes in other cube orders that may fail in a row
-    bool usePrimes = true;  // for few inputs, also try a cover chosen among all primes
 };
 
 struct Cost {
@@ -44,8 +35,9 @@ struct Cost {
 
 Cost coverCost(const CubeSpace& s, const Cover& f);
 
-/// A minimised cover F with on <= F <= on + dc.
-Cover minimise(const Problem& p, const MinimiseParams& params = {});
+/// A minimised cover F with on <= F <= on + dc. With `stats`, records how it was found.
+Cover minimise(const Problem& p, const MinimiserParams& params = {},
+               MinimiserStats* stats = nullptr);
 
 /// The complement of the union of covers, output by output, as a multi-output cover whose
 /// cubes with the same input part are merged; throws EffortExceeded.

@@ -80,7 +80,8 @@ private:
 
 } // namespace
 
-Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params) {
+Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params,
+                MinimiserStats* stats) {
     const CubeSpace& s = p.space;
     Effort effort;
     effort.limit = params.maxEffort;
@@ -91,9 +92,11 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
             for (int i = 0; i < onSeeds.size(); ++i)
                 seeds.add(onSeeds[i]);
     }
+    if (stats)
+        stats->primeEffort += effort.used;
 
     Expander expander(p);
-    std::mt19937 random(1);
+    std::mt19937 random(params.orderSeed);
     std::set<std::vector<Word>> seen;
     Cover pool(s.words);
     std::vector<int> order(static_cast<std::size_t>(s.inputs + s.outputs));
@@ -138,14 +141,15 @@ bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts) {
 }
 
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
-                   const PrimePoolParams& params) {
-    Cover pool = primePool(p, cover, params);
+                   const PrimePoolParams& params, const ExactParams& exact,
+                   MinimiserStats* stats) {
+    Cover pool = primePool(p, cover, params, stats);
     if (poolRowsInReach(p, pool, params.maxCuts))
-        return coverFromImplicants(p, pool, result, cover.size());
+        return coverFromImplicants(p, pool, result, cover.size(), exact, stats);
     // Rows out of reach are built only where the covers need them; their cost grows with the
     // pool, and large pools have not paid for it.
     return pool.size() <= params.maxPoolForGrownRows &&
-           coverFromImplicantsAsNeeded(p, pool, result, cover.size());
+           coverFromImplicantsAsNeeded(p, pool, result, cover.size(), exact, stats);
 }
 
 } // namespace minimiser

@@ -5,27 +5,18 @@
 #pragma once
 
 #include "minimiser/Minimiser.h"
+#include "minimiser/MinimiserParams.h"
 
 #include <cstdint>
 
 namespace minimiser {
 
-struct PrimePoolParams {
-    int ordersPerSeed = 6;          // expansions of every reduced cube
-    int maxPrimes = 20'000;          // of the whole pool
-    std::int64_t maxEffort = 6'000'000; // for reducing the cubes
-    // The covering rows split each on cube along the borders of the primes that cut it; past
-    // this many such primes for one cube they are out of reach, and finding that out by
-    // building them costs much more than this look.
-    int maxCuts = 200;
-    // Past maxCuts, the rows are grown as the covers need them for pools up to this size.
-    int maxPoolForGrownRows = 2'500;
-};
-
 /// Distinct primes of on + dc (against the off cover) expanded from the reduced cubes of
 /// `cover` and of p.on, followed by the cubes of `cover` themselves, so the pool always
-/// covers what `cover` covers. Deterministic.
-Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params = {});
+/// covers what `cover` covers. Deterministic. With `stats`, adds the effort of reducing the
+/// cubes to its prime effort.
+Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params = {},
+                MinimiserStats* stats = nullptr);
 
 /// False when some on cube is cut (met but not contained) by more than maxCuts cubes of the
 /// pool, so that the covering rows over it are out of reach.
@@ -34,6 +25,7 @@ bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts);
 /// Sets result to a cover of p chosen among the pool around `cover` (looking for fewer terms
 /// than it has); false when the pool's covering rows are beyond the bounds.
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
-                   const PrimePoolParams& params = {});
+                   const PrimePoolParams& params = {}, const ExactParams& exact = {},
+                   MinimiserStats* stats = nullptr);
 
 } // namespace minimiser

@@ -144,7 +144,7 @@ public:
             keepHolding(result);
         else
             keepMeeting(result, on);
-        effort.used += removeContained(s, result) / 16;
+        effort.used += removeContained(s, result) / kPairsComparedPerUnit;
         if (result.size() > maxPrimes)
             failed = true;
         return result;
@@ -162,7 +162,7 @@ public:
                     break;
                 }
             }
-        effort.used += tests / 8;
+        effort.used += tests / kTestsPerUnit;
         f = std::move(useful);
     }
 
@@ -207,7 +207,7 @@ private:
         if (count <= 1) {
             done += weight;
             result = f;
-            effort.used += removeContained(s, result) / 16;
+            effort.used += removeContained(s, result) / kPairsComparedPerUnit;
             return result;
         }
         // The first half of the outputs present.
@@ -295,7 +295,7 @@ private:
             }
         }
         live.resize(keep);
-        effort.used += tests / 8;
+        effort.used += tests / kTestsPerUnit;
         return keep > 0;
     }
 
@@ -305,7 +305,7 @@ private:
         const bool anyOutput = outputsFree || inputsOnly;
         std::vector<int> held;
         const Cover& t = *targets;
-        effort.used += 1 + static_cast<std::int64_t>(live.size()) / 8;
+        effort.used += 1 + static_cast<std::int64_t>(live.size()) / kTestsPerUnit;
         for (std::size_t at = 0; at < live.size(); ++at) {
             const Word* target = t[live[at]];
             if (contains(c, target, s.inWords) &&
@@ -319,7 +319,7 @@ private:
     }
 
     void addAllMeets(const Cover& p0, const Cover& p1, Cover& result) {
-        effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / 4;
+        effort.used += static_cast<std::int64_t>(p0.size()) * p1.size() / kCubesReadPerUnit;
         if (effort.exhausted()) {
             failed = true;
             return;
@@ -420,7 +420,7 @@ public:
 
     void split(std::vector<Word> piece, std::vector<int> candidates) {
         for (;;) {
-            effort.used += 1 + static_cast<std::int64_t>(candidates.size()) / 4;
+            effort.used += 1 + static_cast<std::int64_t>(candidates.size()) / kCubesReadPerUnit;
             if (effort.exhausted() || entries > maxEntries) {
                 failed = true;
                 return;
@@ -533,7 +533,7 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
             const Word* c = members[i];
             // The rest of the output's cover, seen from inside c.
             others.data.clear();
-            effort.used += 1 + static_cast<std::int64_t>(members.size()) / 4;
+            effort.used += 1 + static_cast<std::int64_t>(members.size()) / kCubesReadPerUnit;
             for (std::size_t k = 0; k < members.size(); ++k) {
                 if (static_cast<int>(k) == i || !inputsIntersect(members[k], c, n))
                     continue;
@@ -574,7 +574,7 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
         for (int p = 0; p < primes.size(); ++p)
             if (cubesIntersect(s, primes[p], c))
                 candidates.push_back(p);
-        effort.used += primes.size() / 8;
+        effort.used += primes.size() / kTestsPerUnit;
         splitter.split(std::vector<Word>(c, c + s.words), std::move(candidates));
         if (rows.size() > dedupAt) {
             // Equal rows are common; keep the list short as it grows.
@@ -611,7 +611,7 @@ int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
             const Word* c = on[i];
             if (!testOutput(c + n, j))
                 continue;
-            effort.used += 1 + covering.size() / 4;
+            effort.used += 1 + covering.size() / kCubesReadPerUnit;
             InputCover left = complement(cofactor(covering, c), effort);
             for (int r = 0; r < left.size() && added() < maxRows; ++r) {
                 // The uncovered piece inside c, for this output alone. With nothing chosen
@@ -631,7 +631,7 @@ int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
                 for (int k : ofOutput)
                     if (inputsIntersect(primes[k], piece.data(), n))
                         candidates.push_back(k);
-                effort.used += static_cast<std::int64_t>(ofOutput.size()) / 8;
+                effort.used += static_cast<std::int64_t>(ofOutput.size()) / kTestsPerUnit;
                 splitter.split(piece, std::move(candidates));
                 if (splitter.failed) {
                     if (effort.exhausted())

@@ -383,7 +383,7 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     Word clear = ~(Word{3} << shift);
     std::int64_t pairs = static_cast<std::int64_t>(c0.size()) * c1.size();
     bool full = pairs <= kFullMergePairs;
-    effort.used += full ? pairs / 16 : 4 * static_cast<std::int64_t>(c0.size() + c1.size());
+    effort.used += full ? pairs / kPairsComparedPerUnit : 4 * static_cast<std::int64_t>(c0.size() + c1.size());
     if (effort.exhausted())
         throw EffortExceeded();
     auto less = [n](const Word* a, const Word* b) {

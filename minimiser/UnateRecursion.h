@@ -18,6 +18,20 @@ struct Effort {
     bool exhausted() const { return used > limit; }
 };
 
+// What the steps charge to an Effort. The unit is a node of a recursion (one cover split,
+// merged or complemented). Steps that do less per cube than a node charge a share of a unit,
+// so that one bound holds for steps of every weight; the limits were set with these shares.
+/// Cubes read per unit while scanning a list for the cubes that meet or hold another (the
+/// neighbours of a cube, a cube's candidates, an output's members, the feasible raises), and
+/// pairs of cubes whose meet is formed.
+constexpr std::int64_t kCubesReadPerUnit = 4;
+/// Tests per unit of one cube against another (containment, intersection) or against 64 off
+/// cubes at once, cubes handed to a later step, and rows of a covering problem read again.
+constexpr std::int64_t kTestsPerUnit = 8;
+/// Pairs of cubes per unit that removeContained or a merge of complement halves compares:
+/// most differ in their first word.
+constexpr std::int64_t kPairsComparedPerUnit = 16;
+
 /// Thrown by complement when its effort runs out.
 class EffortExceeded : public std::runtime_error {
 public:

@@ -478,9 +478,9 @@ TEST(BrevoxilTest, SpentEffortStillGivesACorrectCover) {
     } limits[] = {{0, 0}, {200, 0}, {5'000, 100}, {100'000, 2'000}};
     for (auto [first, loop] : limits) {
         SCOPED_TRACE("effort " + std::to_string(first) + "/" + std::to_string(loop));
-        minimiser::MinimiseParams params;
-        params.effortLimit = first;
-        params.loopEffortLimit = loop;
+        minimiser::MinimiserParams params;
+        params.loop.effortLimit = first;
+        params.loop.loopEffortLimit = loop;
         params.usePrimes = false;
         minimiser::Cover f = minimiser::minimise(problem, params);
         std::ostringstream out;

@@ -191,13 +191,41 @@ TEST_P(LoopSteps, LoopAloneGivesACorrectCoverNoLargerThanTheOnCover) {
     std::mt19937 rng(c.seed);
     Table t = randomTable(rng, c.n, c.m, c.mix);
     Problem p = problemOf(fdPla(t, c.n));
-    MinimiseParams loopOnly;
+    MinimiserParams loopOnly;
     loopOnly.usePrimes = false;
     Cover got = minimise(p, loopOnly);
     EXPECT_TRUE(correct(p.space, t, c.n, got));
     EXPECT_LE(got.size(), fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)),
                                       c.m << c.n) + 2);
     EXPECT_LE(got.size(), onCount(t));
+}
+
+/// The record of a run: small functions go through the table of primes, whose covering
+/// search proves its cover; a proof is only claimed for the fewest terms. The loop alone
+/// proves nothing.
+TEST_P(LoopSteps, RunRecordTellsThePathAndProvesOnlyTheMinimum) {
+    const Shape c = GetParam();
+    std::mt19937 rng(c.seed);
+    Table t = randomTable(rng, c.n, c.m, c.mix);
+    Problem p = problemOf(fdPla(t, c.n));
+    MinimiserStats stats;
+    Cover got = minimise(p, {}, &stats);
+    EXPECT_TRUE(stats.path == ResultPath::loop || stats.path == ResultPath::tablePrimes)
+        << pathName(stats.path);
+    EXPECT_EQ(stats.primePath, ResultPath::tablePrimes);
+    EXPECT_TRUE(stats.provenMinimal);
+    EXPECT_EQ(got.size(), fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)),
+                                      c.m << c.n));
+    EXPECT_GT(stats.firstCoverEffort, 0);
+    EXPECT_GE(stats.covering.searches, 1);
+
+    MinimiserParams loopOnly;
+    loopOnly.usePrimes = false;
+    MinimiserStats loopStats;
+    minimise(p, loopOnly, &loopStats);
+    EXPECT_EQ(loopStats.path, ResultPath::loop);
+    EXPECT_FALSE(loopStats.provenMinimal);
+    EXPECT_EQ(loopStats.covering.searches, 0);
 }
 
 // Greedy irredundant covers miss the minimum of the first four.
@@ -225,7 +253,7 @@ TEST(HeuristicLoop, CyclicFunctionsReachTheirMinimum) {
         for (unsigned x : c.on)
             t[0][x] = '1';
         Problem p = problemOf(fdPla(t, c.n));
-        MinimiseParams loopOnly;
+        MinimiserParams loopOnly;
         loopOnly.usePrimes = false;
         Cover got = minimise(p, loopOnly);
         EXPECT_TRUE(correct(p.space, t, c.n, got));
@@ -241,7 +269,7 @@ TEST(HeuristicLoop, MintermRowsOfSeveralOutputsReachTheMinimum) {
     const Table t = {"011100--1-01110011110011011100-0", "110111010-0-111-001-00-110-11011",
                      "011000-0111111001111000111-00011"};
     Problem p = problemOf(fdPla(t, 5));
-    MinimiseParams loopOnly;
+    MinimiserParams loopOnly;
     loopOnly.usePrimes = false;
     Cover got = minimise(p, loopOnly);
     EXPECT_TRUE(correct(p.space, t, 5, got));

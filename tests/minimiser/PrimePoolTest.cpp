@@ -29,7 +29,7 @@ TEST(PrimePoolTest, CoverFromPoolReachesTheMinimum) {
                              (fromRows ? ", from the rows" : ", from the loop") +
                              (grown ? ", rows grown as needed" : ""));
                 Problem p = problemOf(c.pla);
-                MinimiseParams loopOnly;
+                MinimiserParams loopOnly;
                 loopOnly.usePrimes = false;
                 Cover seed = fromRows ? p.on : minimise(p, loopOnly);
                 Cover pool = primePool(p, seed), result;

@@ -365,8 +365,8 @@ TEST(PrimesTest, LocalSearchesMatchTheBranchAndBound) {
         SCOPED_TRACE(fdPla(t, c.n));
         Problem p = problemOf(fdPla(t, c.n));
         ExactParams exact, local;
-        exact.maxWork = 100'000'000;
-        local.maxWork = 0;
+        exact.covering.maxWork = 100'000'000;
+        local.covering.maxWork = 0;
         Cover proven, found;
         ASSERT_TRUE(coverFromPrimes(p, proven, 1000, exact));
         ASSERT_TRUE(coverFromPrimes(p, found, 1000, local));

@@ -1,0 +1,125 @@
+// The minimiser's settings in one tree (the heuristic loop, the exact path over primes, the
+// prime pool and the covering solver), and what a run records of itself.
+#pragma once
+
+#include "minimiser/covering/Covering.h"
+
+#include <cstdint>
+#include <cstddef>
+
+namespace minimiser {
+
+/// The heuristic loop of expand, irredundant cover and reduce. Effort is counted in the units
+/// of `Effort` (see the charges beside it).
+struct LoopParams {
+    // The first irredundant prime cover has its own allowance; the improving passes share
+    // the next one.
+    std::int64_t effortLimit = 100'000'000;
+    std::int64_t loopEffortLimit = 25'000'000;
+    int maxPasses = 40;
+    int shuffledPasses = 5; // passes in other cube orders that may fail in a row
+    // Their cube orders come from this seed, so that every run is the same.
+    unsigned shuffleSeed = 77;
+    // A second run from the cubes split by output, only after a first run this cheap and
+    // where the split cover has at most maxSplitCubes cubes.
+    std::int64_t splitRunEffort = 2'000'000;
+    std::int64_t maxSplitCubes = 4'000;
+    // One covering test (a tautology) and one reduced cube (a supercube of a complement) may
+    // use this much; setting aside the essential primes has an allowance of its own.
+    std::int64_t tautologyEffort = 2'000'000;
+    std::int64_t supercubeEffort = 1'000'000;
+    std::int64_t essentialEffort = 1'000'000;
+    // Expand scores at most this many feasible raises of a cube: scoring is quadratic.
+    int maxScoredRaises = 200;
+    // Irredundant as a covering problem over the partly redundant cubes, while its row
+    // splitting stays within these nodes and rows; past them the cubes go one by one.
+    std::int64_t irredundantNodes = 50'000;
+    std::size_t irredundantRows = 20'000;
+    // The branch and bound of that covering problem (matrix rows read).
+    std::int64_t irredundantWork = 200'000;
+};
+
+/// Minimisation from all multi-output primes: for few inputs from a table over the input
+/// space, beyond that from a recursion; the cover is chosen by the covering solver.
+struct ExactParams {
+    int maxInputs = 14;
+    int maxPrimes = 200'000;
+    std::int64_t maxEntries = 6'000'000; // (on point, prime) pairs of the covering matrix
+    // Beyond maxInputs the primes come from a recursion over the cubes, with this effort. A
+    // recursion whose progress shows it will not finish within it stops once it has used a
+    // twentieth of it, so the bound can be large.
+    std::int64_t maxPrimeEffort = 50'000'000;
+    int maxImplicitPrimes = 20'000;
+    int maxImplicitCubes = 3'000; // on and don't-care cubes the recursion may start from
+    // When all primes are too many, those holding a reduced on cube: the effort for them,
+    // then for them and the rows together.
+    std::int64_t maxTargetPrimeEffort = 1'500'000;
+    std::int64_t maxTargetEffort = 4'000'000;
+    // For the rows over a given pool of implicants.
+    std::int64_t maxPoolRowEffort = 8'000'000;
+    // Where all rows are too many: rows of the points left uncovered, added in rounds.
+    std::int64_t maxGrowingRowEffort = 6'000'000;
+    int maxGrowingRounds = 40;
+    int maxGrowingRows = 2'000; // rows added in a round
+    int maxGrowingSearches = 5; // covering searches over the rows met
+    std::size_t maxGrownRows = 25'000;
+    // The covering solver; its upper bound is set per call from the cover to beat.
+    covering::CoveringParams covering;
+};
+
+/// A bounded pool of primes around the loop's cover, for problems whose primes are too many
+/// to list.
+struct PrimePoolParams {
+    int ordersPerSeed = 6;              // expansions of every reduced cube
+    int maxPrimes = 20'000;             // of the whole pool
+    std::int64_t maxEffort = 6'000'000; // for reducing the cubes
+    // The expansions after the first mix inputs and outputs in orders from this seed.
+    unsigned orderSeed = 1;
+    // The covering rows split each on cube along the borders of the primes that cut it; past
+    // this many such primes for one cube they are out of reach, and finding that out by
+    // building them costs much more than this look.
+    int maxCuts = 200;
+    // Past maxCuts, the rows are grown as the covers need them for pools up to this size.
+    int maxPoolForGrownRows = 2'500;
+};
+
+struct MinimiserParams {
+    LoopParams loop;
+    bool usePrimes = true; // also try covers chosen among primes, where they are in reach
+    ExactParams exact;
+    PrimePoolParams pool;
+};
+
+/// Where the result came from.
+enum class ResultPath {
+    input,        // the off set was out of reach: the on cover, contained cubes dropped
+    loop,         // the heuristic loop
+    tablePrimes,  // all primes, from the table over the input space
+    allPrimes,    // all primes, from the recursion
+    targetPrimes, // the primes holding a reduced on cube
+    primePool,    // a pool of primes around the loop's cover
+};
+
+const char* pathName(ResultPath path);
+
+/// What a run did: the path that gave the result, the effort per phase (in the units of
+/// `Effort`), and whether the result has provably the fewest terms.
+struct MinimiserStats {
+    ResultPath path = ResultPath::loop;
+    bool provenMinimal = false;
+    // The loop's first prime and irredundant cover, its improving passes, and the second run
+    // from the cubes split by output (0 when it did not run).
+    std::int64_t firstCoverEffort = 0;
+    std::int64_t passesEffort = 0;
+    std::int64_t splitRunEffort = 0;
+    // The prime paths: generating primes (or the pool) and building covering rows.
+    std::int64_t primeEffort = 0;
+    std::int64_t rowEffort = 0;
+    // The last prime path that gave a cover, whether that cover won or not, and whether it
+    // was proven to have the fewest terms among covers made of its implicants.
+    ResultPath primePath = ResultPath::loop;
+    bool primeCoverMinimal = false;
+    covering::CoveringStats covering;
+};
+
+} // namespace minimiser

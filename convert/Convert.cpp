@@ -89,6 +89,25 @@ std::string quoted(std::string_view path) {
     return join(join("\"", path), "\"");
 }
 
+/// The import program's reason for a failure, the first line of its error file, shown under the
+/// dispatcher's own line; the user cannot see the program's standard error.
+void showImportReason(const std::string& errors) {
+    if (host::OpenForReading(probe, errors)) {
+        const std::string reason = probe.eof() ? std::string() : probe.readLine();
+        host::CloseLoggedFile(probe);
+        if (!reason.empty()) {
+            host::consoleLine(join("       ", reason));
+        }
+    }
+}
+
+/// Names the drawing an import program wrote beside its file, when it wrote one.
+void showDrawing(const char* what, const std::string& drawing, const FileStamp& before) {
+    if (writtenSince(drawing, before)) {
+        host::consoleLine(join(what, drawing));
+    }
+}
+
 /// Hands the schematic converter's drawing and symbol to the import programs. Returns false
 /// where the drawing and symbol text must stay for the user.
 bool importSchematic(const std::string& toolDir, const std::string& base) {
@@ -110,10 +129,13 @@ bool importSchematic(const std::string& toolDir, const std::string& base) {
     const std::string schematic = join(base, ".sch");
     host::consoleLine(join("GENERATING SCHEMATIC FILE ", schematic));
     const FileStamp schematicBefore = stampOf(schematic);
+    const std::string schematicDrawing = join(base, ".svg");
+    const FileStamp schematicDrawingBefore = stampOf(schematicDrawing);
     host::RunTool(ascin, quoted(join(base, ".asc")));
     if (canOpenForReading(errors)) {
         host::consoleLine();
         host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
+        showImportReason(errors);
         return true;
     }
     // A program that could not start, crashed or wrote nothing leaves no error file either;
@@ -124,6 +146,7 @@ bool importSchematic(const std::string& toolDir, const std::string& base) {
         host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
         return false;
     }
+    showDrawing("WROTE SCHEMATIC DRAWING ", schematicDrawing, schematicDrawingBefore);
 
     const std::string asyin = join(toolDir, "asyin.exe");
     if (!canOpenForReading(asyin)) {
@@ -135,11 +158,15 @@ bool importSchematic(const std::string& toolDir, const std::string& base) {
     host::consoleLine(
         join(existed ? "REPLACING EXISTING SYMBOL FILE " : "GENERATING SYMBOL FILE ", symbol));
     const FileStamp symbolBefore = stampOf(symbol);
+    const std::string symbolDrawing = join(base, "_sym.svg");
+    const FileStamp symbolDrawingBefore = stampOf(symbolDrawing);
     host::RunTool(asyin, quoted(join(base, ".asy")));
+    showDrawing("WROTE SYMBOL DRAWING ", symbolDrawing, symbolDrawingBefore);
     host::consoleLine();
     if (!writtenSince(symbol, symbolBefore)) {
         host::consoleLine(join(join("ERROR: SYMBOL FILE ", symbol), " NOT WRITTEN"));
         host::consoleLine("       NO SYMBOL CREATED FOR THIS SCHEMATIC");
+        showImportReason(errors);
         return false;
     }
     host::consoleLine(existed ? "Module must be reinstantiated in any schematic containing it!"

@@ -1,6 +1,8 @@
 #include "import/ImportProgram.h"
 
+#include "import/GateSymbols.h"
 #include "import/ImportText.h"
+#include "import/SchematicDrawing.h"
 #include "import/SchematicText.h"
 #include "import/SymbolText.h"
 
@@ -34,6 +36,33 @@ std::string crlfLines(const std::vector<std::string>& lines) {
 std::string fileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// What the converter never writes: a symbol that no gate library beside us names, or a body
+/// that reaches off the sheet.
+std::optional<LineFault> symbolFault(const Sheet& sheet, const SheetSymbols& symbols,
+                                     const std::string& directory,
+                                     const std::vector<std::string>& lines) {
+    const auto at = [&](const PlacedSymbol& s, std::string what) {
+        const std::size_t index = static_cast<std::size_t>(s.lineNumber - 1);
+        return LineFault{s.lineNumber, std::move(what), index < lines.size() ? lines[index] : ""};
+    };
+    if (symbols.unknown) {
+        const PlacedSymbol& s = sheet.symbols[*symbols.unknown];
+        return at(s, "no gate library in " + directory + " has the symbol " + s.symbol);
+    }
+    for (std::size_t i = 0; i < sheet.symbols.size(); ++i) {
+        const SymbolShape* shape = symbols.shapes[i] ? symbols.shapes[i] : symbols.boxes[i];
+        if (!shape) {
+            continue;
+        }
+        const Rect body = bodyOnSheet(*shape, sheet.symbols[i]);
+        if (body.left < 0 || body.top < 0 || body.right > kSheetWidth ||
+            body.bottom > kSheetHeight) {
+            return at(sheet.symbols[i], "the symbol's body reaches off the sheet of 14080 x 10880");
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -87,7 +116,13 @@ int runImport(const std::vector<std::string>& args, ImportKind kind) {
             const SchematicCheck check = checkSchematic(text);
             fault = check.fault;
             if (!fault) {
-                writeSchematicSvg(drawing, check.sheet, title);
+                const std::string directory = programDirectory();
+                const std::vector<SymbolLibrary> libraries = librariesIn(directory);
+                const SheetSymbols symbols = resolveSymbols(check.sheet, libraries);
+                fault = symbolFault(check.sheet, symbols, directory, splitTextLines(text));
+                if (!fault) {
+                    writeSchematicSvg(drawing, check.sheet, symbols, title);
+                }
             }
         } else {
             const SymbolCheck check = checkSymbol(text);

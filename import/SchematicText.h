@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +23,7 @@ struct PlacedSymbol {
     SheetPoint at;
     std::string orientation;
     int instance = 0;
+    int lineNumber = 0; ///< of its symbol line, for faults found with the library
 };
 
 struct SheetWire {
@@ -32,9 +32,11 @@ struct SheetWire {
 };
 
 struct SheetPort {
-    SheetPoint at;
+    SheetPoint at; ///< the flag's point, where the name is shown
     std::string name;
     bool output = false;
+    SheetPoint joins;  ///< the other end of the flag's stub wire, where the port's pin lies
+    bool left = false; ///< the flag lies left of `joins`
 };
 
 /// What the checked text draws.
@@ -49,14 +51,19 @@ struct SchematicCheck {
     Sheet sheet;
 };
 
+/// The sheet the converter draws on: points from (0, 0) to (kSheetWidth, kSheetHeight), each on
+/// the grid of kSheetGrid units.
+inline constexpr std::int32_t kSheetWidth = 14080;
+inline constexpr std::int32_t kSheetHeight = 10880;
+inline constexpr std::int32_t kSheetGrid = 16;
+
 /// Checks every line against the forms the converter writes: the two header lines, symbol
-/// lines each followed by the instance-name line numbered in order, wires of non-zero length,
-/// and ports as the triple of stub wire, flag and port line.
+/// lines each followed by the instance-name line numbered in order, horizontal and vertical
+/// wires of non-zero length, ports as the triple of stub wire, flag and port line, and every
+/// point on the sheet's grid.
 SchematicCheck checkSchematic(std::string_view text);
 
 /// Wire points where three or more wire ends or passing wires meet.
 std::vector<SheetPoint> junctions(const std::vector<SheetWire>& wires);
-
-void writeSchematicSvg(std::ostream& out, const Sheet& sheet, std::string_view title);
 
 } // namespace import

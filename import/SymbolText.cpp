@@ -139,34 +139,40 @@ SymbolCheck checkSymbol(std::string_view text) {
 }
 
 void writeSymbolSvg(std::ostream& out, const BlockSymbol& symbol, std::string_view title) {
+    // Classes and sheet units as in the schematic's drawing, so one reader serves both.
     const std::int64_t w = symbol.width;
     const std::int64_t h = symbol.height;
     const std::int64_t total = w + 64;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-40 -40 " << total + 80 << ' '
-        << h + 80 << "\" width=\"" << total + 80 << "\" height=\"" << h + 80
-        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << h + 80 << "\" width=\"" << total + 80 << "\" height=\"" << h + 80 << "\">\n"
         << "<title>" << svgEscape(title) << "</title>\n"
+        << "<style>\ntext{font-family:'DejaVu Sans Mono',Menlo,Consolas,monospace;"
+           "dominant-baseline:central;fill:#202020}\n"
+           ".body{fill:#eef4ff;stroke:#2050a0;stroke-width:3}\n"
+           ".stub{stroke:black;stroke-width:2}\n.pin{fill:#2050a0}\n</style>\n"
         << "<rect x=\"-40\" y=\"-40\" width=\"" << total + 80 << "\" height=\"" << h + 80
         << "\" fill=\"white\"/>\n"
-        << "<rect x=\"32\" y=\"0\" width=\"" << w << "\" height=\"" << h
-        << "\" fill=\"#eef4ff\" stroke=\"#2050a0\" stroke-width=\"3\"/>\n"
-        << "<text x=\"" << w / 2 + 32 << "\" y=\"" << h + 24 << "\" text-anchor=\"middle\">"
-        << svgEscape(title) << "</text>\n";
-    for (std::size_t k = 0; k < symbol.leftPins.size(); ++k) {
-        const std::int64_t y = h - 48 - 32 * static_cast<std::int64_t>(k);
-        out << "<line x1=\"0\" y1=\"" << y << "\" x2=\"32\" y2=\"" << y
-            << "\" stroke=\"black\" stroke-width=\"2\"/><text x=\"38\" y=\"" << y + 4 << "\">"
-            << svgEscape(symbol.leftPins[k]) << "</text>\n";
-    }
-    for (std::size_t k = 0; k < symbol.rightPins.size(); ++k) {
-        const std::int64_t y = h - 48 - 32 * static_cast<std::int64_t>(k);
-        out << "<line x1=\"" << total << "\" y1=\"" << y << "\" x2=\"" << total - 32
-            << "\" y2=\"" << y << "\" stroke=\"black\" stroke-width=\"2\"/><text x=\""
-            << total - 38 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
-            << svgEscape(symbol.rightPins[k]) << "</text>\n";
-    }
-    out << "</svg>\n";
+        << "<g class=\"symbol\" data-type=\"" << svgEscape(title) << "\">"
+        << "<rect class=\"body\" x=\"32\" y=\"0\" width=\"" << w << "\" height=\"" << h
+        << "\"/><text class=\"type\" x=\"" << w / 2 + 32 << "\" y=\"" << h + 20
+        << "\" font-size=\"12\" text-anchor=\"middle\">" << svgEscape(title) << "</text>\n";
+    const auto pins = [&](const std::vector<std::string>& names, bool right) {
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const std::int64_t y = h - 48 - 32 * static_cast<std::int64_t>(k);
+            const std::int64_t x = right ? total : 0;
+            const std::int64_t inner = right ? total - 32 : 32;
+            out << "<line class=\"stub\" x1=\"" << x << "\" y1=\"" << y << "\" x2=\"" << inner
+                << "\" y2=\"" << y << "\"/><circle class=\"pin\" data-pin=\"" << svgEscape(names[k])
+                << "\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"3\"/><text class=\"pinname\" x=\""
+                << (right ? inner - 6 : inner + 6) << "\" y=\"" << y << "\" font-size=\"12\""
+                << (right ? " text-anchor=\"end\"" : "") << ">" << svgEscape(names[k])
+                << "</text>\n";
+        }
+    };
+    pins(symbol.leftPins, false);
+    pins(symbol.rightPins, true);
+    out << "</g>\n</svg>\n";
 }
 
 } // namespace import

@@ -65,8 +65,9 @@ void writeScript(const std::string& path, const std::string& body) {
 enum class Tool { Missing, Works, WritesNothing, CannotStart };
 
 /// A tool directory with the dispatcher's executable name and the import programs' stand-ins:
-/// a working ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch; a
-/// working asyin makes the .sym.
+/// a working ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch and
+/// its drawing; a working asyin fails likewise on "<base>.symfail", else makes the .sym and its
+/// drawing.
 void makeToolDir(Tool ascin, Tool asyin) {
     fs::create_directories("tools");
     testsupport::writeFile("tools/CONVERT.EXE", "");
@@ -81,8 +82,12 @@ void makeToolDir(Tool ascin, Tool asyin) {
     };
     make("tools/ascin.exe", ascin,
          "b=\"${1%.asc}\"\n"
-         "if [ -f \"$b.fail\" ]; then echo bad > \"$b.err\"; else cp \"$1\" \"$b.sch\"; fi\n");
-    make("tools/asyin.exe", asyin, "cp \"$1\" \"${1%.asy}.sym\"\n");
+         "if [ -f \"$b.fail\" ]; then echo \"sheet.asc line 3: bad\" > \"$b.err\"; else\n"
+         "cp \"$1\" \"$b.sch\"; echo drawing > \"$b.svg\"; fi\n");
+    make("tools/asyin.exe", asyin,
+         "b=\"${1%.asy}\"\n"
+         "if [ -f \"$b.symfail\" ]; then echo \"sheet.asy line 6: worse\" > \"$b.err\"; else\n"
+         "cp \"$1\" \"$b.sym\"; echo drawing > \"${b}_sym.svg\"; fi\n");
 }
 
 void writeTemporaryFiles() {
@@ -156,7 +161,7 @@ TEST(Dispatcher, SchematicImport) {
     struct Case {
         const char* name;
         Tool ascin, asyin;
-        bool importFails;
+        const char* failing; // the file that makes a stand-in fail: ".fail" ascin, ".symfail" asyin
         Symbol symbol;
         std::vector<std::string> console; // "@" stands for the base path, "%" for the tool dir
         bool schematic, symbolMade, textsKept, errorKept;
@@ -165,9 +170,10 @@ TEST(Dispatcher, SchematicImport) {
         {"new symbol",
          Tool::Works,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::Missing,
-         {"GENERATING SCHEMATIC FILE @.sch", "GENERATING SYMBOL FILE @.sym", "",
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
+          "GENERATING SYMBOL FILE @.sym", "WROTE SYMBOL DRAWING @_sym.svg", "",
           "Module files successfully created"},
          true,
          true,
@@ -176,9 +182,10 @@ TEST(Dispatcher, SchematicImport) {
         {"replaced symbol",
          Tool::Works,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::Present,
-         {"GENERATING SCHEMATIC FILE @.sch", "REPLACING EXISTING SYMBOL FILE @.sym", "",
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
+          "REPLACING EXISTING SYMBOL FILE @.sym", "WROTE SYMBOL DRAWING @_sym.svg", "",
           "Module must be reinstantiated in any schematic containing it!"},
          true,
          true,
@@ -187,7 +194,7 @@ TEST(Dispatcher, SchematicImport) {
         {"read-only symbol",
          Tool::Works,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::ReadOnly,
          {"FATAL: SYMBOL FILE @.sym IS READ-ONLY"},
          false,
@@ -197,7 +204,7 @@ TEST(Dispatcher, SchematicImport) {
         {"ascin missing",
          Tool::Missing,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::Missing,
          {"FATAL: %ascin.exe NOT FOUND", "       OUTPUT NOT CONVERTED INTO SCHEMATIC"},
          false,
@@ -207,10 +214,11 @@ TEST(Dispatcher, SchematicImport) {
         {"import error",
          Tool::Works,
          Tool::Works,
-         true,
+         ".fail",
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "",
-          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED",
+          "       sheet.asc line 3: bad"},
          false,
          false,
          false,
@@ -218,10 +226,10 @@ TEST(Dispatcher, SchematicImport) {
         {"asyin missing",
          Tool::Works,
          Tool::Missing,
-         false,
+         nullptr,
          Symbol::Missing,
-         {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: %asyin.exe NOT FOUND",
-          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg", "",
+          "ERROR: %asyin.exe NOT FOUND", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
          true,
          false,
          true,
@@ -229,7 +237,7 @@ TEST(Dispatcher, SchematicImport) {
         {"ascin writes nothing",
          Tool::WritesNothing,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
           "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
@@ -240,7 +248,7 @@ TEST(Dispatcher, SchematicImport) {
         {"ascin cannot start",
          Tool::CannotStart,
          Tool::Works,
-         false,
+         nullptr,
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
           "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
@@ -251,21 +259,35 @@ TEST(Dispatcher, SchematicImport) {
         {"asyin writes nothing",
          Tool::Works,
          Tool::WritesNothing,
-         false,
+         nullptr,
          Symbol::Present,
-         {"GENERATING SCHEMATIC FILE @.sch", "REPLACING EXISTING SYMBOL FILE @.sym", "",
-          "ERROR: SYMBOL FILE @.sym NOT WRITTEN", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
+          "REPLACING EXISTING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
          true,
          false,
          true,
          false},
+        {"asyin fails",
+         Tool::Works,
+         Tool::Works,
+         ".symfail",
+         Symbol::Missing,
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
+          "GENERATING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC", "       sheet.asy line 6: worse"},
+         true,
+         false,
+         true,
+         true},
         {"asyin cannot start",
          Tool::Works,
          Tool::CannotStart,
-         false,
+         nullptr,
          Symbol::Missing,
-         {"GENERATING SCHEMATIC FILE @.sch", "GENERATING SYMBOL FILE @.sym", "",
-          "ERROR: SYMBOL FILE @.sym NOT WRITTEN", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
+          "GENERATING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
          true,
          false,
          true,
@@ -284,8 +306,8 @@ TEST(Dispatcher, SchematicImport) {
         if (c.symbol == Symbol::ReadOnly) {
             ::chmod((base + ".sym").c_str(), 0444);
         }
-        if (c.importFails) {
-            testsupport::writeFile(base + ".fail", "");
+        if (c.failing) {
+            testsupport::writeFile(base + c.failing, "");
         }
         std::vector<std::string> expected;
         for (std::string line : c.console) {
@@ -318,7 +340,9 @@ TEST(Dispatcher, GoesOnAfterAConverterRaises) {
     const std::string base = host::CurrentDir() + "/sheet";
     EXPECT_EQ(dispatch("4 raise"),
               (std::vector<std::string>{"GENERATING SCHEMATIC FILE " + base + ".sch",
-                                        "GENERATING SYMBOL FILE " + base + ".sym", "",
+                                        "WROTE SCHEMATIC DRAWING " + base + ".svg",
+                                        "GENERATING SYMBOL FILE " + base + ".sym",
+                                        "WROTE SYMBOL DRAWING " + base + "_sym.svg", "",
                                         "Module files successfully created"}));
     EXPECT_TRUE(exists(base + ".sym"));
     EXPECT_FALSE(exists(base + ".asc"));

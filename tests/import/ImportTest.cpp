@@ -1,12 +1,16 @@
 // The line checks and drawings of the two import programs.
+#include "import/GateSymbols.h"
 #include "import/ImportProgram.h"
 #include "import/ImportText.h"
+#include "import/SchematicDrawing.h"
 #include "import/SchematicText.h"
 #include "import/SymbolText.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -92,15 +96,25 @@ TEST(SchematicText, ReportsTheFirstFaultyLine) {
          "an instance-name line must follow its symbol line"},
         {"flag without its wire", kSheet + "FLAG 0 0 A\r\nIOPIN 0 0 In\r\n", 3,
          "a flag must follow the 16-unit wire that starts at its point"},
-        {"flag away from its wire", kSheet + "WIRE 0 0 16 0\r\nFLAG 16 0 A\r\nIOPIN 16 0 In\r\n",
-         4, "a flag must follow the 16-unit wire that starts at its point"},
+        {"flag away from its wire", kSheet + "WIRE 0 0 16 0\r\nFLAG 16 0 A\r\nIOPIN 16 0 In\r\n", 4,
+         "a flag must follow the 16-unit wire that starts at its point"},
         {"port at another point", kSheet + "WIRE 0 0 16 0\r\nFLAG 0 0 A\r\nIOPIN 0 16 In\r\n", 5,
          "a flag must be followed by \"IOPIN 0 0 In\" or \"IOPIN 0 0 Out\""},
-        {"port with a bad direction",
-         kSheet + "WIRE 0 0 16 0\r\nFLAG 0 0 A\r\nIOPIN 0 0 Inout\r\n", 5,
-         "a flag must be followed by \"IOPIN 0 0 In\" or \"IOPIN 0 0 Out\""},
-        {"stray port line", kSheet + "IOPIN 0 0 In\r\n", 3, "a port line must follow its flag line"},
+        {"port with a bad direction", kSheet + "WIRE 0 0 16 0\r\nFLAG 0 0 A\r\nIOPIN 0 0 Inout\r\n",
+         5, "a flag must be followed by \"IOPIN 0 0 In\" or \"IOPIN 0 0 Out\""},
+        {"stray port line", kSheet + "IOPIN 0 0 In\r\n", 3,
+         "a port line must follow its flag line"},
         {"unknown line", kSheet + "TEXT 0 0 hello\r\n", 3, "unknown line"},
+        {"wire off the sheet", kSheet + "WIRE 14080 0 14096 0\r\n", 3,
+         "the point 14096 0 lies off the sheet of 14080 x 10880"},
+        {"negative point", kSheet + "WIRE -16 0 16 0\r\n", 3,
+         "the point -16 0 lies off the sheet of 14080 x 10880"},
+        {"point off the grid", kSheet + "WIRE 16 0 16 40\r\n", 3,
+         "the point 16 40 is off the grid of 16"},
+        {"diagonal wire", kSheet + "WIRE 0 0 16 16\r\n", 3,
+         "a wire must be horizontal or vertical"},
+        {"symbol off the sheet", kSheet + "SYMBOL and2 0 10896 R0\r\nSYMATTR InstName I1\r\n", 3,
+         "the point 0 10896 lies off the sheet of 14080 x 10880"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,20 +136,179 @@ TEST(SchematicText, JunctionsWhereThreeWiresMeetOrAnEndLiesOnAWire) {
     EXPECT_EQ(import::junctions(wires), expected);
 }
 
-TEST(SchematicText, DrawingShowsEverythingWithTextEscaped) {
-    const import::SchematicCheck check = import::checkSchematic(kSchematic);
-    ASSERT_FALSE(check.fault);
+const std::string kLibrary = "LIBRARY SMALL\r\n"
+                             "\" a comment, then the limit\r\n"
+                             "4\r\n"
+                             "AND2 and2 0 1  0 2  * *  * *  * *  * *  4 1  * *  4 3  0 0  0 0\r\n"
+                             "INV inv 0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n"
+                             "\" the last line is never a component\r\n";
+
+/// A and B into an AND gate turned by 90 degrees, its output to the port F<1>.
+const std::string kWiredSheet = kSheet +
+                                "WIRE 240 160 256 160\r\nFLAG 240 160 A\r\nIOPIN 240 160 In\r\n"
+                                "WIRE 240 208 256 208\r\nFLAG 240 208 B\r\nIOPIN 240 208 In\r\n"
+                                "SYMBOL and2 320 288 R90\r\nSYMATTR InstName I1\r\n"
+                                "WIRE 464 400 448 400\r\nFLAG 464 400 F<1>\r\nIOPIN 464 400 Out\r\n"
+                                "WIRE 256 160 352 160\r\nWIRE 352 160 352 288\r\n"
+                                "WIRE 256 208 336 208\r\nWIRE 336 208 336 288\r\n"
+                                "WIRE 336 352 336 400\r\nWIRE 336 400 448 400\r\n"
+                                "WIRE 304 160 304 128\r\n";
+
+import::SymbolLibrary library(const std::string& text, const std::string& file){
+    const auto read = import::readSymbolLibrary(text, file);
+if (!read) {
+    throw std::runtime_error(file + " is no library");
+}
+return *read;
+} // namespace
+
+std::string drawing(const std::string& sheetText, const std::vector<import::SymbolLibrary>& libs,
+                    import::SheetSymbols* resolved = nullptr) {
+    const import::SchematicCheck check = import::checkSchematic(sheetText);
+    if (check.fault) {
+        return "fault: " + check.fault->what;
+    }
+    const import::SheetSymbols symbols = import::resolveSymbols(check.sheet, libs);
+    if (resolved) {
+        *resolved = symbols;
+    }
     std::ostringstream svg;
-    import::writeSchematicSvg(svg, check.sheet, "a&b");
-    const std::string text = svg.str();
-    EXPECT_NE(text.find("<title>a&amp;b</title>"), std::string::npos);
-    EXPECT_NE(text.find(">F&lt;1&gt;</text>"), std::string::npos);
-    EXPECT_EQ(text.find("F<1>"), std::string::npos);
-    EXPECT_NE(text.find(">and2</text>"), std::string::npos);
-    EXPECT_NE(text.find(">I2 R0</text>"), std::string::npos);
-    EXPECT_NE(text.find("<circle cx=\"320\" cy=\"160\""), std::string::npos);
-    EXPECT_NE(text.find("<line x1=\"320\" y1=\"160\" x2=\"400\" y2=\"160\""), std::string::npos);
-    EXPECT_EQ(text.rfind("</svg>\n"), text.size() - 7);
+    import::writeSchematicSvg(svg, check.sheet, symbols, "a&b");
+    return svg.str();
+}
+
+TEST(GateSymbols, ReadsPinsAndNamesThemByRole) {
+    const std::string flipFlops =
+        "LIBRARY F\r\n4\r\n"
+        "DFF dff 0 6  * *  0 4  0 3  0H2  0L1  4 6  4 1  4 7  1 2  -3 4\r\n"
+        "JKFF jkff 0 6  0 5  0l4  * *  * *  * *  4 6  * *  4 7  0 0  0 0\r\n"
+        "DUMMY DUMMY 0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n"
+        "SRFF srff 0 6  0 5  0 4  * *  * *  * *  4 6  * *  4 7  0 0  0 0\r\n"
+        "\r\n";
+    const import::SymbolLibrary lib = library(flipFlops, "F.LIB");
+    ASSERT_EQ(lib.shapes.size(), 3u);
+    struct Case {
+        const char* symbol;
+        std::vector<std::string> pins;
+    };
+    const Case cases[] = {
+        {"dff", {"D", "CLK", "nRST", "PRST", "nTSTM", "Q", "Q'"}},
+        {"jkff", {"J", "K", "nCLK", "Q"}},
+        {"srff", {"S", "R", "CLK", "Q"}},
+        {"and2", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const import::SymbolShape* shape = lib.find(c.symbol);
+        if (c.pins.empty()) {
+            EXPECT_EQ(shape, nullptr);
+            continue;
+        }
+        ASSERT_NE(shape, nullptr);
+        std::vector<std::string> names;
+        for (const import::SymbolPin& pin : shape->pins) {
+            names.push_back(pin.name);
+        }
+        EXPECT_EQ(names, c.pins);
+    }
+    const import::SymbolShape& dff = *lib.find("dff");
+    EXPECT_EQ(dff.pins[0].offset, (import::SheetPoint{0, 96}));
+    EXPECT_EQ(dff.pins[5].offset, (import::SheetPoint{64, 96}));
+    EXPECT_EQ(dff.width, 64);
+    EXPECT_EQ(dff.height, 112);
+    EXPECT_EQ(dff.offset, (import::SheetPoint{16, 32}));
+    EXPECT_EQ(dff.turnedOffset, (import::SheetPoint{-48, 64}));
+
+    const import::SymbolLibrary small = library(kLibrary, "S.LIB");
+    const import::SymbolShape& gate = *small.find("and2");
+    std::vector<std::string> names;
+    for (const import::SymbolPin& pin : gate.pins) {
+        names.push_back(pin.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "Y"}));
+}
+
+TEST(GateSymbols, RefusesWhatTheConverterRefuses) {
+    const char* const texts[] = {
+        "NO_LIBRARY\r\n4\r\n\r\n",
+        "LIBRARY X\r\n7\r\n\r\n",
+        "LIBRARY X\r\nOPTIONS\r\n\" a comment before the limit\r\n4\r\n\r\n",
+        "LIBRARY X\r\n4\r\nAND2 and2 0 1  0 x  * *  * *  * *  * *  4 1  * *  4 3  0 0  0 0\r\n\r\n",
+        "LIBRARY X\r\n4\r\nAND2 and2 0 1  0 2\r\n\r\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(import::readSymbolLibrary(text, "X.LIB"));
+    }
+    // The last line is never read as a component.
+    const auto last = import::readSymbolLibrary(
+        "LIBRARY X\r\n4\r\nINV inv 0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n",
+        "X.LIB");
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->shapes.empty());
+}
+
+TEST(GateSymbols, TakesTheLibraryWhosePinsMeetTheWires) {
+    // The same symbol name with its inputs two steps apart: its second pin meets no wire.
+    std::string apart = kLibrary;
+    apart.replace(apart.find("0 2  * *"), 3, "0 3");
+    const import::SymbolLibrary wrong = library(apart, "A.LIB");
+    const import::SymbolLibrary right = library(kLibrary, "B.LIB");
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        const std::vector<import::SymbolLibrary> libs =
+            reversed ? std::vector<import::SymbolLibrary>{right, wrong}
+                     : std::vector<import::SymbolLibrary>{wrong, right};
+        import::SheetSymbols symbols;
+        drawing(kWiredSheet, libs, &symbols);
+        EXPECT_EQ(symbols.library, "B.LIB");
+        ASSERT_EQ(symbols.shapes.size(), 1u);
+        ASSERT_NE(symbols.shapes[0], nullptr);
+        EXPECT_EQ(symbols.shapes[0]->pins[1].offset, (import::SheetPoint{0, 32}));
+        EXPECT_TRUE(symbols.notes.empty());
+    }
+    // With only the wrong one, a plain box and a note, never pins moved to the wires.
+    import::SheetSymbols symbols;
+    const std::string svg = drawing(kWiredSheet, {wrong}, &symbols);
+    EXPECT_EQ(symbols.shapes[0], nullptr);
+    EXPECT_EQ(symbols.notes, (std::vector<std::string>{
+                                 "I1 (and2): the pins of no gate library meet its wires, so it "
+                                 "is drawn as a plain box"}));
+    EXPECT_NE(svg.find("<rect class=\"body plain\" x=\"320\" y=\"288\" width=\"48\" "
+                       "height=\"64\"/>"),
+              std::string::npos);
+    EXPECT_EQ(svg.find("class=\"pin\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"note\""), std::string::npos);
+    // A symbol no library names is not drawn at all.
+    drawing(kWiredSheet, {library("LIBRARY X\r\n4\r\n\r\n", "X.LIB")}, &symbols);
+    EXPECT_EQ(symbols.unknown, std::optional<std::size_t>(0));
+}
+
+TEST(SchematicDrawing, MarksEveryPartForAReader) {
+    const std::string svg = drawing(kWiredSheet, {library(kLibrary, "S.LIB")});
+    const char* const parts[] = {
+        "<title>a&amp;b</title>",
+        "data-library=\"S.LIB\"",
+        "<g class=\"symbol\" data-inst=\"I1\" data-type=\"and2\" data-orientation=\"R90\">",
+        "<rect class=\"body\" x=\"320\" y=\"288\" width=\"48\" height=\"64\"/>",
+        "<circle class=\"pin\" data-pin=\"1\" cx=\"336\" cy=\"288\" r=\"3\"/>",
+        "<circle class=\"pin\" data-pin=\"2\" cx=\"352\" cy=\"288\" r=\"3\"/>",
+        "<circle class=\"pin\" data-pin=\"Y\" cx=\"336\" cy=\"352\" r=\"3\"/>",
+        ">and2</text>",
+        ">I1</text>",
+        "<line class=\"wire\" x1=\"256\" y1=\"160\" x2=\"352\" y2=\"160\"/>",
+        "<circle class=\"junction\" cx=\"304\" cy=\"160\" r=\"5\"/>",
+        // The branch up from the junction ends on nothing.
+        "<circle class=\"loose\" cx=\"304\" cy=\"128\" r=\"7\"/>",
+        "1 wire ends meet no pin, port or wire; they are circled in red</text>",
+        "<text class=\"label\" x=\"232\" y=\"160\" font-size=\"12\" text-anchor=\"end\">A</text>",
+        "<text class=\"label\" x=\"472\" y=\"400\" font-size=\"12\">F&lt;1&gt;</text>",
+    };
+    for (const char* part : parts) {
+        EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
+    }
+    EXPECT_EQ(svg.find("F<1>"), std::string::npos);
+    EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
 }
 
 TEST(SymbolText, AcceptsTheTwoInputExample) {

@@ -253,10 +253,13 @@ TEST(SchematicRuns, ImportedThroughTheToolRunner) {
     const std::string base = "t";
     const Lines first = testsupport::toolrun("tavrolo", {"/DGENERICS", "t.tbl"});
     const Lines created = {"GENERATING SCHEMATIC FILE " + base + ".sch",
-                           "GENERATING SYMBOL FILE " + base + ".sym", "",
+                           "WROTE SCHEMATIC DRAWING " + base + ".svg",
+                           "GENERATING SYMBOL FILE " + base + ".sym",
+                           "WROTE SYMBOL DRAWING " + base + "_sym.svg",
+                           "",
                            "Module files successfully created"};
     ASSERT_GE(first.size(), created.size());
-    EXPECT_EQ(Lines(first.end() - 4, first.end()), created);
+    EXPECT_EQ(Lines(first.end() - 6, first.end()), created);
     EXPECT_EQ(readFile("t.sch"), testsupport::crlf("Version 4\n"
                                                    "SHEET 1 14080 10880\n"
                                                    "WIRE 240 160 256 160\n"
@@ -300,10 +303,13 @@ TEST(SchematicRuns, ImportedThroughTheToolRunner) {
 
     const Lines second = testsupport::toolrun("tavrolo", {"/DGENERICS", "t.tbl"});
     const Lines replaced = {"GENERATING SCHEMATIC FILE " + base + ".sch",
-                            "REPLACING EXISTING SYMBOL FILE " + base + ".sym", "",
+                            "WROTE SCHEMATIC DRAWING " + base + ".svg",
+                            "REPLACING EXISTING SYMBOL FILE " + base + ".sym",
+                            "WROTE SYMBOL DRAWING " + base + "_sym.svg",
+                            "",
                             "Module must be reinstantiated in any schematic containing it!"};
     ASSERT_GE(second.size(), replaced.size());
-    EXPECT_EQ(Lines(second.end() - 4, second.end()), replaced);
+    EXPECT_EQ(Lines(second.end() - 6, second.end()), replaced);
 }
 
 } // namespace

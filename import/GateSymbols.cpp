@@ -1,0 +1,566 @@
+#include "import/GateSymbols.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace import {
+namespace {
+
+constexpr std::int32_t kGrid = 16;
+constexpr std::size_t kLineLimit = 255;
+constexpr std::size_t kComponentLimit = 100;
+
+constexpr const char* kSeparators = " \t,;|";
+
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|';
+}
+
+/// Whether the line's first word begins with a double quote.
+bool startsComment(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(kSeparators);
+    return first != std::string::npos && line[first] == '"';
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+/// The words of one library line as the converter's tokenizer gives them: a word that begins
+/// with a double quote or '#' ends the line's words (the first word may begin with '#').
+class Words {
+public:
+    explicit Words(std::string_view line) : line_(line) {}
+    std::string first() { return take(true); }
+    std::string next() { return take(false); }
+
+private:
+    std::string take(bool first) {
+        while (at_ < line_.size() && isSeparator(line_[at_])) {
+            ++at_;
+        }
+        const std::size_t start = at_;
+        while (at_ < line_.size() && !isSeparator(line_[at_])) {
+            ++at_;
+        }
+        std::string word(line_.substr(start, at_ - start));
+        if (!word.empty() && (word[0] == '"' || (!first && word[0] == '#'))) {
+            at_ = line_.size();
+            return {};
+        }
+        return word;
+    }
+    std::string_view line_;
+    std::size_t at_ = 0;
+};
+
+/// A library number: '*' (absent, read as 128) or a decimal integer with an optional '-'.
+std::optional<std::int32_t> libraryNumber(const std::string& word) {
+    if (word == "*") {
+        return 128;
+    }
+    const std::size_t digits = !word.empty() && word[0] == '-' ? 1 : 0;
+    if (word.size() == digits || word.size() > digits + 6) {
+        return std::nullopt;
+    }
+    std::int32_t value = 0;
+    for (std::size_t i = digits; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (word[i] - '0');
+    }
+    return digits ? -value : value;
+}
+
+bool holdsDigit(const std::string& word) {
+    return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct PinField {
+    SheetPoint at;
+    bool present = false;
+    bool activeLow = false;
+};
+
+/// "x y", or one word "xLy" / "xHy" whose letter sets the polarity.
+std::optional<PinField> pinField(Words& words, bool activeLow) {
+    const std::string word = words.next();
+    std::string x, y;
+    bool letter = false;
+    for (const char c : word) {
+        if (c == 'H' || c == 'h' || c == 'L' || c == 'l') {
+            activeLow = c == 'L' || c == 'l';
+            letter = true;
+        } else {
+            (letter ? y : x) += c;
+        }
+    }
+    if (!letter) {
+        y = words.next();
+    }
+    const auto px = libraryNumber(x);
+    const auto py = libraryNumber(y);
+    if (x.empty() || y.empty() || !px || !py) {
+        return std::nullopt;
+    }
+    return PinField{{*px * kGrid, *py * kGrid}, holdsDigit(y), activeLow};
+}
+
+std::optional<std::int32_t> numberField(Words& words) {
+    const auto value = libraryNumber(words.next());
+    return value ? std::optional<std::int32_t>(*value * kGrid) : std::nullopt;
+}
+
+bool isFlipFlop(const std::string& component) {
+    return component == "DFF" || component == "TFF" || component == "JKFF" || component == "SRFF";
+}
+
+/// The pin names a person reads beside the pins: gate inputs by number and the output Y;
+/// flip-flops by their roles, "n" before an active-low control input as on the ports.
+std::string pinName(const std::string& component, bool output, int k, bool activeLow) {
+    if (!isFlipFlop(component)) {
+        return output ? (k == 1 ? "Y" : "Y" + std::to_string(k)) : std::to_string(k);
+    }
+    if (output) {
+        return k == 1 ? "Q" : "Q'";
+    }
+    const char kind = component[0];
+    std::string name;
+    switch (k) {
+    case 1:
+        name = std::string(1, kind);
+        break;
+    case 2:
+        name = kind == 'J' ? "K" : kind == 'S' ? "R" : "SI";
+        break;
+    case 3:
+        name = "CLK";
+        break;
+    case 4:
+        name = "RST";
+        break;
+    case 5:
+        name = "PRST";
+        break;
+    default:
+        name = "TSTM";
+        break;
+    }
+    return (k >= 3 && activeLow ? "n" : "") + name;
+}
+
+std::optional<SymbolShape> componentLine(const std::string& line) {
+    Words words(line);
+    SymbolShape shape;
+    shape.component = upper(words.first());
+    shape.symbol = words.next();
+    if (shape.symbol.empty()) {
+        return std::nullopt;
+    }
+    for (int k = 1; k <= 6; ++k) {
+        const auto pin = pinField(words, k == 4 || k == 5);
+        if (!pin) {
+            return std::nullopt;
+        }
+        if (pin->present) {
+            shape.pins.push_back(SymbolPin{pinName(shape.component, false, k, pin->activeLow),
+                                           pin->at, false, pin->activeLow});
+        }
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const std::string xw = words.next();
+        const std::string yw = words.next();
+        const auto x = libraryNumber(xw);
+        const auto y = libraryNumber(yw);
+        if (!x || !y) {
+            return std::nullopt;
+        }
+        if (holdsDigit(yw)) {
+            shape.pins.push_back(SymbolPin{
+                pinName(shape.component, true, k, false), {*x * kGrid, *y * kGrid}, true, false});
+        }
+    }
+    const auto width = numberField(words);
+    const auto height = numberField(words);
+    const auto dx = numberField(words);
+    const auto dy = numberField(words);
+    const auto tx = numberField(words);
+    const auto ty = numberField(words);
+    if (!width || !height || !dx || !dy || !tx || !ty) {
+        return std::nullopt;
+    }
+    shape.width = *width;
+    shape.height = *height;
+    shape.offset = {*dx, *dy};
+    shape.turnedOffset = {*tx, *ty};
+    return shape;
+}
+
+/// Lines as the converter reads them: cut to 255 characters, the file ending at character 26.
+std::vector<std::string> libraryLines(std::string_view text) {
+    const std::size_t end = text.find('\x1a');
+    std::vector<std::string> lines = splitTextLines(text.substr(0, end));
+    for (std::string& line : lines) {
+        if (line.size() > kLineLimit) {
+            line.resize(kLineLimit);
+        }
+    }
+    return lines;
+}
+
+bool commentOrEmpty(const std::string& line) {
+    const std::string word = Words(line).first();
+    return word.empty() || word[0] == '"';
+}
+
+bool limitWordValid(std::string word) {
+    std::replace(word.begin(), word.end(), '/', ' ');
+    Words parts(word);
+    const std::string first = parts.next();
+    const std::string second = parts.next();
+    const auto digit = [](const std::string& part) {
+        return part.size() == 1 && part[0] >= '2' && part[0] <= '6';
+    };
+    return digit(first) && (second.empty() || second.size() == 1);
+}
+
+} // namespace
+
+const SymbolShape* SymbolLibrary::find(std::string_view symbol) const {
+    for (const SymbolShape& shape : shapes) {
+        if (shape.symbol == symbol) {
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<SymbolLibrary> readSymbolLibrary(std::string_view text, const std::string& file) {
+    const std::vector<std::string> lines = libraryLines(text);
+    if (lines.empty() || upper(Words(lines[0]).first()) != "LIBRARY") {
+        return std::nullopt;
+    }
+    std::size_t i = 1;
+    while (i < lines.size() && commentOrEmpty(lines[i])) {
+        ++i;
+    }
+    if (i < lines.size() && upper(Words(lines[i]).first()) == "OPTIONS") {
+        // Comment lines are not skipped here: a comment before the limit is no limit.
+        ++i;
+        while (i < lines.size() && lines[i].find_first_not_of(kSeparators) == std::string::npos) {
+            ++i;
+        }
+    }
+    if (i >= lines.size() || startsComment(lines[i]) ||
+        !limitWordValid(upper(Words(lines[i]).first()))) {
+        return std::nullopt;
+    }
+    SymbolLibrary library;
+    library.file = file;
+    // The converter never takes the file's last line as a component.
+    std::size_t taken = 0;
+    for (++i; i + 1 < lines.size(); ++i) {
+        if (commentOrEmpty(lines[i])) {
+            continue;
+        }
+        if (++taken > kComponentLimit) {
+            return std::nullopt;
+        }
+        auto shape = componentLine(lines[i]);
+        if (!shape) {
+            return std::nullopt;
+        }
+        if (shape->symbol != "DUMMY") {
+            library.shapes.push_back(std::move(*shape));
+        }
+    }
+    return library;
+}
+
+std::vector<SymbolLibrary> librariesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && upper(name.substr(name.size() - 4)) == ".LIB") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<SymbolLibrary> libraries;
+    for (const std::string& name : names) {
+        std::ifstream in(directory + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in.bad()) {
+            if (auto library = readSymbolLibrary(text.str(), name)) {
+                libraries.push_back(std::move(*library));
+            }
+        }
+    }
+    return libraries;
+}
+
+std::string programDirectory() {
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    path.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+namespace {
+
+/// The element's position: the symbol line's point less the library's origin offset.
+SheetPoint elementOrigin(const SymbolShape& shape, const PlacedSymbol& placed) {
+    const SheetPoint d = placed.orientation == "R0" ? shape.offset : shape.turnedOffset;
+    return {placed.at.x - d.x, placed.at.y - d.y};
+}
+
+std::pair<std::int64_t, std::int64_t> onSheet(const SheetPoint& origin,
+                                              const std::string& orientation, std::int64_t px,
+                                              std::int64_t py) {
+    if (orientation == "M0") {
+        return {origin.x - px, origin.y - py};
+    }
+    if (orientation == "R90") {
+        return {origin.x + py, origin.y + px};
+    }
+    return {origin.x + px, origin.y - py};
+}
+
+} // namespace
+
+SheetPoint pinOnSheet(const SymbolShape& shape, const PlacedSymbol& placed, const SymbolPin& pin) {
+    const auto [x, y] =
+        onSheet(elementOrigin(shape, placed), placed.orientation, pin.offset.x, pin.offset.y);
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+}
+
+Rect bodyOnSheet(const SymbolShape& shape, const PlacedSymbol& placed) {
+    const SheetPoint origin = elementOrigin(shape, placed);
+    const auto a = onSheet(origin, placed.orientation, 0, 0);
+    const auto b = onSheet(origin, placed.orientation, shape.width, shape.height);
+    return {std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
+            std::max(a.second, b.second)};
+}
+
+namespace {
+
+using PointKey = std::pair<std::int32_t, std::int32_t>;
+
+PointKey key(SheetPoint p) {
+    return {p.x, p.y};
+}
+
+/// Where the wires of a sheet end and run, for the questions the library choice asks.
+class WireIndex {
+public:
+    explicit WireIndex(const Sheet& sheet) {
+        for (const SheetWire& w : sheet.wires) {
+            ++ends_[key(w.from)];
+            ++ends_[key(w.to)];
+            if (w.from.y == w.to.y) {
+                rows_[w.from.y].push_back({std::min(w.from.x, w.to.x), std::max(w.from.x, w.to.x)});
+            } else if (w.from.x == w.to.x) {
+                columns_[w.from.x].push_back(
+                    {std::min(w.from.y, w.to.y), std::max(w.from.y, w.to.y)});
+            }
+        }
+        for (const SheetPort& p : sheet.ports) {
+            flags_.insert(key(p.at));
+            flags_.insert(key(p.joins));
+        }
+        for (const auto& [point, count] : ends_) {
+            const SheetPoint p{point.first, point.second};
+            if (count == 1 && !insideWire(p) && !flags_.count(point)) {
+                dangling_.push_back(p);
+            }
+        }
+    }
+    bool isEnd(SheetPoint p) const { return ends_.count(key(p)) != 0; }
+    /// Wire ends that meet nothing of the wiring itself: each must be a pin.
+    const std::vector<SheetPoint>& dangling() const { return dangling_; }
+
+private:
+    bool insideWire(SheetPoint p) const {
+        const auto within = [](const std::map<std::int32_t, std::vector<PointKey>>& lines,
+                               std::int32_t line, std::int32_t at) {
+            const auto found = lines.find(line);
+            if (found == lines.end()) {
+                return false;
+            }
+            return std::any_of(
+                found->second.begin(), found->second.end(),
+                [at](const PointKey& span) { return at > span.first && at < span.second; });
+        };
+        return within(rows_, p.y, p.x) || within(columns_, p.x, p.y);
+    }
+    std::map<PointKey, int> ends_;
+    std::map<std::int32_t, std::vector<PointKey>> rows_, columns_;
+    std::set<PointKey> flags_;
+    std::vector<SheetPoint> dangling_;
+};
+
+struct LibraryScore {
+    std::size_t defined = 0;
+    std::size_t loose = 0;
+    std::size_t landed = 0;
+};
+
+bool samePins(const SymbolShape& a, const SymbolShape& b) {
+    if (a.pins.size() != b.pins.size() || a.width != b.width || a.height != b.height ||
+        !(a.offset == b.offset) || !(a.turnedOffset == b.turnedOffset)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.pins.size(); ++k) {
+        if (!(a.pins[k].offset == b.pins[k].offset) || a.pins[k].name != b.pins[k].name) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SheetSymbols resolveSymbols(const Sheet& sheet, const std::vector<SymbolLibrary>& libraries) {
+    SheetSymbols result;
+    const std::size_t n = sheet.symbols.size();
+    result.shapes.assign(n, nullptr);
+    result.boxes.assign(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool named =
+            std::any_of(libraries.begin(), libraries.end(), [&](const SymbolLibrary& l) {
+                return l.find(sheet.symbols[i].symbol) != nullptr;
+            });
+        if (!named) {
+            result.unknown = i;
+            return result;
+        }
+    }
+    if (n == 0) {
+        return result;
+    }
+    const WireIndex wires(sheet);
+
+    const auto pinPoints = [&](const SymbolShape& shape, const PlacedSymbol& placed) {
+        std::vector<PointKey> points;
+        for (const SymbolPin& pin : shape.pins) {
+            points.push_back(key(pinOnSheet(shape, placed, pin)));
+        }
+        return points;
+    };
+
+    // The sheet's library: the one that names the most of its symbols, leaves the fewest wire
+    // ends loose and meets the most of them; the first by name among equals.
+    std::size_t best = 0;
+    LibraryScore bestScore;
+    for (std::size_t l = 0; l < libraries.size(); ++l) {
+        LibraryScore score;
+        std::set<PointKey> pins;
+        for (const PlacedSymbol& placed : sheet.symbols) {
+            if (const SymbolShape* shape = libraries[l].find(placed.symbol)) {
+                ++score.defined;
+                for (const PointKey& p : pinPoints(*shape, placed)) {
+                    pins.insert(p);
+                    score.landed += wires.isEnd({p.first, p.second}) ? 1 : 0;
+                }
+            }
+        }
+        for (const SheetPoint& p : wires.dangling()) {
+            score.loose += pins.count(key(p)) ? 0 : 1;
+        }
+        const bool better = l == 0 || score.defined > bestScore.defined ||
+                            (score.defined == bestScore.defined &&
+                             (score.loose < bestScore.loose ||
+                              (score.loose == bestScore.loose && score.landed > bestScore.landed)));
+        if (better) {
+            best = l;
+            bestScore = score;
+        }
+    }
+    result.library = libraries[best].file;
+
+    // Pins of every symbol under the sheet's library: a loose end on a symbol's body that is a
+    // neighbour's pin does not count against it.
+    std::map<PointKey, std::size_t> pinOwner;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const SymbolShape* shape = libraries[best].find(sheet.symbols[i].symbol)) {
+            for (const PointKey& p : pinPoints(*shape, sheet.symbols[i])) {
+                pinOwner.emplace(p, i);
+            }
+        }
+    }
+    const auto fits = [&](const SymbolShape& shape, std::size_t i) {
+        const PlacedSymbol& placed = sheet.symbols[i];
+        const std::vector<PointKey> own = pinPoints(shape, placed);
+        const bool meets =
+            own.empty() || std::any_of(own.begin(), own.end(), [&](const PointKey& p) {
+                return wires.isEnd({p.first, p.second});
+            });
+        if (!meets) {
+            return false;
+        }
+        const Rect body = bodyOnSheet(shape, placed);
+        for (const SheetPoint& p : wires.dangling()) {
+            const bool onBody =
+                p.x >= body.left && p.x <= body.right && p.y >= body.top && p.y <= body.bottom;
+            if (!onBody || std::find(own.begin(), own.end(), key(p)) != own.end()) {
+                continue;
+            }
+            const auto owner = pinOwner.find(key(p));
+            if (owner == pinOwner.end() || owner->second == i) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlacedSymbol& placed = sheet.symbols[i];
+        std::vector<const SymbolShape*> candidates;
+        const auto consider = [&](const SymbolLibrary& library) {
+            const SymbolShape* shape = library.find(placed.symbol);
+            if (shape && std::none_of(candidates.begin(), candidates.end(),
+                                      [&](const SymbolShape* c) { return samePins(*c, *shape); })) {
+                candidates.push_back(shape);
+            }
+        };
+        consider(libraries[best]);
+        for (const SymbolLibrary& library : libraries) {
+            consider(library);
+        }
+        for (const SymbolShape* shape : candidates) {
+            if (fits(*shape, i)) {
+                result.shapes[i] = shape;
+                break;
+            }
+        }
+        if (!result.shapes[i]) {
+            result.boxes[i] = candidates.front();
+            result.notes.push_back("I" + std::to_string(placed.instance) + " (" + placed.symbol +
+                                   "): the pins of no gate library meet its wires, so it is "
+                                   "drawn as a plain box");
+        }
+    }
+    return result;
+}
+
+} // namespace import

@@ -1,0 +1,596 @@
+// The drawings of whole schematic runs read back by their classes and data attributes, and each
+// checked against the schematic text and the gate library's text alone: every symbol once with
+// its library pins at their places, no body over another, no text over another or over a pin,
+// every wire end on something, and sizes a browser shows legibly at 100 %.
+#include "tests/convert/gates/PipelineRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::readFile;
+
+// ---- a small XML reader, enough for the drawings ----
+
+struct Node {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string text;
+    std::vector<Node> children;
+    std::string attribute(const std::string& key) const {
+        const auto found = attributes.find(key);
+        return found == attributes.end() ? std::string() : found->second;
+    }
+    double number(const std::string& key) const { return std::stod(attribute(key)); }
+};
+
+std::string unescaped(const std::string& text) {
+    static const std::pair<const char*, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, c] : entities) {
+            const std::string e = entity;
+            if (text.compare(i, e.size(), e) == 0) {
+                out += c;
+                i += e.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+class XmlReader {
+public:
+    explicit XmlReader(const std::string& text) : text_(text) {}
+    Node document() {
+        Node root;
+        root.name = "#document";
+        children(root);
+        return root;
+    }
+
+private:
+    void children(Node& parent) {
+        while (at_ < text_.size()) {
+            const std::size_t open = text_.find('<', at_);
+            if (open == std::string::npos) {
+                parent.text += unescaped(text_.substr(at_));
+                at_ = text_.size();
+                return;
+            }
+            parent.text += unescaped(text_.substr(at_, open - at_));
+            at_ = open;
+            if (text_.compare(at_, 2, "</") == 0) {
+                at_ = text_.find('>', at_) + 1;
+                return;
+            }
+            if (text_.compare(at_, 2, "<?") == 0 || text_.compare(at_, 2, "<!") == 0) {
+                at_ = text_.find('>', at_) + 1;
+                continue;
+            }
+            parent.children.push_back(element());
+        }
+    }
+    Node element() {
+        Node node;
+        ++at_;
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) &&
+               text_[at_] != '>' && text_[at_] != '/') {
+            node.name += text_[at_++];
+        }
+        while (true) {
+            while (std::isspace(static_cast<unsigned char>(text_[at_]))) {
+                ++at_;
+            }
+            if (text_.compare(at_, 2, "/>") == 0) {
+                at_ += 2;
+                return node;
+            }
+            if (text_[at_] == '>') {
+                ++at_;
+                children(node);
+                return node;
+            }
+            const std::size_t equals = text_.find('=', at_);
+            const std::string key = text_.substr(at_, equals - at_);
+            const char quote = text_[equals + 1];
+            const std::size_t end = text_.find(quote, equals + 2);
+            node.attributes[key] = unescaped(text_.substr(equals + 2, end - equals - 2));
+            at_ = end + 1;
+        }
+    }
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+void collect(const Node& node, std::vector<const Node*>& all) {
+    all.push_back(&node);
+    for (const Node& child : node.children) {
+        collect(child, all);
+    }
+}
+
+// ---- the gate library as its documented text says ----
+
+struct Pin {
+    std::string role; // in1 .. in6, out1, out2
+    long x = 0, y = 0;
+};
+
+struct Part {
+    std::string component, symbol;
+    std::vector<Pin> pins;
+    long width = 0, height = 0, dx = 0, dy = 0, tx = 0, ty = 0;
+};
+
+/// Component lines: after the header, the comments and the limit line; every number a count of
+/// grid steps of 16, a pin either two words or one word with H or L between x and y.
+std::map<std::string, Part> libraryParts(const std::string& text) {
+    std::map<std::string, Part> parts;
+    std::istringstream lines(text);
+    std::string line;
+    bool limitSeen = false;
+    std::getline(lines, line); // LIBRARY name
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) {
+            w.push_back(word);
+        }
+        if (w.empty() || w[0][0] == '"') {
+            continue;
+        }
+        if (!limitSeen) {
+            limitSeen = true;
+            continue;
+        }
+        Part part;
+        part.component = w[0];
+        part.symbol = w[1];
+        std::size_t i = 2;
+        const auto steps = [](const std::string& word) { return std::stol(word) * 16; };
+        for (int k = 1; k <= 6; ++k) {
+            const std::size_t letter = w[i].find_first_of("HLhl");
+            std::string x = w[i], y;
+            if (letter != std::string::npos) {
+                x = w[i].substr(0, letter);
+                y = w[i].substr(letter + 1);
+                i += 1;
+            } else {
+                y = w[i + 1];
+                i += 2;
+            }
+            if (y != "*") {
+                part.pins.push_back({"in" + std::to_string(k), steps(x), steps(y)});
+            }
+        }
+        for (int k = 1; k <= 2; ++k) {
+            if (w[i + 1] != "*") {
+                part.pins.push_back({"out" + std::to_string(k), steps(w[i]), steps(w[i + 1])});
+            }
+            i += 2;
+        }
+        part.width = steps(w[i]);
+        part.height = steps(w[i + 1]);
+        part.dx = steps(w[i + 2]);
+        part.dy = steps(w[i + 3]);
+        part.tx = steps(w[i + 4]);
+        part.ty = steps(w[i + 5]);
+        parts.emplace(part.symbol, part);
+    }
+    return parts;
+}
+
+// ---- the schematic text ----
+
+struct AscSymbol {
+    std::string symbol;
+    long x = 0, y = 0;
+    std::string orientation;
+    std::string instance;
+};
+
+struct Segment {
+    long x1, y1, x2, y2;
+    auto operator<=>(const Segment&) const = default;
+};
+
+struct Asc {
+    std::vector<AscSymbol> symbols;
+    std::vector<Segment> wires;
+    std::vector<std::pair<std::string, std::pair<long, long>>> flags;
+};
+
+Asc readAsc(const std::string& text) {
+    Asc asc;
+    for (const std::string& line : testsupport::splitLines(text)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "SYMBOL") {
+            AscSymbol s;
+            words >> s.symbol >> s.x >> s.y >> s.orientation;
+            asc.symbols.push_back(s);
+        } else if (kind == "SYMATTR") {
+            std::string key;
+            words >> key >> asc.symbols.back().instance;
+        } else if (kind == "WIRE") {
+            Segment w{};
+            words >> w.x1 >> w.y1 >> w.x2 >> w.y2;
+            asc.wires.push_back(w);
+        } else if (kind == "FLAG") {
+            long x = 0, y = 0;
+            std::string name;
+            words >> x >> y >> name;
+            asc.flags.push_back({name, {x, y}});
+        }
+    }
+    return asc;
+}
+
+using Point = std::pair<long, long>;
+
+/// A library pin's sheet point: the element's origin is the symbol line's point less the
+/// origin offset; R0 keeps x and turns y down, M0 mirrors x, R90 runs the library's x down the
+/// sheet and its y to the right.
+Point sheetPoint(const AscSymbol& s, const Part& part, long px, long py) {
+    const bool turned = s.orientation != "R0";
+    const long ox = s.x - (turned ? part.tx : part.dx);
+    const long oy = s.y - (turned ? part.ty : part.dy);
+    if (s.orientation == "M0") {
+        return {ox - px, oy - py};
+    }
+    if (s.orientation == "R90") {
+        return {ox + py, oy + px};
+    }
+    return {ox + px, oy - py};
+}
+
+struct Box {
+    double left, top, right, bottom;
+    bool overlaps(const Box& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+/// The box of a text in the drawing's monospaced font (0.6 of the size a character), centred
+/// on y as its central baseline puts it.
+Box textBox(const Node& text) {
+    const double size = text.number("font-size");
+    const double width = 0.6 * size * static_cast<double>(text.text.size());
+    const std::string anchor = text.attribute("text-anchor");
+    const double x = text.number("x");
+    const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+    return {left, text.number("y") - size / 2, left + width, text.number("y") + size / 2};
+}
+
+std::string where(const Box& b) {
+    std::ostringstream out;
+    out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+    return out.str();
+}
+
+/// Every fault the drawing shows against the schematic text and the library; empty when none.
+std::string drawingFaults(const std::string& svg, const std::string& ascText,
+                          const std::string& libraryText) {
+    std::ostringstream faults;
+    const std::map<std::string, Part> parts = libraryParts(libraryText);
+    const Asc asc = readAsc(ascText);
+    const Node document = XmlReader(svg).document();
+    std::vector<const Node*> all;
+    collect(document, all);
+
+    const Node* root = nullptr;
+    std::string style;
+    for (const Node* n : all) {
+        if (n->name == "svg") {
+            root = n;
+        } else if (n->name == "style") {
+            style += n->text;
+        }
+    }
+    if (!root) {
+        return "no svg element";
+    }
+    if (style.find("monospace") == std::string::npos ||
+        style.find("dominant-baseline:central") == std::string::npos) {
+        faults << "texts are not set in a monospaced font on their central baseline\n";
+    }
+    // One unit of the sheet is one pixel at 100 %.
+    std::istringstream viewBox(root->attribute("viewBox"));
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+    viewBox >> vx >> vy >> vw >> vh;
+    if (root->number("width") != vw || root->number("height") != vh) {
+        faults << "the drawing is not at one pixel a sheet unit\n";
+    }
+
+    std::map<std::string, std::vector<const Node*>> groups;
+    std::vector<Box> bodies;
+    std::vector<std::pair<Point, std::string>> pins; // all pin points, by symbol
+    std::set<Point> pinPoints;
+    std::set<Point> qPins;
+    std::vector<std::pair<Box, std::string>> texts;
+    std::vector<Segment> wires;
+    std::set<Point> junctions;
+    for (const Node* n : all) {
+        const std::string cls = n->attribute("class");
+        if (n->name == "g" && cls == "symbol") {
+            groups[n->attribute("data-inst")].push_back(n);
+        } else if (n->name == "line" && cls == "wire") {
+            wires.push_back({std::lround(n->number("x1")), std::lround(n->number("y1")),
+                             std::lround(n->number("x2")), std::lround(n->number("y2"))});
+        } else if (n->name == "circle" && cls == "junction") {
+            junctions.insert({std::lround(n->number("cx")), std::lround(n->number("cy"))});
+        } else if (n->name == "text") {
+            texts.push_back({textBox(*n), n->text});
+            if (n->number("font-size") < 10) {
+                faults << "text " << n->text << " is smaller than 10 units\n";
+            }
+        }
+    }
+
+    for (const AscSymbol& s : asc.symbols) {
+        const auto found = groups.find(s.instance);
+        if (found == groups.end() || found->second.size() != 1) {
+            faults << s.instance << " is drawn "
+                   << (found == groups.end() ? 0 : found->second.size()) << " times\n";
+            continue;
+        }
+        const Node& g = *found->second.front();
+        const auto part = parts.find(s.symbol);
+        if (part == parts.end()) {
+            faults << s.instance << ": the library has no symbol " << s.symbol << "\n";
+            continue;
+        }
+        if (g.attribute("data-type") != s.symbol) {
+            faults << s.instance << " is drawn as " << g.attribute("data-type") << "\n";
+        }
+        std::vector<const Node*> inside;
+        collect(g, inside);
+        std::vector<Point> drawnPins;
+        std::map<Point, std::string> names;
+        int bodiesHere = 0;
+        for (const Node* n : inside) {
+            const std::string cls = n->attribute("class");
+            if (n->name == "circle" && cls == "pin") {
+                const Point p{std::lround(n->number("cx")), std::lround(n->number("cy"))};
+                drawnPins.push_back(p);
+                names[p] = n->attribute("data-pin");
+                if (names[p] == "Q") {
+                    qPins.insert(p);
+                }
+            } else if (n->name == "rect" && cls == "body") {
+                ++bodiesHere;
+                const Box b{n->number("x"), n->number("y"), n->number("x") + n->number("width"),
+                            n->number("y") + n->number("height")};
+                const Point a = sheetPoint(s, part->second, 0, 0);
+                const Point c =
+                    sheetPoint(s, part->second, part->second.width, part->second.height);
+                const Box expected{
+                    double(std::min(a.first, c.first)), double(std::min(a.second, c.second)),
+                    double(std::max(a.first, c.first)), double(std::max(a.second, c.second))};
+                if (b.left != expected.left || b.top != expected.top || b.right != expected.right ||
+                    b.bottom != expected.bottom) {
+                    faults << s.instance << ": body at " << where(b) << ", the library puts it at "
+                           << where(expected) << "\n";
+                }
+                for (const Box& other : bodies) {
+                    if (b.overlaps(other)) {
+                        faults << s.instance << ": body " << where(b) << " overlaps "
+                               << where(other) << "\n";
+                    }
+                }
+                bodies.push_back(b);
+            }
+        }
+        if (bodiesHere != 1) {
+            faults << s.instance << " has " << bodiesHere << " bodies\n";
+        }
+        std::vector<Point> expected;
+        for (const Pin& pin : part->second.pins) {
+            expected.push_back(sheetPoint(s, part->second, pin.x, pin.y));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(drawnPins.begin(), drawnPins.end());
+        if (drawnPins != expected) {
+            faults << s.instance << " (" << s.symbol << "): " << drawnPins.size()
+                   << " pins drawn, not the library's " << expected.size() << " at their places\n";
+        }
+        // A flip-flop's pins say their roles.
+        const std::string& c = part->second.component;
+        if (c == "DFF" || c == "TFF" || c == "JKFF" || c == "SRFF") {
+            std::map<std::string, std::string> roles = {
+                {"in1", c.substr(0, 1)}, {"in3", "CLK"}, {"in4", "RST"}, {"in5", "PRST"},
+                {"in6", "TSTM"},         {"out1", "Q"},  {"out2", "Q'"}};
+            if (c == "JKFF" || c == "SRFF") {
+                roles["in2"] = c == "JKFF" ? "K" : "R";
+            }
+            for (const Pin& pin : part->second.pins) {
+                const auto role = roles.find(pin.role);
+                const std::string name = names[sheetPoint(s, part->second, pin.x, pin.y)];
+                if (role != roles.end() && name != role->second && name != "n" + role->second) {
+                    faults << s.instance << ": pin " << pin.role << " is named " << name << "\n";
+                }
+            }
+        }
+        for (const Point& p : drawnPins) {
+            pinPoints.insert(p);
+            pins.push_back({p, s.instance});
+        }
+    }
+    if (groups.size() != asc.symbols.size()) {
+        faults << groups.size() << " symbols drawn for " << asc.symbols.size() << "\n";
+    }
+
+    // Texts never over one another or over a pin.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].first.overlaps(texts[j].first)) {
+                faults << "text " << texts[i].second << " " << where(texts[i].first) << " overlaps "
+                       << texts[j].second << " " << where(texts[j].first) << "\n";
+            }
+        }
+        for (const auto& [p, instance] : pins) {
+            const Box pin{p.first - 3.0, p.second - 3.0, p.first + 3.0, p.second + 3.0};
+            if (texts[i].first.overlaps(pin)) {
+                faults << "text " << texts[i].second << " covers a pin of " << instance << "\n";
+            }
+        }
+    }
+
+    // The wires are the sheet's, and every end meets a pin, a port, a junction or another wire.
+    std::vector<Segment> sheetWires = asc.wires;
+    std::sort(sheetWires.begin(), sheetWires.end());
+    std::vector<Segment> drawnWires = wires;
+    std::sort(drawnWires.begin(), drawnWires.end());
+    if (drawnWires != sheetWires) {
+        faults << drawnWires.size() << " wires drawn for the sheet's " << sheetWires.size() << "\n";
+    }
+    std::set<Point> portPoints;
+    for (const auto& [name, at] : asc.flags) {
+        portPoints.insert(at);
+        for (const Segment& w : asc.wires) {
+            if (Point{w.x1, w.y1} == at) {
+                portPoints.insert({w.x2, w.y2});
+            }
+        }
+        const bool labelled = std::any_of(all.begin(), all.end(), [&](const Node* n) {
+            return n->name == "text" && n->attribute("class") == "label" && n->text == name &&
+                   std::abs(n->number("y") - at.second) < 1 &&
+                   std::abs(n->number("x") - at.first) <= 16;
+        });
+        if (!labelled) {
+            faults << "the port " << name << " carries no label beside its flag\n";
+        }
+    }
+    // A flip-flop's Q gets a stub of one grid step whether or not anything uses it.
+    const auto qStub = [&](const Segment& w) {
+        const bool step = std::abs(w.x1 - w.x2) + std::abs(w.y1 - w.y2) == 16;
+        return step && (qPins.count({w.x1, w.y1}) || qPins.count({w.x2, w.y2}));
+    };
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        for (const Point& end :
+             {Point{wires[i].x1, wires[i].y1}, Point{wires[i].x2, wires[i].y2}}) {
+            bool met = pinPoints.count(end) || portPoints.count(end) || junctions.count(end) ||
+                       qStub(wires[i]);
+            for (std::size_t j = 0; j < wires.size() && !met; ++j) {
+                const Segment& w = wires[j];
+                met = j != i && end.first >= std::min(w.x1, w.x2) &&
+                      end.first <= std::max(w.x1, w.x2) && end.second >= std::min(w.y1, w.y2) &&
+                      end.second <= std::max(w.y1, w.y2);
+            }
+            if (!met) {
+                faults << "the wire end " << end.first << " " << end.second << " meets nothing\n";
+            }
+        }
+    }
+    return faults.str();
+}
+
+// ---- the runs ----
+
+const std::string& toolDir() {
+    static const pipelinerun::ToolDir dir([](const std::string& path) {
+        for (const char* program : {"ascin.exe", "asyin.exe"}) {
+            std::filesystem::create_symlink(testsupport::programDir() + "/" + program,
+                                            path + "/" + program);
+        }
+        for (const char* library : {"GENERICS.LIB", "SCANGEN.LIB"}) {
+            testsupport::writeFile(path + "/" + library,
+                                   readFile(testsupport::programDir() + "/" + library));
+        }
+        std::string limit2 = readFile(testsupport::programDir() + "/GENERICS.LIB");
+        limit2.replace(limit2.find("\r\n4\r\n") + 2, 1, "2");
+        testsupport::writeFile(path + "/LIMIT2.LIB", limit2);
+    });
+    return dir.path();
+}
+
+/// Eight inputs, eight outputs, each output a sum of three products of two and three literals.
+std::string largeTable() {
+    std::string text = "TABLE large\r\nINPUT A B C D E F G H\r\nOUTPUT Y0 Y1 Y2 Y3 Y4 Y5 Y6 Y7\r\n";
+    for (int m = 0; m < 256; ++m) {
+        const auto x = [m](int k) { return (m >> (7 - (k % 8))) & 1; };
+        for (int k = 0; k < 8; ++k) {
+            text += x(k) ? " 1" : " 0";
+        }
+        text += " |";
+        for (int k = 0; k < 8; ++k) {
+            const bool y = (x(k) && x(k + 1)) || (!x(k + 2) && x(k + 3)) ||
+                           (x(k + 4) && x(k + 5) && !x(k + 6));
+            text += y ? " 1" : " 0";
+        }
+        text += "\r\n";
+    }
+    return text + "END\r\n";
+}
+
+struct DrawingCase {
+    const char* name;
+    const char* example; ///< of the program's examples, or null for the large table
+    const char* switches;
+    const char* library;
+    const char* flipFlop;
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchematicDrawingReadBack : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
+    const DrawingCase& c = GetParam();
+    testsupport::TempDir dir;
+    testsupport::writeFile(
+        "t.tbl",
+        c.example ? readFile(testsupport::programDir() + "/examples/" + c.example) : largeTable());
+    const std::string command = std::string(c.switches) + " /D" + c.library + " t.tbl" +
+                                (*c.flipFlop ? std::string(" ") + c.flipFlop : "");
+    const std::vector<std::string> console = pipelinerun::runInProcess(toolDir(), command);
+    ASSERT_TRUE(testsupport::exists("t.svg")) << testing::PrintToString(console);
+    EXPECT_TRUE(pipelinerun::contains(console, "WROTE SCHEMATIC DRAWING " + dir.file("t.svg")) ||
+                pipelinerun::contains(console, "WROTE SCHEMATIC DRAWING t.svg"))
+        << testing::PrintToString(console);
+    const std::string library = readFile(toolDir() + "/" + c.library + ".LIB");
+    EXPECT_EQ(drawingFaults(readFile("t.svg"), readFile("t.sch"), library), "");
+}
+
+const DrawingCase kDrawings[] = {
+    {"abel_counter_GENERICS", "abel_counter.tbl", "", "GENERICS", "D"},
+    {"comb_dontcare_GENERICS", "comb_dontcare.tbl", "", "GENERICS", ""},
+    {"counter_d_GENERICS", "counter_d.tbl", "", "GENERICS", "D"},
+    {"handshake_sr_GENERICS", "handshake_sr.tbl", "", "GENERICS", "SR"},
+    {"incomplete_GENERICS", "incomplete.tbl", "", "GENERICS", ""},
+    {"moore_jk_GENERICS", "moore_jk.tbl", "", "GENERICS", "JK"},
+    {"updown_t_GENERICS", "updown_t.tbl", "", "GENERICS", "T"},
+    {"abel_counter_SCANGEN", "abel_counter.tbl", "/I", "SCANGEN", "D"},
+    {"comb_dontcare_SCANGEN", "comb_dontcare.tbl", "/I", "SCANGEN", ""},
+    {"counter_d_SCANGEN", "counter_d.tbl", "/R", "SCANGEN", "D"},
+    {"handshake_sr_SCANGEN", "handshake_sr.tbl", "/I /R", "SCANGEN", "T"},
+    {"incomplete_SCANGEN", "incomplete.tbl", "/I", "SCANGEN", ""},
+    {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "D"},
+    {"updown_t_SCANGEN", "updown_t.tbl", "/R", "SCANGEN", "T"},
+    {"large_8x8_limit2", nullptr, "", "LIMIT2", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(kDrawings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -67,6 +67,21 @@ bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+/// Pin texts name the same pin when they are equal, or equal as decimal numbers ("01" and "1").
+bool samePin(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    if (a.empty() || b.empty() || !allDigits(a) || !allDigits(b)) {
+        return false;
+    }
+    const auto significant = [](std::string_view digits) {
+        const std::size_t first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view("0") : digits.substr(first);
+    };
+    return significant(a) == significant(b);
+}
+
 /// The entry named `signal`; when several are, the last one.
 std::optional<int> findSignal(const AbelPinTable& pins, std::string_view signal) {
     std::optional<int> found;
@@ -106,7 +121,7 @@ bool readPinEntry(const std::string& word, AbelPinTable& pins) {
         return false;
     }
     for (int i = -1; i <= pins.count; ++i) {
-        if (pins[i].Pin == pin) {
+        if (samePin(pins[i].Pin, pin)) {
             host::consoleLine("DUPLICATE PIN: " + pin);
             ok = false;
         }
@@ -375,7 +390,9 @@ bool ReadAbelDataLine(const std::string& line, AbelDeviceData& data) {
     }
     if (what == "DEVICE") {
         const std::string device = wordAt(words, 1);
-        if (data.DeviceName != kNoDevice || device.empty() || !wordAt(words, 2).empty()) {
+        // The name goes into a quoted string of the module, which an apostrophe would end.
+        if (data.DeviceName != kNoDevice || device.empty() || !wordAt(words, 2).empty() ||
+            device.find('\'') != std::string::npos) {
             return fault(what);
         }
         data.DeviceName = device;
@@ -423,6 +440,69 @@ void ReadAbelPinData(MinimizedResult& model, AbelDeviceData& data) {
     }
     host::CloseLoggedFile(tableFile);
     tableFile.ioResult();
+}
+
+bool IsAbelKeyword(std::string_view name) {
+    static constexpr std::string_view kKeywords[] = {
+        "ASYNC_RESET", "CASE",         "DECLARATIONS",   "DEVICE",     "ELSE",
+        "ENABLE",      "END",          "ENDCASE",        "ENDWITH",    "EQUATIONS",
+        "EXTERNAL",    "FLAG",         "FUNCTIONAL_BLOCK", "FUSES",    "GOTO",
+        "IF",          "IN",           "INTERFACE",      "ISTYPE",     "LIBRARY",
+        "MACRO",       "MODULE",       "NODE",           "OPTIONS",    "PIN",
+        "PROPERTY",    "STATE",        "STATE_DIAGRAM",  "STATE_REGISTER", "SYNC_RESET",
+        "TEST_VECTORS", "THEN",        "TITLE",          "TRACE",      "TRUTH_TABLE",
+        "WAIT",        "WHEN",         "WITH"};
+    const std::string upper = host::UpperStr(name, std::string_view::npos);
+    return std::find(std::begin(kKeywords), std::end(kKeywords), upper) != std::end(kKeywords);
+}
+
+std::string AbelIdentifierFault(std::string_view name) {
+    const auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty()) {
+        return "IS EMPTY";
+    }
+    if (!letter(name[0]) ||
+        !std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); })) {
+        return "IS NOT AN ABEL IDENTIFIER";
+    }
+    if (name.size() > kMaxAbelIdentifier) {
+        return "HAS MORE THAN " + std::to_string(kMaxAbelIdentifier) +
+               " CHARACTERS, TOO LONG FOR AN ABEL IDENTIFIER";
+    }
+    if (IsAbelKeyword(name)) {
+        return "IS AN ABEL KEYWORD";
+    }
+    return {};
+}
+
+std::vector<std::string> AbelNameFaults(const MinimizedResult& model) {
+    std::vector<std::string> lines;
+    const std::string module = AbelIdentifierFault(model.TableTitle);
+    if (!module.empty()) {
+        lines.push_back(model.TableTitle.empty()
+                            ? "ERROR: THE TABLE HAS NO NAME, AN ABEL MODULE NEEDS ONE"
+                            : "ERROR: TABLE NAME " + model.TableTitle + " " + module);
+    }
+    if (model.TableFileName.find('\'') != std::string::npos) {
+        lines.push_back("ERROR: TABLE FILE NAME " + model.TableFileName +
+                        " HOLDS AN APOSTROPHE, WHICH WOULD END THE TITLE STRING");
+    }
+    const auto check = [&](const std::string& name) {
+        const std::string fault = AbelIdentifierFault(name);
+        if (!fault.empty()) {
+            lines.push_back("ERROR: SIGNAL NAME " + name + " " + fault);
+        }
+    };
+    for (int i = 1; i <= model.InputCount; ++i) {
+        check(model.InputNames[i]);
+    }
+    for (int k = model.FlipFlopCount + 1; k <= model.OutputCount; ++k) {
+        check(model.OutputNames[k]);
+    }
+    return lines;
 }
 
 std::vector<std::string> AbelEquationLines(const MinimizedResult& model, int k) {
@@ -534,6 +614,11 @@ void TConvert6::Main() {
         return;
     }
     ReadAbelPinData(model, module.data);
+    // Names an ABEL compiler would refuse: the module would be written only to fail there.
+    for (const std::string& line : AbelNameFaults(model)) {
+        host::consoleLine(line);
+        model.ConvertError = true;
+    }
     if (model.ConvertError) {
         return;
     }

@@ -47,6 +47,21 @@ struct AbelDeviceData {
 /// needs an input column and its D excitation an output column.
 bool FlipFlopCountFits(const MinimizedResult& model);
 
+/// ABEL identifiers are at most this long.
+inline constexpr std::size_t kMaxAbelIdentifier = 31;
+
+/// True for a word an ABEL compiler reserves (IN, PIN, END, ...), in any case.
+bool IsAbelKeyword(std::string_view name);
+
+/// Why an ABEL compiler would refuse `name` as an identifier ("IS NOT AN ABEL IDENTIFIER", ...);
+/// empty when it takes it. Identifiers start with a letter or '_' and go on with letters, digits
+/// and '_'.
+std::string AbelIdentifierFault(std::string_view name);
+
+/// One console line for each name of the module that an ABEL compiler would refuse: the module
+/// name (the table's name), the table file name inside the title string, the signal names.
+std::vector<std::string> AbelNameFaults(const MinimizedResult& model);
+
 /// Names the pin table's entries after the model's signals; every pin "???".
 void InitAbelPinTable(AbelPinTable& pins, const MinimizedResult& model);
 

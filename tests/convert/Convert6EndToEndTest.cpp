@@ -460,6 +460,32 @@ TEST_F(AbelEndToEnd, FaultyPinsWriteNoModule) {
     expectNoTemporaryFiles();
 }
 
+// Names at the edges of what an ABEL compiler takes give a module as before; one name past them
+// gives no module at all.
+TEST_F(AbelEndToEnd, NamesAnAbelCompilerTakesAndRefuses) {
+    const std::string longest(31, 'L');
+    const std::string table = "TABLE t_1\nINPUT _A IN1 " + longest +
+                              "\nOUTPUT Z\n0 0 - | 0\n0 1 - | 1\n1 - 0 | 1\n1 - 1 | 0\nEND\n";
+    {
+        testsupport::TempDir dir;
+        const std::vector<std::string> console = run(table, {"/A", "t.tbl"}, "");
+        ASSERT_FALSE(console.empty());
+        EXPECT_EQ(console.back(), "Abel file successfully created");
+        expectRealises(table, readFile("t.abl"));
+        expectNoTemporaryFiles();
+    }
+    {
+        testsupport::TempDir dir;
+        std::string refused = table;
+        refused.replace(refused.find("IN1"), 3, "IN-1");
+        const std::vector<std::string> console = run(refused, {"/A", "t.tbl"}, "");
+        ASSERT_FALSE(console.empty());
+        EXPECT_EQ(console.back(), "ERROR: SIGNAL NAME IN-1 IS NOT AN ABEL IDENTIFIER");
+        EXPECT_EQ(readFile("t.abl").find("Module"), std::string::npos);
+        expectNoTemporaryFiles();
+    }
+}
+
 TEST_F(AbelEndToEnd, ExampleTable) {
     testsupport::TempDir dir;
     const std::string table = readFile(testsupport::programDir() + "/examples/abel_counter.tbl");

@@ -19,7 +19,15 @@
 namespace {
 
 using converttest::cover;
-using converttest::expanderLog;
+
+/// The shared log with a module name an ABEL compiler takes (the shared one is a keyword).
+std::string expanderLog(const std::string& result, const std::vector<std::string>& inputs,
+                        const std::vector<std::string>& outputs, const std::string& modeLines = "",
+                        const std::string& optionLine = "") {
+    std::string log = converttest::expanderLog(result, inputs, outputs, modeLines, optionLine);
+    log.replace(log.find("\nTITLE\n"), 7, "\nTITLE1\n");
+    return log;
+}
 using testsupport::crlf;
 using testsupport::readFile;
 
@@ -83,7 +91,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 TEST(AbelConverter, FunctionTableModule) {
     AbelRun run;
     const std::vector<std::string> console = runFunction(functionTable(""), {"10 1", "01 1"});
-    EXPECT_EQ(readFile("t.abl"), crlf(std::string(R"(Module TITLE
+    EXPECT_EQ(readFile("t.abl"), crlf(std::string(R"(Module TITLE1
 Title        'Tavrolo table: t.tbl'
 )") + kDateLine + R"(
 
@@ -112,7 +120,7 @@ Z = A&!B # !A&B;
 " Test_vectors ([A,B]
 "            -> [Z])
 
-End TITLE
+End TITLE1
 )"));
     EXPECT_EQ(console, (std::vector<std::string>{
                            "CREATING ABEL HDL FILE t.abl", "", "MINIMIZATION RESULT STATISTICS",
@@ -127,7 +135,7 @@ TEST(AbelConverter, StateMachineModule) {
     AbelRun run("ABEL_DEVICE_DATA = REQUEST\n");
     const std::vector<std::string> console =
         runCounter("#DEVICE P22V10\n#PINS 1=FF.CLK 2=EN 19=CY 17=Q1\n", true);
-    EXPECT_EQ(readFile("t.abl"), crlf(std::string(R"(Module TITLE
+    EXPECT_EQ(readFile("t.abl"), crlf(std::string(R"(Module TITLE1
 Title        'Tavrolo table: t.tbl'
 PAL device   'P22V10';
 )") + kDateLine + R"(
@@ -168,7 +176,7 @@ CY = Q1&Q0&EN;
 " Test_vectors ([EN]
 "            -> [Q1,Q0,CY])
 
-End TITLE
+End TITLE1
 )"));
     EXPECT_EQ(console.back(), kSuccess);
 }
@@ -428,6 +436,13 @@ TEST(AbelConverter, DeviceAndPinLines) {
          "#PINS 2=Q\n#DEVICE\n",
          {"PIN NAME NOT FOUND: Q", "ERROR IN ABEL PINS LINE: # PINS 2=Q",
           "ERROR IN ABEL DEVICE LINE: # DEVICE"}},
+        {"one pin written two ways",
+         "#PINS 01=A 1=B\n",
+         {"DUPLICATE PIN: 1", "ERROR IN ABEL PINS LINE: # PINS 01=A 1=B"}},
+        {"leading zeros of a pin kept", "#PINS 02=A 20=B\n", {},
+         {"A              pin 02 ;", "B              pin 20 ;"}},
+        {"apostrophe in the device name", "#DEVICE P22'V10\n",
+         {"ERROR IN ABEL DEVICE LINE: # DEVICE P22'V10"}},
         {"byte-order mark in front",
          "#DEVICE P22V10\n#PINS 2=A\n",
          {},
@@ -452,6 +467,68 @@ TEST(AbelConverter, DeviceAndPinLines) {
             }
         } else {
             EXPECT_EQ(console, c.messages);
+            EXPECT_EQ(readFile("t.abl"), converttest::kListing);
+        }
+    }
+}
+
+// A module an ABEL compiler would refuse is not written: each such name gets its line.
+TEST(AbelConverter, NamesAnAbelCompilerWouldRefuse) {
+    struct Case {
+        const char* name;
+        std::string title;
+        std::vector<std::string> inputs;
+        std::string tableFile;
+        std::vector<std::string> console; // empty: the module is written
+    };
+    const std::string longest(31, 'L');
+    const std::vector<Case> cases = {
+        {"names at the edges", "T_1", {"_A", longest, "IN1"}, "t.tbl", {}},
+        {"digit first, '-' and '.'",
+         "T",
+         {"2A", "A-B", "A.B"},
+         "t.tbl",
+         {"ERROR: SIGNAL NAME 2A IS NOT AN ABEL IDENTIFIER",
+          "ERROR: SIGNAL NAME A-B IS NOT AN ABEL IDENTIFIER",
+          "ERROR: SIGNAL NAME A.B IS NOT AN ABEL IDENTIFIER"}},
+        {"keywords and a name too long",
+         "T",
+         {"IN", "PIN", longest + "L"},
+         "t.tbl",
+         {"ERROR: SIGNAL NAME IN IS AN ABEL KEYWORD", "ERROR: SIGNAL NAME PIN IS AN ABEL KEYWORD",
+          "ERROR: SIGNAL NAME " + longest +
+              "L HAS MORE THAN 31 CHARACTERS, TOO LONG FOR AN ABEL IDENTIFIER"}},
+        {"module name not an identifier",
+         "MY-TABLE",
+         {"A", "B"},
+         "t.tbl",
+         {"ERROR: TABLE NAME MY-TABLE IS NOT AN ABEL IDENTIFIER"}},
+        {"module name a keyword", "END", {"A", "B"}, "t.tbl",
+         {"ERROR: TABLE NAME END IS AN ABEL KEYWORD"}},
+        {"module without a name", "", {"A", "B"}, "t.tbl",
+         {"ERROR: THE TABLE HAS NO NAME, AN ABEL MODULE NEEDS ONE"}},
+        {"apostrophe in the table file name",
+         "T",
+         {"A", "B"},
+         "it's.tbl",
+         {"ERROR: TABLE FILE NAME it's.tbl HOLDS AN APOSTROPHE, WHICH WOULD END THE TITLE "
+          "STRING"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbelRun run;
+        std::string log = expanderLog("t.abl", c.inputs, {"Z"});
+        log.replace(log.find("\nTITLE1\n"), 8, "\n" + c.title + "\n");
+        log.replace(log.find("t.tbl"), 5, c.tableFile);
+        converttest::writeCrlf(c.tableFile, functionTable(""));
+        const std::string term = std::string(c.inputs.size() - 1, '-') + "1 1";
+        const std::vector<std::string> console = converttest::runConverter(
+            "convert6.exe", log, cover(static_cast<int>(c.inputs.size()), 1, {term}), "t.abl");
+        if (c.console.empty()) {
+            EXPECT_EQ(console.back(), kSuccess);
+            EXPECT_EQ(converttest::fileLines("t.abl").front(), "Module " + c.title);
+        } else {
+            EXPECT_EQ(console, c.console);
             EXPECT_EQ(readFile("t.abl"), converttest::kListing);
         }
     }
@@ -514,7 +591,7 @@ TEST(AbelConverter, LongNamesAreNeverCut) {
     for (int i = 1; i <= 40; ++i) {
         term += i % 2 == 0 ? '0' : '1';
     }
-    const std::string output(240, 'Z');
+    const std::string output(convert::kMaxAbelIdentifier, 'Z'); // the longest an ABEL name may be
     AbelRun run;
     converttest::writeCrlf("t.tbl", "TABLE t\n");
     const std::vector<std::string> console =

@@ -91,7 +91,10 @@ void makeToolDir(Tool ascin, Tool asyin) {
 }
 
 void writeTemporaryFiles() {
-    converttest::writeCrlf("exp_log.$$$", expanderLog("t.min", {"A", "B"}, {"Z"}));
+    // A table name the ABEL converter takes (the shared log's TITLE is an ABEL keyword).
+    std::string log = expanderLog("t.min", {"A", "B"}, {"Z"});
+    log.replace(log.find("\nTITLE\n"), 7, "\nT\n");
+    converttest::writeCrlf("exp_log.$$$", log);
     converttest::writeCrlf("esp_tbl.$$$", cover(2, 1, {"1- 1"}));
     testsupport::writeFile("t.min", converttest::kListing);
     testsupport::writeFile("t.tbl", "TABLE t\r\n");

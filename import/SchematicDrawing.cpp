@@ -14,10 +14,11 @@ constexpr int kLabelSize = 12;
 constexpr int kPinNameSize = 10;
 constexpr int kTitleSizes[] = {11, 10};
 constexpr double kAdvance = 0.6; // of a monospaced font, per character and unit of size
+constexpr double kBaseline = 0.3; // below the middle of a text, per unit of size
 constexpr int kPinRadius = 3;
 constexpr int kMargin = 24;
 
-/// A text as placed: `anchor` is start, middle or end; y is the text's vertical middle.
+/// A text as placed: `anchor` is start, middle or end; y is the middle of its em box.
 struct Label {
     std::string text;
     double x = 0;
@@ -47,7 +48,10 @@ std::string number(double value) {
 }
 
 void writeText(std::ostream& out, const Label& label, const char* cls) {
-    out << "<text class=\"" << cls << "\" x=\"" << number(label.x) << "\" y=\"" << number(label.y)
+    // y is the baseline: three tenths of the size below the middle of the em box, which the
+    // font's ascent of 0.8 and descent of 0.2 put there.
+    out << "<text class=\"" << cls << "\" x=\"" << number(label.x) << "\" y=\""
+        << number(label.y + kBaseline * label.size)
         << "\" font-size=\"" << label.size << "\"";
     if (label.anchor != "start") {
         out << " text-anchor=\"" << label.anchor << "\"";
@@ -241,7 +245,7 @@ DrawnSymbol drawnSymbol(const PlacedSymbol& placed, const SymbolShape* shape,
 
 const char* const kStyle =
     "<style>\n"
-    "text{font-family:'DejaVu Sans Mono',Menlo,Consolas,monospace;dominant-baseline:central;"
+    "text{font-family:'DejaVu Sans Mono',Menlo,Consolas,monospace;"
     "fill:#202020}\n"
     ".body{fill:#eef4ff;stroke:#2050a0;stroke-width:2}\n"
     ".plain{fill:#f4f4f4;stroke:#808080;stroke-dasharray:6 3}\n"

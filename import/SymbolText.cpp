@@ -148,7 +148,7 @@ void writeSymbolSvg(std::ostream& out, const BlockSymbol& symbol, std::string_vi
         << h + 80 << "\" width=\"" << total + 80 << "\" height=\"" << h + 80 << "\">\n"
         << "<title>" << svgEscape(title) << "</title>\n"
         << "<style>\ntext{font-family:'DejaVu Sans Mono',Menlo,Consolas,monospace;"
-           "dominant-baseline:central;fill:#202020}\n"
+           "fill:#202020}\n"
            ".body{fill:#eef4ff;stroke:#2050a0;stroke-width:3}\n"
            ".stub{stroke:black;stroke-width:2}\n.pin{fill:#2050a0}\n</style>\n"
         << "<rect x=\"-40\" y=\"-40\" width=\"" << total + 80 << "\" height=\"" << h + 80
@@ -165,7 +165,7 @@ void writeSymbolSvg(std::ostream& out, const BlockSymbol& symbol, std::string_vi
             out << "<line class=\"stub\" x1=\"" << x << "\" y1=\"" << y << "\" x2=\"" << inner
                 << "\" y2=\"" << y << "\"/><circle class=\"pin\" data-pin=\"" << svgEscape(names[k])
                 << "\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"3\"/><text class=\"pinname\" x=\""
-                << (right ? inner - 6 : inner + 6) << "\" y=\"" << y << "\" font-size=\"12\""
+                << (right ? inner - 6 : inner + 6) << "\" y=\"" << y + 4 << "\" font-size=\"12\""
                 << (right ? " text-anchor=\"end\"" : "") << ">" << svgEscape(names[k])
                 << "</text>\n";
         }

@@ -301,8 +301,8 @@ TEST(SchematicDrawing, MarksEveryPartForAReader) {
         // The branch up from the junction ends on nothing.
         "<circle class=\"loose\" cx=\"304\" cy=\"128\" r=\"7\"/>",
         "1 wire ends meet no pin, port or wire; they are circled in red</text>",
-        "<text class=\"label\" x=\"232\" y=\"160\" font-size=\"12\" text-anchor=\"end\">A</text>",
-        "<text class=\"label\" x=\"472\" y=\"400\" font-size=\"12\">F&lt;1&gt;</text>",
+        "<text class=\"label\" x=\"232\" y=\"163.6\" font-size=\"12\" text-anchor=\"end\">A</text>",
+        "<text class=\"label\" x=\"472\" y=\"403.6\" font-size=\"12\">F&lt;1&gt;</text>",
     };
     for (const char* part : parts) {
         EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;

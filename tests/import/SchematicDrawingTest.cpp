@@ -269,15 +269,15 @@ struct Box {
     }
 };
 
-/// The box of a text in the drawing's monospaced font (0.6 of the size a character), centred
-/// on y as its central baseline puts it.
+/// The em box of a text in the drawing's monospaced font: 0.6 of the size a character, from 0.8
+/// of the size above its baseline y to 0.2 below.
 Box textBox(const Node& text) {
     const double size = text.number("font-size");
     const double width = 0.6 * size * static_cast<double>(text.text.size());
     const std::string anchor = text.attribute("text-anchor");
     const double x = text.number("x");
     const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
-    return {left, text.number("y") - size / 2, left + width, text.number("y") + size / 2};
+    return {left, text.number("y") - 0.8 * size, left + width, text.number("y") + 0.2 * size};
 }
 
 std::string where(const Box& b) {
@@ -308,9 +308,8 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
     if (!root) {
         return "no svg element";
     }
-    if (style.find("monospace") == std::string::npos ||
-        style.find("dominant-baseline:central") == std::string::npos) {
-        faults << "texts are not set in a monospaced font on their central baseline\n";
+    if (style.find("monospace") == std::string::npos) {
+        faults << "texts are not set in a monospaced font\n";
     }
     // One unit of the sheet is one pixel at 100 %.
     std::istringstream viewBox(root->attribute("viewBox"));
@@ -472,7 +471,7 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
         }
         const bool labelled = std::any_of(all.begin(), all.end(), [&](const Node* n) {
             return n->name == "text" && n->attribute("class") == "label" && n->text == name &&
-                   std::abs(n->number("y") - at.second) < 1 &&
+                   std::abs(n->number("y") - 0.3 * n->number("font-size") - at.second) < 1 &&
                    std::abs(n->number("x") - at.first) <= 16;
         });
         if (!labelled) {

@@ -9,8 +9,9 @@
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 
-#include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace convert {
 namespace {
@@ -27,19 +28,60 @@ Convert4Module module;
 host::TextFile sheetFile;
 host::TextFile libraryFile;
 
-/// A user signal named like a port that routing adds would be joined with that port by name.
-void warnOfPortNames(const MinimizedResult& m) {
+/// The control and scan ports that routing adds to a state machine's drawing with this library:
+/// the clock always, reset and preset where the flip-flops have those pins, and the test mode,
+/// scan input and (without register outputs) scan output where they have a scan input.
+std::vector<std::string> generatedPortNames(const MinimizedResult& m,
+                                            const gates::GateLibrary& library) {
     if (m.FlipFlopCount <= 0) {
-        return;
+        return {};
     }
-    static const std::array<const char*, 12> generated = {
-        "CLK", "nCLK", "RST", "nRST", "PRST", "nPRST", "TSTM", "nTSTM", "SCIN", "nSCIN",
-        "SCOUT", "nSCOUT"};
-    const auto check = [](const std::string& name) {
-        for (const char* port : generated) {
+    static const std::map<std::string, gates::GateKind> kinds = {
+        {"D", gates::kKindDFlipFlop},
+        {"T", gates::kKindTFlipFlop},
+        {"JK", gates::kKindJKFlipFlop},
+        {"SR", gates::kKindSRFlipFlop}};
+    const auto kind = kinds.find(m.FlipFlopType);
+    const std::string component =
+        gates::ComponentTypeName(kind == kinds.end() ? gates::kKindDFlipFlop : kind->second);
+    const int index = gates::FindComponent(library, component);
+    const gates::LibraryComponent* c =
+        index == 0 ? nullptr : &library.Components[static_cast<std::size_t>(index)];
+    const auto present = [&](int pin) {
+        return c != nullptr && c->InputPins[static_cast<std::size_t>(pin)].x < 999 &&
+               c->InputPins[static_cast<std::size_t>(pin)].y < 999;
+    };
+    const auto named = [&](int pin, const char* name) {
+        const bool low = c != nullptr && c->InputActiveLow[static_cast<std::size_t>(pin)];
+        return (low ? "n" : "") + std::string(name);
+    };
+    std::vector<std::string> ports{named(3, "CLK")};
+    if (present(4)) {
+        ports.push_back(named(4, "RST"));
+    }
+    if (present(5)) {
+        ports.push_back(named(5, "PRST"));
+    }
+    if (present(6) && component != "JKFF" && component != "SRFF") {
+        ports.push_back(named(6, "TSTM"));
+        ports.push_back("SCIN");
+        if (!m.RegOutOption) {
+            ports.push_back("SCOUT");
+        }
+    }
+    return ports;
+}
+
+/// A user signal named like a port that routing adds would be joined with that port by name (the
+/// drawing's names are compared without regard to case): refused before anything is written.
+bool CheckPortNames(MinimizedResult& m, const gates::GateLibrary& library) {
+    const std::vector<std::string> ports = generatedPortNames(m, library);
+    const auto check = [&](const std::string& name) {
+        for (const std::string& port : ports) {
             if (host::equalsNoCase(name, port)) {
-                host::consoleLine("WARNING:  SIGNAL " + name + " HAS THE NAME OF A GENERATED PORT,");
-                host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
+                host::consoleLine("ERROR: SIGNAL " + name + " HAS THE NAME OF THE GENERATED PORT " +
+                                  port);
+                m.ConvertError = true;
                 return;
             }
         }
@@ -50,6 +92,7 @@ void warnOfPortNames(const MinimizedResult& m) {
     for (int o = gates::ExcitationCount(m) + 1; o <= m.OutputCount; ++o) {
         check(m.OutputNames[static_cast<std::size_t>(o)]);
     }
+    return !m.ConvertError;
 }
 
 void OpenSchematicFile(MinimizedResult& m) {
@@ -66,7 +109,6 @@ void OpenSchematicFile(MinimizedResult& m) {
         host::consoleLine("WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND,");
         host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
     }
-    warnOfPortNames(m);
 }
 
 /// The result file name less its extension: the base of the schematic, symbol and import files.
@@ -120,6 +162,9 @@ void TConvert4::Main() {
     }
     gates::ReadLibraryComponents(m.library, libraryFile, model);
     if (model.ConvertError) {
+        return;
+    }
+    if (!CheckPortNames(model, m.library)) {
         return;
     }
     m.network.Clear();

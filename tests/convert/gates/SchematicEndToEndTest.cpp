@@ -227,23 +227,86 @@ TEST(SchematicRuns, ScanPathEndsAtTheLastFlipFlop) {
         << testing::PrintToString(console);
 }
 
-TEST(SchematicRuns, PortNamedLikeAUserSignalIsWarnedOf) {
-    testsupport::TempDir dir;
-    std::string text = readFile(testsupport::programDir() + "/examples/counter_d.tbl");
-    testsupport::writeFile("t.tbl", text);
-    const Lines plain = runInProcess("/DGENERICS t.tbl D");
-    ASSERT_TRUE(contains(plain, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"));
-    EXPECT_FALSE(contains(plain, "          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION"));
+/// The names on the symbol's pins ("PINATTR PinName ...").
+Lines symbolPinNames(const std::string& symbol) {
+    Lines names;
+    for (const std::string& line : testsupport::splitLines(symbol)) {
+        if (line.starts_with("PINATTR PinName ")) {
+            names.push_back(line.substr(16));
+        }
+    }
+    return names;
+}
+
+// A user signal named like a port that the drawing generates (whichever ports this library's
+// flip-flops give it) is refused with a line naming both, and nothing is written; a signal named
+// like a port that this drawing does not have is drawn as any other.
+TEST(SchematicRuns, SignalNamedLikeAGeneratedPortIsRefused) {
+    const std::string text = readFile(testsupport::programDir() + "/examples/counter_d.tbl");
     const std::size_t input = text.find("INPUT");
     ASSERT_NE(input, std::string::npos);
     const std::size_t name = text.find_first_not_of(" \t", input + 5);
     const std::size_t end = text.find_first_of(" \t\r\n", name);
-    const std::string user = text.substr(name, end - name);
-    text.replace(name, end - name, "CLK");
-    testsupport::writeFile("t.tbl", text);
-    const Lines console = runInProcess("/DGENERICS t.tbl D");
-    EXPECT_TRUE(contains(console, "WARNING:  SIGNAL CLK HAS THE NAME OF A GENERATED PORT,"))
-        << user << testing::PrintToString(console);
+    const Lines allPorts = {"CLK",  "nCLK",  "RST",  "nRST", "PRST",  "nPRST",
+                            "TSTM", "nTSTM", "SCIN", "nSCIN", "SCOUT", "nSCOUT"};
+    struct Case {
+        const char* command;
+        const char* library;
+    };
+    const Case cases[] = {{"/DGENERICS t.tbl D", "GENERICS"},
+                          {"/DSCANGEN t.tbl D", "SCANGEN"},
+                          {"/R /DSCANGEN t.tbl D", "SCANGEN"},
+                          {"/DSCANGEN t.tbl JK", "SCANGEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Lines generated;
+        {
+            testsupport::TempDir dir;
+            testsupport::writeFile("t.tbl", text);
+            const Lines console = runInProcess(c.command);
+            ASSERT_TRUE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"))
+                << testing::PrintToString(console);
+            for (const std::string& pin : symbolPinNames(readFile("t.asy"))) {
+                if (std::find(allPorts.begin(), allPorts.end(), pin) != allPorts.end()) {
+                    generated.push_back(pin);
+                }
+            }
+        }
+        ASSERT_FALSE(generated.empty());
+        for (const std::string& port : allPorts) {
+            SCOPED_TRACE(port);
+            std::string renamed = text;
+            renamed.replace(name, end - name, port);
+            testsupport::TempDir dir;
+            testsupport::writeFile("t.tbl", renamed);
+            const Lines console = runInProcess(c.command);
+            std::string upper = port;
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            if (std::find(generated.begin(), generated.end(), port) != generated.end()) {
+                EXPECT_TRUE(contains(console, "ERROR: SIGNAL " + upper +
+                                                  " HAS THE NAME OF THE GENERATED PORT " + port))
+                    << testing::PrintToString(console);
+                EXPECT_FALSE(exists("t.asc"));
+                EXPECT_FALSE(exists("t.asy"));
+                EXPECT_FALSE(exists("isp_log.$$$"));
+                EXPECT_FALSE(exists("exp_log.$$$"));
+                continue;
+            }
+            ASSERT_TRUE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"))
+                << testing::PrintToString(console);
+            if (std::string(c.command).ends_with("JK") && upper == "TSTM") {
+                // The checker ties a port of this name to the flip-flops' test-mode pins, which
+                // a JK drawing leaves open.
+                continue;
+            }
+            const testsupport::OracleTable table = testsupport::parseOracleTable(
+                renamed, std::string(c.command).substr(std::string(c.command).rfind(' ') + 1));
+            EXPECT_EQ(asccheck::drawingMismatches(readFile("t.asc"),
+                                                  readFile(toolDir() + "/" + c.library + ".lib"),
+                                                  table),
+                      "");
+        }
+    }
 }
 
 /// The program's own tool runner with the real import programs of the program directory.

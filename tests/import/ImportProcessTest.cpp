@@ -70,6 +70,33 @@ TEST(ImportPrograms, FaultGivesTheErrorFileAndNoResult) {
               "m.asy line 2: the second line must be \"SymbolType BLOCK\"\r\n\r\n");
 }
 
+TEST(ImportPrograms, RefuseSymbolsTheLibrariesDoNotHave) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string symbol;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"no library names it", "SYMBOL nosuch 256 160 R0",
+         "has the symbol nosuch\r\nSYMBOL nosuch 256 160 R0\r\n"},
+        {"its body reaches off the sheet", "SYMBOL and2 14048 160 R0",
+         "m.asc line 3: the symbol's body reaches off the sheet of 14080 x 10880\r\n"
+         "SYMBOL and2 14048 160 R0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("m.asc", "Version 4\r\nSHEET 1 14080 10880\r\n" + c.symbol +
+                               "\r\nSYMATTR InstName I1\r\n");
+        const auto ascin = testsupport::runProgram("ascin.exe", {dir.file("m.asc")});
+        EXPECT_EQ(ascin.exitCode, 1);
+        EXPECT_FALSE(exists("m.sch"));
+        EXPECT_FALSE(exists("m.svg"));
+        const std::string err = readFile("m.err");
+        EXPECT_EQ(err.substr(err.size() - std::min(err.size(), c.fault.size())), c.fault);
+    }
+}
+
 TEST(ImportPrograms, MissingSourceOrArgument) {
     testsupport::TempDir dir;
     const auto missing = testsupport::runProgram("ascin.exe", {dir.file("gone.asc")});

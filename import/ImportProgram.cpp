@@ -49,7 +49,7 @@ std::optional<LineFault> symbolFault(const Sheet& sheet, const SheetSymbols& sym
     };
     if (symbols.unknown) {
         const PlacedSymbol& s = sheet.symbols[*symbols.unknown];
-        return at(s, "no gate library in " + directory + " has the symbol " + s.symbol);
+        return at(s, "no readable gate library in " + directory + " has the symbol " + s.symbol);
     }
     for (std::size_t i = 0; i < sheet.symbols.size(); ++i) {
         const SymbolShape* shape = symbols.shapes[i] ? symbols.shapes[i] : symbols.boxes[i];

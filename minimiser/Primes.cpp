@@ -9,6 +9,10 @@
 namespace minimiser {
 namespace {
 
+/// A recursion that will not finish within its effort is judged once it has used a
+/// twentieth of what it had left.
+constexpr std::int64_t kProjectAfterShare = 20;
+
 /// Primes of f by Shannon expansion: for a split variable x, the primes are the largest
 /// among x' times the primes of the x' half, x times those of the x half, and the pairwise
 /// intersections of the two (the primes free of x). A variable with literals of one kind
@@ -17,9 +21,16 @@ class PrimeRecursion {
 public:
     static constexpr int kOutputSplitLimit = 8;
 
+    /// With `targets`, only primes holding one of them are kept. Past projectFrom effort
+    /// used, the run stops once its progress shows it will not finish (see projectedOver).
     PrimeRecursion(const CubeSpace& s, int maxPrimes, Effort& effort,
-                   const Cover* targets = nullptr)
-        : s(s), maxPrimes(maxPrimes), effort(effort), targets(targets) {}
+                   const Cover* targets = nullptr, std::int64_t projectFrom = INT64_MAX)
+        : projectFrom(projectFrom), s(s), maxPrimes(maxPrimes), effort(effort), targets(targets) {
+        if (targets) {
+            live.resize(targets->size());
+            std::iota(live.begin(), live.end(), 0);
+        }
+    }
 
     bool failed = false;
 
@@ -179,7 +190,7 @@ public:
     /// Past this much effort, the run stops as soon as the effort it has used, over the
     /// share of the recursion it has finished, projects beyond the limit: a run that fails
     /// then costs a fraction of the limit instead of all of it.
-    std::int64_t projectFrom = INT64_MAX;
+    const std::int64_t projectFrom;
 
     /// The targets that primes of the current cofactor may hold, by index.
     std::vector<int> live;
@@ -414,7 +425,8 @@ class RowSplitter {
 public:
     RowSplitter(const CubeSpace& s, const Cover& primes, long long maxEntries, Effort& effort,
                 std::vector<std::vector<int>>& rows)
-        : s(s), primes(primes), maxEntries(maxEntries), effort(effort), rows(rows) {}
+        : cuts(s.inWords * kVarsPerWord, 0), s(s), primes(primes), maxEntries(maxEntries),
+          effort(effort), rows(rows) {}
 
     bool failed = false;
 
@@ -492,8 +504,8 @@ bool generatePrimes(const CubeSpace& s, const Cover& f, const Cover& on, int max
                     Effort& effort, Cover& primes) {
     Cover g = f;
     removeContained(s, g);
-    PrimeRecursion recursion(s, maxPrimes, effort);
-    recursion.projectFrom = effort.used + (effort.limit - effort.used) / 20;
+    PrimeRecursion recursion(s, maxPrimes, effort, nullptr,
+                             effort.used + (effort.limit - effort.used) / kProjectAfterShare);
     primes = recursion.primes(g, on);
     recursion.keepMeeting(primes, on);
     return !recursion.failed;
@@ -504,8 +516,6 @@ bool generatePrimesHolding(const CubeSpace& s, const Cover& f, const Cover& targ
     Cover g = f;
     removeContained(s, g);
     PrimeRecursion recursion(s, maxPrimes, effort, &targets);
-    recursion.live.resize(targets.size());
-    std::iota(recursion.live.begin(), recursion.live.end(), 0);
     primes = recursion.primes(g, targets);
     recursion.keepHolding(primes);
     return !recursion.failed;
@@ -557,7 +567,6 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
                   Effort& effort, std::vector<std::vector<int>>& rows) {
     rows.clear();
     RowSplitter splitter(s, primes, maxEntries, effort, rows);
-    splitter.cuts.assign(s.inWords * kVarsPerWord, 0);
     std::size_t dedupAt = 4096;
     const std::int64_t start = effort.used, allowed = effort.limit - effort.used;
     for (int i = 0; i < on.size() && !splitter.failed; ++i) {
@@ -595,7 +604,6 @@ int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
     const std::size_t first = rows.size();
     auto added = [&] { return static_cast<int>(rows.size() - first); };
     RowSplitter splitter(s, primes, INT64_MAX, effort, rows);
-    splitter.cuts.assign(n * kVarsPerWord, 0);
     std::vector<Word> piece(s.words);
     for (int j = 0; j < s.outputs && added() < maxRows; ++j) {
         InputCover covering;

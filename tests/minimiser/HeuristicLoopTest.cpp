@@ -1,7 +1,6 @@
 // The steps of the heuristic loop against brute force over small functions: essential primes,
 // irredundant covers of fewest cubes, and whole runs of the loop alone.
 #include "minimiser/Brevoxil.h"
-#include "minimiser/LoopSteps.h"
 #include "minimiser/Minimiser.h"
 #include "MinimiserTestSupport.h"
 

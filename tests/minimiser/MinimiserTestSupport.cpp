@@ -1,12 +1,28 @@
 #include "MinimiserTestSupport.h"
 
 #include "minimiser/Brevoxil.h"
+#include "minimiser/LoopSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace minimiser::testsupport {
+
+Cover essentialPrimes(const Problem& p, const Cover& primes) {
+    LoopContext ctx(p, LoopParams{});
+    Cover f = primes;
+    Cover essentials(p.space.words);
+    Essentials(ctx).setAside(f, essentials);
+    return essentials;
+}
+
+Cover irredundantCover(const Problem& p, const Cover& f) {
+    LoopContext ctx(p, LoopParams{});
+    Cover g = f;
+    Irredundant(ctx).run(g);
+    return g;
+}
 
 Table randomTable(std::mt19937& rng, int n, int m, const char* mix) {
     const int kinds = static_cast<int>(std::string(mix).size());

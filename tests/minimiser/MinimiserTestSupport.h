@@ -34,6 +34,14 @@ bool cubeHolds(const Word* c, unsigned x, int inputs);
 /// Whether some cube of f holds input point x with output j.
 bool coverHolds(const CubeSpace& s, const Cover& f, unsigned x, int j);
 
+/// The cubes of the prime cover `primes` (with p.dc it covers p.on) that hold an on point no
+/// other prime of the function covers: the loop's essentials step on its own.
+Cover essentialPrimes(const Problem& p, const Cover& primes);
+
+/// f with cubes left out that the others and the don't-cares cover, as few as the search
+/// finds within its bounds: the loop's irredundant step on its own.
+Cover irredundantCover(const Problem& p, const Cover& f);
+
 /// Every on point of p covered by f, no off point.
 void expectCorrect(const Problem& p, const Cover& f);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -547,6 +548,49 @@ TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
                                ? readEquations(readFile("t.equ"), table)
                                : readMinimizedTable(readFile("t.min"), table, mode.pos, false));
         }
+    }
+}
+
+// A table that gives one name to two signals, or a user signal the name of a generated one (Q10
+// of a machine with eleven state variables), is refused by the expander for every output: no
+// result is converted.
+TEST(ConvertEndToEnd, SignalsOfOneNameGetNoResult) {
+    static const pipelinerun::ToolDir tools([](const std::string& path) {
+        std::filesystem::copy_file(testsupport::programDir() + "/GENERICS.LIB",
+                                   path + "/GENERICS.lib");
+    });
+    const std::string twice = "TABLE t\nINPUT A B a\nOUTPUT Z\n--- | 1\nEND\n";
+    const std::string machine = "TABLE m\nINPUT Q10\nOUTPUT Z\nSTATES\nA 00000000000\n"
+                                "B 00000000001\nEND\nA 0 | A 0\nA 1 | B 1\nB - | A 0\nEND\n";
+    struct Case {
+        const char* name;
+        const std::string& table;
+        const char* command;
+        const char* line;
+        const char* result;
+        const char* converted; // a text of the converted result
+    };
+    const Case cases[] = {
+        {"table", twice, "t.tbl", "ERROR: DUPLICATE SIGNAL NAME A", "t.min", "STATISTICS"},
+        {"equations", twice, "/E t.tbl", "ERROR: DUPLICATE SIGNAL NAME A", "t.equ", "EQUATIONS"},
+        {"netlist", twice, "/FGENERICS t.tbl", "ERROR: DUPLICATE SIGNAL NAME A", "t.net",
+         "NETLIST"},
+        {"schematic", twice, "/DGENERICS t.tbl", "ERROR: DUPLICATE SIGNAL NAME A", "t.asc",
+         "Version"},
+        {"ABEL", twice, "/A t.tbl", "ERROR: DUPLICATE SIGNAL NAME A", "t.abl", "Module"},
+        {"ABEL, state variable", machine, "/A t.tbl D", "ERROR: ILLEGAL INPUT NAME Q10", "t.abl",
+         "Module"},
+        {"netlist, state variable", machine, "/FGENERICS t.tbl D",
+         "ERROR: ILLEGAL INPUT NAME Q10", "t.net", "NETLIST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", testsupport::crlf(c.table));
+        const std::vector<std::string> console = pipelinerun::runInProcess(tools.path(), c.command);
+        EXPECT_TRUE(pipelinerun::contains(console, c.line)) << testing::PrintToString(console);
+        EXPECT_EQ(readFile(c.result).find(c.converted), std::string::npos);
+        expectNoTemporaryFiles();
     }
 }
 

@@ -181,7 +181,6 @@ OracleTable parseOracleTable(const std::string& text, const std::string& flipFlo
             for (char c = scan.vectorChar(); c != 0; c = scan.vectorChar()) {
                 code += c;
             }
-            std::replace(code.begin(), code.end(), '.', '-');
             codes[first] = code;
             table.stateVars = static_cast<int>(code.size());
             continue;
@@ -207,8 +206,10 @@ OracleTable parseOracleTable(const std::string& text, const std::string& flipFlo
         if (!codes.count(first) || !codes.count(nextSymbol)) {
             throw OracleError("unknown state in row: " + line);
         }
-        const std::string& present = codes.at(first);
-        // '.' and '-' of a next state both leave the excitation free, so one code serves both.
+        // A present state's '.' covers both values like '-'; a next state's '.' says nothing
+        // about the variable (no excitation), its '-' leaves the value free.
+        std::string present = codes.at(first);
+        std::replace(present.begin(), present.end(), '.', '-');
         const std::string& next = codes.at(nextSymbol);
         std::string exc;
         for (std::size_t i = 0; i < present.size(); ++i) {

@@ -81,3 +81,26 @@ TEST(TableOracle, MismatchesNameTheOutputAndCombination) {
 }
 
 } // namespace
+
+namespace {
+
+// S = R = 1 fails on every combination a row covers with a next value, '-' included, and only
+// there: combinations without a row, and rows that say nothing ('.'), are free.
+TEST(TableOracle, SetAndResetTogetherFailWhereARowCovers) {
+    const OracleTable t = parseOracleTable("TABLE m\nINPUT X\nSTATES\nA 0\nB -\nC .\nEND\n"
+                                           "A 0 B\nA 1 C\nEND\n",
+                                           "SR");
+    ASSERT_EQ(t.outputs, (std::vector<std::string>{"_S0", "_R0"}));
+    // Combination bit 0 is Q0, bit 1 is X: rows cover 0 (A, X = 0) and 2 (A, X = 1).
+    const auto bothOn = [](std::uint64_t m) {
+        return [m](std::uint64_t at) {
+            return at == m ? std::vector<int>{1, 1} : std::vector<int>{0, 0};
+        };
+    };
+    EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(0)),
+              "_S0 and _R0 are both 1 on combination 0, which a row covers\n");
+    EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(2)), ""); // the row's next value is '.'
+    EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(1)), ""); // no row for Q0 = 1
+}
+
+} // namespace

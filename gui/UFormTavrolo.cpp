@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace gui {
 
@@ -39,6 +42,10 @@ namespace {
 
 const QString kCaptionHead = QStringLiteral("Tavrolo 4.61  -  ");
 constexpr int kAllEntryKinds = 63;
+// Room between a label and the control it names, and between the rows of a group.
+constexpr int kLabelGap = 12;
+constexpr int kRowGap = 2;
+constexpr int kButtonGap = 6;
 
 qsizetype lastSeparator(const QString& path) {
     return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -94,7 +101,41 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
 QHBoxLayout* rowLayout(QWidget* panel) {
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kButtonGap);
     return layout;
+}
+
+QGridLayout* labelGrid(QWidget* parent) {
+    auto* grid = new QGridLayout(parent);
+    grid->setHorizontalSpacing(kLabelGap);
+    grid->setVerticalSpacing(kRowGap);
+    return grid;
+}
+
+/// A panel that only some formats show keeps its room while hidden, so the controls around it
+/// stay where they are when the format changes.
+void keepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+unsigned char lowerAscii(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+/// File names in the order a listing here shows them: ASCII letters without regard to case, as
+/// names are compared when files are opened; names equal so in byte order.
+bool nameBefore(const std::string& a, const std::string& b) {
+    const auto folded = [](char x, char y) { return lowerAscii(x) < lowerAscii(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) {
+        return true;
+    }
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) {
+        return false;
+    }
+    return a < b;
 }
 
 void showFileError(QWidget* parent, const QString& what, const QString& path,
@@ -150,7 +191,7 @@ void TFormTavrolo::createControls() {
     // Minimisation options: one panel per group, so each pair of buttons excludes only itself.
     GroupBox1 = new QGroupBox(QStringLiteral("Minimization Options"), central);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* grid1 = new QGridLayout(GroupBox1);
+    auto* grid1 = labelGrid(GroupBox1);
     QWidget* panel1 = makePanel(GroupBox1, "Panel1");
     rowLayout(panel1);
     RadioButton21 = addRadio(panel1, "RadioButton21", QStringLiteral("MOM"), true);
@@ -179,9 +220,18 @@ void TFormTavrolo::createControls() {
     CBOptionD = addRadio(GroupBox2, "CBOptionD", QStringLiteral("Schematic Drawing"), false);
     CBOptionE = addRadio(GroupBox2, "CBOptionE", QStringLiteral("Logic Equations"), false);
     CBOptionA = addRadio(GroupBox2, "CBOptionA", QStringLiteral("ABEL"), false);
+    // The library's polarity buttons lie inside this group too; without a group of their own
+    // the chosen format would count them as its neighbours and a click on it would clear it.
+    auto* formats = new QButtonGroup(GroupBox2);
+    for (QRadioButton* format : {CBOptionT, CBOptionF, CBOptionD, CBOptionE, CBOptionA}) {
+        formats->addButton(format);
+    }
     PanelOutputFormat = makePanel(GroupBox2, "PanelOutputFormat");
-    auto* formatGrid = new QGridLayout(PanelOutputFormat);
-    formatGrid->setContentsMargins(0, 0, 0, 0);
+    keepRoomWhenHidden(PanelOutputFormat);
+    // Each label above its control, so that the column is no wider than the widest control.
+    auto* formatColumn = new QVBoxLayout(PanelOutputFormat);
+    formatColumn->setContentsMargins(0, 0, 0, 0);
+    formatColumn->setSpacing(0);
     CBLibrary = new QComboBox(PanelOutputFormat);
     CBLibrary->setObjectName(QStringLiteral("CBLibrary"));
     CBLibrary->setEditable(true);
@@ -192,15 +242,21 @@ void TFormTavrolo::createControls() {
     rowLayout(polarity);
     CBOptionsI = addRadio(polarity, "CBOptionsI", QStringLiteral("Normal"), true);
     CBOptionI = addRadio(polarity, "CBOptionI", QStringLiteral("Inverted"), false);
-    formatGrid->addWidget(makeLabel(PanelOutputFormat, "Label6", QStringLiteral("Gate Library:")),
-                          0, 0);
-    formatGrid->addWidget(CBLibrary, 0, 1);
-    formatGrid->addWidget(makeLabel(PanelOutputFormat, "Label7", QStringLiteral("Gate Polarity:")),
-                          1, 0);
-    formatGrid->addWidget(polarity, 1, 1);
+    formatColumn->addSpacing(kLabelGap / 2);
+    formatColumn->addWidget(
+        makeLabel(PanelOutputFormat, "Label6", QStringLiteral("Gate Library:")));
+    formatColumn->addSpacing(kRowGap);
+    formatColumn->addWidget(CBLibrary);
+    formatColumn->addSpacing(kLabelGap / 2);
+    formatColumn->addWidget(
+        makeLabel(PanelOutputFormat, "Label7", QStringLiteral("Gate Polarity:")));
+    formatColumn->addSpacing(kRowGap);
+    formatColumn->addWidget(polarity);
     box2->addWidget(PanelOutputFormat);
     PanelNodeExtention = makePanel(GroupBox2, "PanelNodeExtention");
+    keepRoomWhenHidden(PanelNodeExtention);
     QHBoxLayout* nodeRow = rowLayout(PanelNodeExtention);
+    nodeRow->setSpacing(kLabelGap);
     nodeRow->addWidget(
         makeLabel(PanelNodeExtention, "Label8", QStringLiteral("Netlist Node Extension:")));
     EditNNE = new QLineEdit(PanelNodeExtention);
@@ -216,33 +272,36 @@ void TFormTavrolo::createControls() {
     // State-machine options; the group is enabled only for tables with a STATES section.
     GroupBoxState = new QGroupBox(QStringLiteral("State Machine Options"), central);
     GroupBoxState->setObjectName(QStringLiteral("GroupBoxState"));
-    auto* gridState = new QGridLayout(GroupBoxState);
+    stateGrid = labelGrid(GroupBoxState);
     Label9 = makeLabel(GroupBoxState, "Label9", QStringLiteral("Flipflop Type:"));
     Panel6 = makePanel(GroupBoxState, "Panel6");
+    keepRoomWhenHidden(Panel6);
     rowLayout(Panel6);
     FlipD = addRadio(Panel6, "FlipD", QStringLiteral("D"), true);
     FlipT = addRadio(Panel6, "FlipT", QStringLiteral("T"), false);
     FlipJK = addRadio(Panel6, "FlipJK", QStringLiteral("JK"), false);
     FlipSR = addRadio(Panel6, "FlipSR", QStringLiteral("SR"), false);
-    QWidget* panel7 = makePanel(GroupBoxState, "Panel7");
-    rowLayout(panel7);
-    RadioButton18 = addRadio(panel7, "RadioButton18", QStringLiteral("No"), true);
-    CBoptionM = addRadio(panel7, "CBoptionM", QStringLiteral("Yes"), false);
+    Label10 = makeLabel(GroupBoxState, "Label10", QStringLiteral("Moore Enforcement:"));
+    Panel7 = makePanel(GroupBoxState, "Panel7");
+    rowLayout(Panel7);
+    RadioButton18 = addRadio(Panel7, "RadioButton18", QStringLiteral("No"), true);
+    CBoptionM = addRadio(Panel7, "CBoptionM", QStringLiteral("Yes"), false);
     PanelNoRegisterOutput = makePanel(GroupBoxState, "PanelNoRegisterOutput");
+    keepRoomWhenHidden(PanelNoRegisterOutput);
     QHBoxLayout* registerRow = rowLayout(PanelNoRegisterOutput);
     auto* label11 =
         makeLabel(PanelNoRegisterOutput, "Label11", QStringLiteral("State Register Output:"));
     registerRow->addWidget(label11);
+    registerRow->addSpacing(kLabelGap - kButtonGap);
     RadioButton20 = addRadio(PanelNoRegisterOutput, "RadioButton20", QStringLiteral("No"), true);
     CBOptionR = addRadio(PanelNoRegisterOutput, "CBOptionR", QStringLiteral("Yes"), false);
     registerRow->addStretch();
-    gridState->addWidget(Label9, 0, 0);
-    gridState->addWidget(Panel6, 0, 1);
-    gridState->addWidget(makeLabel(GroupBoxState, "Label10", QStringLiteral("Moore Enforcement:")),
-                         1, 0);
-    gridState->addWidget(panel7, 1, 1);
-    gridState->addWidget(PanelNoRegisterOutput, 2, 0, 1, 2);
-    gridState->setColumnStretch(2, 1);
+    stateGrid->addWidget(Label9, 0, 0);
+    stateGrid->addWidget(Panel6, 0, 1);
+    stateGrid->addWidget(Label10, 1, 0);
+    stateGrid->addWidget(Panel7, 1, 1);
+    stateGrid->addWidget(PanelNoRegisterOutput, 2, 0, 1, 2);
+    stateGrid->setColumnStretch(2, 1);
 
     EditCmd = new QLineEdit(QStringLiteral("EditCmd"), central);
     EditCmd->setObjectName(QStringLiteral("EditCmd"));
@@ -265,8 +324,8 @@ void TFormTavrolo::createControls() {
     layout->setSpacing(4);
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBoxState}) {
         box->layout()->setContentsMargins(6, 2, 6, 2);
-        box->layout()->setSpacing(2);
     }
+    box2->setSpacing(kRowGap);
     layout->addWidget(LabelWD);
     layout->addLayout(options, 1);
     layout->addLayout(debugRow);
@@ -365,19 +424,24 @@ void TFormTavrolo::FormShow() {
     move(40, 40);
     // The first activation follows the showing; the debug controls must be right at once.
     FormActivate();
+    // Once only: from now on the window keeps the size its user gives it. A font that needs
+    // more room than the design size gets the window's smallest size instead.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(designSize());
 }
 
-void TFormTavrolo::FormActivate() {
+QSize TFormTavrolo::designSize() const {
     QSize size = logicalDpiY() <= 100 ? QSize(563, 336) : QSize(692, 412);
     if (DebugEnabled) {
         size.rheight() += 32;
     }
+    return size;
+}
+
+void TFormTavrolo::FormActivate() {
     EditCmd->setVisible(DebugEnabled);
     CBDebug->setVisible(DebugEnabled);
-    // The smallest size must follow the panels shown now, not those of the last layout pass.
-    centralWidget()->layout()->activate();
-    layout()->activate();
-    resize(size);
 }
 
 void TFormTavrolo::LoadSettings() {
@@ -411,16 +475,22 @@ void TFormTavrolo::FillLibraryList(const QString& defaultName) {
     int chosen = 0;
     host::SearchRec entry;
     const std::string pattern = (LibraryDir + QStringLiteral("*.lib")).toStdString();
+    std::vector<std::string> names;
     for (int rc = host::FindFirstEntry(pattern, kAllEntryKinds, entry); rc == 0;
          rc = host::FindNextEntry(entry)) {
-        const QString name = QString::fromStdString(entry.Name);
+        names.push_back(entry.Name);
+    }
+    host::FindCloseEntry(entry);
+    // The directory's own order means nothing to a user looking for a name.
+    std::sort(names.begin(), names.end(), nameBefore);
+    for (const std::string& found : names) {
+        const QString name = QString::fromStdString(found);
         // Case is folded for ASCII letters only, as in every other name comparison.
         if (upperCase(name) == upperCase(defaultName)) {
             chosen = CBLibrary->count();
         }
         CBLibrary->addItem(name);
     }
-    host::FindCloseEntry(entry);
     if (CBLibrary->count() > 0) {
         CBLibrary->setCurrentIndex(chosen);
     } else {
@@ -529,10 +599,19 @@ void TFormTavrolo::BuildCommandLine() {
     EditCmd->setText(line);
 
     GroupBoxState->setEnabled(stateMachine);
+    const QColor grey(128, 128, 128);
     QPalette palette = GroupBoxState->palette();
-    palette.setColor(QPalette::WindowText,
-                     stateMachine ? QColor(Qt::black) : QColor(128, 128, 128));
+    palette.setColor(QPalette::Active, QPalette::WindowText,
+                     stateMachine ? QColor(Qt::black) : grey);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText,
+                     stateMachine ? QColor(Qt::black) : grey);
+    // So that a choice greyed out inside the enabled group looks it.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, grey);
     GroupBoxState->setPalette(palette);
+    // Each output minimised on its own is never tested for a Moore realisation.
+    const bool mooreApplies = !CBOptionS->isChecked();
+    Label10->setEnabled(mooreApplies);
+    Panel7->setEnabled(mooreApplies);
     LabelWD->setText(QStringLiteral("Work Directory: ") + dirPart(TableFile));
     LabelWD->setToolTip(LabelWD->text());
     PanelOutputFormat->setVisible(netlist || schematic);
@@ -541,6 +620,16 @@ void TFormTavrolo::BuildCommandLine() {
     Panel6->setVisible(!abel);
     Label9->setText(abel ? QStringLiteral("Flipflop Type:  Device Dependent")
                          : QStringLiteral("Flipflop Type:"));
+    // The longer caption takes the room of the hidden buttons instead of widening its column.
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    stateGrid->getItemPosition(stateGrid->indexOf(Label9), &row, &column, &rows, &columns);
+    if (columns != (abel ? 2 : 1)) {
+        stateGrid->removeWidget(Label9);
+        stateGrid->addWidget(Label9, 0, 0, 1, abel ? 2 : 1);
+    }
     setWindowTitle(kCaptionHead + filePart(TableFile));
 }
 

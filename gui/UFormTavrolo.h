@@ -9,6 +9,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,7 @@ private slots:
 private:
     void FormShow();
     void FormActivate();
+    QSize designSize() const;
     void LoadSettings();
     void FillLibraryList(const QString& defaultName);
     void createMenus();
@@ -88,12 +90,15 @@ private:
     QWidget* PanelNodeExtention;
     QLineEdit* EditNNE;
     QGroupBox* GroupBoxState;
+    QGridLayout* stateGrid;
     QLabel* Label9;
     QWidget* Panel6;
     QRadioButton* FlipD;
     QRadioButton* FlipT;
     QRadioButton* FlipJK;
     QRadioButton* FlipSR;
+    QLabel* Label10;
+    QWidget* Panel7;
     QRadioButton* RadioButton18;
     QRadioButton* CBoptionM;
     QWidget* PanelNoRegisterOutput;

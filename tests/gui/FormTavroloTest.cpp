@@ -41,6 +41,13 @@ QString commandLine(QWidget* form) {
     return child<QLineEdit>(form, "EditCmd")->text();
 }
 
+/// The window on a small state table t.tbl, so that every option group is enabled.
+std::unique_ptr<TFormTavrolo> stateTableForm(const guitest::ProgramDir& program) {
+    const std::string table = program.dir() + "/t.tbl";
+    testsupport::writeFile(table, "TABLE t\nINPUT go\nOUTPUT y\nSTATES\nA 0\nB 1\nEND\n");
+    return shownForm({QString::fromStdString(table)});
+}
+
 } // namespace
 
 class FormTavroloTest : public QObject {
@@ -72,6 +79,12 @@ private slots:
     void missingConfigurationKeepsDefaults();
     void failingOpenerIsReported_data();
     void failingOpenerIsReported();
+    void keepsTheSizeAndPlaceTheUserGives();
+    void columnsStayWhenTheFormatChanges();
+    void mooreGreyedWithSom();
+    void libraryListInNameOrder();
+    void labelsKeepApartFromTheirControls();
+    void clickingTheChosenButtonKeepsIt();
 
 private:
     /// One window as designed, before the start-up steps change anything; only looked at.
@@ -347,8 +360,8 @@ void FormTavroloTest::mooreOnlyForStateTables() {
     const std::string stateTable = "TABLE t\nINPUT go\nOUTPUT y\nSTATES\nA 0\nB 1\nEND\n";
     testsupport::writeFile(path, stateTable);
     auto form = shownForm({QString::fromStdString(path)});
-    child<QRadioButton>(form.get(), "CBOptionS")->click();
     child<QRadioButton>(form.get(), "CBoptionM")->click();
+    child<QRadioButton>(form.get(), "CBOptionS")->click();
     QCOMPARE(::commandLine(form.get()), QString(" /S /M t.tbl D "));
 
     // The same file, edited into a function table and read again.
@@ -764,6 +777,154 @@ void FormTavroloTest::failingOpenerIsReported() {
     QVERIFY2(message.startsWith(heading + ": "), qPrintable(message));
     QVERIFY2(message.contains(QString("exit status %1").arg(exitStatus)), qPrintable(message));
     QCOMPARE(parent, form.get());
+}
+
+void FormTavroloTest::keepsTheSizeAndPlaceTheUserGives() {
+    guitest::ProgramDir program("DEBUG = ON\n");
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/x.tbl"});
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form->resize(form->size() + QSize(150, 90));
+    form->move(120, 70);
+    const QRect given = form->geometry();
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(form->geometry(), given);
+    // The debug controls stay as the configuration set them.
+    QVERIFY(child<QWidget>(form.get(), "EditCmd")->isVisibleTo(form.get()));
+    child<QRadioButton>(form.get(), "CBOptionF")->click();
+    QCOMPARE(form->geometry(), given);
+}
+
+void FormTavroloTest::columnsStayWhenTheFormatChanges() {
+    guitest::ProgramDir program;
+    auto form = stateTableForm(program);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QSize size = form->size();
+    // Every control that each format shows, where it stands in the window.
+    const char* steady[] = {
+        "GroupBox1", "GroupBox2",    "GroupBoxState", "RadioButton21", "CBOptionS", "RadioButton4",
+        "CBOptionP", "RadioButton6", "CBOptionO",     "CBOptionT",     "CBOptionF", "CBOptionD",
+        "CBOptionE", "CBOptionA",    "RadioButton18", "CBoptionM",     "Label3",    "Label10"};
+    auto places = [&] {
+        QStringList where;
+        for (const char* name : steady) {
+            QWidget* widget = child<QWidget>(form.get(), name);
+            const QRect r(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+            where << QString("%1 %2,%3 %4x%5")
+                         .arg(name)
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height());
+        }
+        return where;
+    };
+    const QStringList first = places();
+    for (const char* format : {"CBOptionF", "CBOptionD", "CBOptionE", "CBOptionA", "CBOptionT"}) {
+        child<QRadioButton>(form.get(), format)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(form->size(), size);
+        QCOMPARE(places(), first);
+    }
+}
+
+void FormTavroloTest::mooreGreyedWithSom() {
+    guitest::ProgramDir program;
+    auto form = stateTableForm(program);
+    auto* moore = child<QRadioButton>(form.get(), "CBoptionM");
+    moore->click();
+    QVERIFY(moore->isEnabled());
+    // Each output minimised on its own leaves no room for a Moore realisation.
+    child<QRadioButton>(form.get(), "CBOptionS")->click();
+    QVERIFY(!moore->isEnabled());
+    QVERIFY(!child<QRadioButton>(form.get(), "RadioButton18")->isEnabled());
+    QVERIFY(!child<QLabel>(form.get(), "Label10")->isEnabled());
+    QCOMPARE(moore->palette().color(QPalette::Disabled, QPalette::WindowText),
+             QColor(128, 128, 128));
+    QVERIFY(child<QRadioButton>(form.get(), "FlipT")->isEnabled());
+    // The choice is kept for MOM.
+    child<QRadioButton>(form.get(), "RadioButton21")->click();
+    QVERIFY(moore->isEnabled());
+    QVERIFY(moore->isChecked());
+    QCOMPARE(::commandLine(form.get()), QString(" /M t.tbl D "));
+}
+
+void FormTavroloTest::libraryListInNameOrder() {
+    guitest::ProgramDir program("DEFAULT_LIB = b.lib\n");
+    for (const char* name :
+         {"b.lib", "CMOS.LIB", "a2.lib", "B.LIB", "Zeta.lib", "a.Lib", "c.lib"}) {
+        program.write(name, "LIBRARY X\n2\n\n");
+    }
+    auto form = shownForm({QString::fromStdString(program.dir()) + "/x.tbl"});
+    auto* list = child<QComboBox>(form.get(), "CBLibrary");
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) {
+        items << list->itemText(i);
+    }
+    // Letters compare without regard to case; names equal so are in byte order.
+    QCOMPARE(items,
+             (QStringList{"a.Lib", "a2.lib", "B.LIB", "b.lib", "c.lib", "CMOS.LIB", "Zeta.lib"}));
+    // Of two names that match the default, the later one is chosen.
+    QCOMPARE(list->currentText(), QString("b.lib"));
+}
+
+void FormTavroloTest::labelsKeepApartFromTheirControls() {
+    guitest::ProgramDir program;
+    auto form = stateTableForm(program);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const struct {
+        const char* format;
+        const char* label;
+        const char* control;
+    } rows[] = {
+        {"CBOptionT", "Label3", "RadioButton21"},  {"CBOptionT", "Label4", "RadioButton4"},
+        {"CBOptionT", "Label5", "RadioButton6"},   {"CBOptionT", "Label9", "FlipD"},
+        {"CBOptionT", "Label10", "RadioButton18"}, {"CBOptionF", "Label6", "CBLibrary"},
+        {"CBOptionF", "Label7", "CBOptionsI"},     {"CBOptionF", "Label8", "EditNNE"},
+        {"CBOptionF", "Label11", "RadioButton20"},
+    };
+    for (const auto& row : rows) {
+        child<QRadioButton>(form.get(), row.format)->click();
+        QCoreApplication::processEvents();
+        auto* label = child<QLabel>(form.get(), row.label);
+        QWidget* control = child<QWidget>(form.get(), row.control);
+        const QRect text(label->mapTo(form.get(), label->contentsRect().topLeft()),
+                         QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                               label->contentsRect().height()));
+        const QRect place(control->mapTo(form.get(), QPoint(0, 0)), control->size());
+        // Ten pixels beside the text, or a line of its own above the control.
+        const bool beside = text.adjusted(0, 0, 10, 0).right() < place.left();
+        const bool above = text.bottom() + 2 < place.top();
+        QVERIFY2(beside || above, qPrintable(QString("%1 at %2,%3 to %4,%5; %6 at %7,%8")
+                                                 .arg(row.label)
+                                                 .arg(text.left())
+                                                 .arg(text.top())
+                                                 .arg(text.right())
+                                                 .arg(text.bottom())
+                                                 .arg(row.control)
+                                                 .arg(place.left())
+                                                 .arg(place.top())));
+    }
+}
+
+void FormTavroloTest::clickingTheChosenButtonKeepsIt() {
+    guitest::ProgramDir program;
+    auto form = stateTableForm(program);
+    for (QRadioButton* button : form->findChildren<QRadioButton*>()) {
+        if (!button->isEnabled()) {
+            continue;
+        }
+        button->click();
+        QVERIFY2(button->isChecked(), qPrintable(button->objectName()));
+        const QString line = ::commandLine(form.get());
+        button->click();
+        QVERIFY2(button->isChecked(), qPrintable(button->objectName()));
+        QCOMPARE(::commandLine(form.get()), line);
+    }
 }
 
 QTEST_MAIN(FormTavroloTest)

@@ -369,6 +369,7 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
         out << '\n';
     }
 
+    // Rounded corners keep bodies that share an edge (stacked flip-flops) two boxes to the eye.
     for (const DrawnSymbol& d : drawn) {
         const PlacedSymbol& s = *d.placed;
         out << "<g class=\"symbol\" data-inst=\"I" << s.instance << "\" data-type=\""
@@ -376,7 +377,7 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
             << "<title>I" << s.instance << ' ' << svgEscape(s.symbol) << ' ' << s.orientation
             << "</title><rect class=\"body" << (d.shape ? "" : " plain") << "\" x=\"" << d.body.left
             << "\" y=\"" << d.body.top << "\" width=\"" << d.body.right - d.body.left
-            << "\" height=\"" << d.body.bottom - d.body.top << "\"/>";
+            << "\" height=\"" << d.body.bottom - d.body.top << "\" rx=\"5\"/>";
         for (std::size_t k = 0; k < d.titles.size(); ++k) {
             writeText(out, d.titles[k], k == 0 ? "type" : "inst");
         }

@@ -275,7 +275,7 @@ TEST(GateSymbols, TakesTheLibraryWhosePinsMeetTheWires) {
                                  "I1 (and2): the pins of no gate library meet its wires, so it "
                                  "is drawn as a plain box"}));
     EXPECT_NE(svg.find("<rect class=\"body plain\" x=\"320\" y=\"288\" width=\"48\" "
-                       "height=\"64\"/>"),
+                       "height=\"64\" rx=\"5\"/>"),
               std::string::npos);
     EXPECT_EQ(svg.find("class=\"pin\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"note\""), std::string::npos);
@@ -290,7 +290,7 @@ TEST(SchematicDrawing, MarksEveryPartForAReader) {
         "<title>a&amp;b</title>",
         "data-library=\"S.LIB\"",
         "<g class=\"symbol\" data-inst=\"I1\" data-type=\"and2\" data-orientation=\"R90\">",
-        "<rect class=\"body\" x=\"320\" y=\"288\" width=\"48\" height=\"64\"/>",
+        "<rect class=\"body\" x=\"320\" y=\"288\" width=\"48\" height=\"64\" rx=\"5\"/>",
         "<circle class=\"pin\" data-pin=\"1\" cx=\"336\" cy=\"288\" r=\"3\"/>",
         "<circle class=\"pin\" data-pin=\"2\" cx=\"352\" cy=\"288\" r=\"3\"/>",
         "<circle class=\"pin\" data-pin=\"Y\" cx=\"336\" cy=\"352\" r=\"3\"/>",

@@ -32,26 +32,33 @@ void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>
             a[s.inWords + w] &= ~mask[w];
             b[s.inWords + w] &= mask[w];
         }
-        if (anyBits(a.data() + s.inWords, s.outWords))
+        if (anyBits(a.data() + s.inWords, s.outWords)) {
             stay.add(a.data());
-        if (anyBits(b.data() + s.inWords, s.outWords))
+        }
+        if (anyBits(b.data() + s.inWords, s.outWords)) {
             moved.add(b.data());
+        }
     }
 }
 
 /// The first pair of cubes of a and b with a common point, or {-1, -1}.
 std::pair<int, int> firstMeeting(const CubeSpace& s, const Cover& a, const Cover& b) {
-    for (int i = 0; i < a.size(); ++i)
-        for (int k = 0; k < b.size(); ++k)
-            if (cubesIntersect(s, a[i], b[k]))
+    for (int i = 0; i < a.size(); ++i) {
+        for (int k = 0; k < b.size(); ++k) {
+            if (cubesIntersect(s, a[i], b[k])) {
                 return {i, k};
+            }
+        }
+    }
     return {-1, -1};
 }
 
 int firstCommonOutput(const CubeSpace& s, const Word* a, const Word* b) {
-    for (int j = 0; j < s.outputs; ++j)
-        if (testOutput(a + s.inWords, j) && testOutput(b + s.inWords, j))
+    for (int j = 0; j < s.outputs; ++j) {
+        if (testOutput(a + s.inWords, j) && testOutput(b + s.inWords, j)) {
             return j;
+        }
+    }
     return -1;
 }
 
@@ -65,19 +72,22 @@ bool parseArgs(const std::vector<std::string>& args, Options& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-o") {
-            if (haveOut || i + 1 >= args.size() || args[i + 1].empty())
+            if (haveOut || i + 1 >= args.size() || args[i + 1].empty()) {
                 return false;
+            }
             o.out = args[++i];
             haveOut = true;
         } else if (a == "-pos") {
-            if (o.pos)
+            if (o.pos) {
                 return false;
+            }
             o.pos = true;
         } else if (!a.empty() && a[0] == '-') {
             return false;
         } else {
-            if (haveIn || a.empty())
+            if (haveIn || a.empty()) {
                 return false;
+            }
             o.in = a;
             haveIn = true;
         }
@@ -124,12 +134,14 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         // size, within the effort.
         const bool needed = complemented || file.phase.find('0') != std::string::npos;
         try {
-            off = complementCover(s, on, dc, kComplementEffort, needed ? INT64_MAX : kJudgeOffCubes);
+            off =
+                complementCover(s, on, dc, kComplementEffort, needed ? INT64_MAX : kJudgeOffCubes);
         } catch (const EffortExceeded&) {
             // Without an off cover the rows themselves are the answer, unless an output
             // asks for the complement.
-            if (needed)
+            if (needed) {
                 throw;
+            }
             p.offUnknown = true;
         }
     }
@@ -157,8 +169,9 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
             dc = complementCover(s, on, off, kDontCareEffort);
         } catch (const EffortExceeded&) {
             // The don't-care set only gives freedom; a part of it is just as correct.
-            if (dcMeetsOn)
+            if (dcMeetsOn) {
                 dc = Cover(s.words);
+            }
         }
     }
     p.on = std::move(on);
@@ -167,8 +180,7 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
     return p;
 }
 
-int runBrevoxil(const std::vector<std::string>& args, std::ostream& err,
-                MinimiserStats* stats) {
+int runBrevoxil(const std::vector<std::string>& args, std::ostream& err, MinimiserStats* stats) {
     Options o;
     if (!parseArgs(args, o)) {
         err << "usage: " << kProgram << " -o OUT [-pos] IN\n";
@@ -215,8 +227,9 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err,
         return 1;
     };
     int error = 0;
-    if (inPlace)
+    if (inPlace) {
         return writeCoverFile(o.out, problem.space, result, error) ? 0 : cannotWrite(error);
+    }
     std::string temp = o.out + ".part";
     if (!writeCoverFile(temp, problem.space, result, error)) {
         removeFile(temp);

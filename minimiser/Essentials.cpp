@@ -25,11 +25,13 @@ bool Essentials::isEssential(const Cover& f, int i, Cover& consensus,
         }
         const bool outsMeet = outputsMeet(g + ctx.inW(), p + ctx.inW(), ctx.outW());
         bool outsOutside = false;
-        for (int w = 0; w < ctx.outW(); ++w)
+        for (int w = 0; w < ctx.outW(); ++w) {
             outsOutside |= (g[ctx.inW() + w] & ~p[ctx.inW() + w]) != 0;
+        }
         distance += !outsMeet;
-        if (distance > 1 || (!outside && !outsOutside))
+        if (distance > 1 || (!outside && !outsOutside)) {
             return;
+        }
         if (distance == 1 && outsMeet) {
             // Apart in one input: the consensus takes p's value there.
             for (int w = 0; w < ctx.inW(); ++w) {
@@ -39,26 +41,34 @@ bool Essentials::isEssential(const Cover& f, int i, Cover& consensus,
         }
         // Taken over the output part, the consensus has all of p's outputs.
         const bool overOutputs = !outsMeet || (distance == 0 && outsOutside);
-        for (int w = 0; w < ctx.outW(); ++w)
+        for (int w = 0; w < ctx.outW(); ++w) {
             c[ctx.inW() + w] = overOutputs ? p[ctx.inW() + w] : g[ctx.inW() + w] & p[ctx.inW() + w];
+        }
         consensus.add(c.data());
     };
-    for (int k = 0; k < f.size(); ++k)
-        if (k != i)
+    for (int k = 0; k < f.size(); ++k) {
+        if (k != i) {
             consider(f[k]);
-    for (int k = 0; k < ctx.dc.size(); ++k)
+        }
+    }
+    for (int k = 0; k < ctx.dc.size(); ++k) {
         consider(ctx.dc[k]);
+    }
     ctx.effort.used += (f.size() + ctx.dc.size()) / kCubesReadPerUnit;
     // The don't-cares cannot cover the on points of p alone.
-    if (consensus.empty())
+    if (consensus.empty()) {
         return true;
+    }
     // Points of the don't-cares need no prime.
     ptrs.clear();
-    for (int k = 0; k < consensus.size(); ++k)
+    for (int k = 0; k < consensus.size(); ++k) {
         ptrs.push_back(consensus[k]);
-    for (int k = 0; k < ctx.problemDc.size(); ++k)
-        if (cubesIntersect(ctx.s, ctx.problemDc[k], p))
+    }
+    for (int k = 0; k < ctx.problemDc.size(); ++k) {
+        if (cubesIntersect(ctx.s, ctx.problemDc[k], p)) {
             ptrs.push_back(ctx.problemDc[k]);
+        }
+    }
     return !ctx.coveredBy(p, ptrs);
 }
 
@@ -67,10 +77,12 @@ void Essentials::setAside(Cover& f, Cover& essentials, const std::vector<char>* 
     std::vector<const Word*> ptrs;
     std::vector<char> essential(f.size(), 0);
     // The step has an allowance of its own, apart from the loop's passes.
-    const std::int64_t stop = std::min(ctx.effort.limit, ctx.effort.used + ctx.params.essentialEffort);
-    for (int i = 0; i < f.size() && ctx.effort.used <= stop; ++i)
-        essential[i] = (!candidates || (*candidates)[i]) &&
-                       isEssential(f, i, consensus, ptrs) && ctx.effort.used <= stop;
+    const std::int64_t stop =
+        std::min(ctx.effort.limit, ctx.effort.used + ctx.params.essentialEffort);
+    for (int i = 0; i < f.size() && ctx.effort.used <= stop; ++i) {
+        essential[i] = (!candidates || (*candidates)[i]) && isEssential(f, i, consensus, ptrs) &&
+                       ctx.effort.used <= stop;
+    }
     Cover rest(ctx.s.words);
     for (int i = 0; i < f.size(); ++i) {
         if (essential[i]) {

@@ -20,19 +20,22 @@ void markPoints(const CubeSpace& s, const Cover& cover, std::vector<Word>& table
         std::vector<int> free;
         for (int v = 0; v < s.inputs; ++v) {
             int value = getVar(c, v);
-            if (value == 3)
+            if (value == 3) {
                 free.push_back(v);
-            else {
+            } else {
                 fixedMask |= 1u << v;
-                if (value == 2)
+                if (value == 2) {
                     fixedValue |= 1u << v;
+                }
             }
         }
         for (unsigned k = 0; k < (1u << free.size()); ++k) {
             unsigned x = fixedValue;
-            for (std::size_t t = 0; t < free.size(); ++t)
-                if ((k >> t) & 1)
+            for (std::size_t t = 0; t < free.size(); ++t) {
+                if ((k >> t) & 1) {
                     x |= 1u << free[t];
+                }
+            }
             table[x] |= outs;
         }
     }
@@ -53,15 +56,17 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
     markPoints(s, p.dc, care);
     markPoints(s, p.off, off);
     // The don't-care cover may reach into the off set; the off set wins there.
-    for (unsigned x = 0; x < points; ++x)
+    for (unsigned x = 0; x < points; ++x) {
         care[x] = (care[x] | on[x]) & ~off[x];
+    }
 
     // Every cube of the input space, digit v of its index being 0, 1 or 2 ('-') for input v:
     // the outputs it implies (allowed) and the on outputs it meets.
     std::size_t cubes = 1;
     std::vector<std::size_t> pow3(n + 1, 1);
-    for (int v = 0; v < n; ++v)
+    for (int v = 0; v < n; ++v) {
         pow3[v + 1] = pow3[v] * 3;
+    }
     cubes = pow3[n];
     // Every entry is written before it is read, so the table is not cleared first.
     auto allowed = std::make_unique_for_overwrite<T[]>(cubes);
@@ -102,18 +107,22 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
         Word outs = allowed[index];
         if (outs && (meets[index] & outs)) {
             bool prime = true;
-            for (int v = 0; v < n && prime; ++v)
-                if (digit[v] != 2 && allowed[index + (2 - digit[v]) * pow3[v]] == outs)
+            for (int v = 0; v < n && prime; ++v) {
+                if (digit[v] != 2 && allowed[index + (2 - digit[v]) * pow3[v]] == outs) {
                     prime = false;
+                }
+            }
             if (prime) {
                 primes.push_back(index);
-                if (static_cast<int>(primes.size()) > params.maxPrimes)
+                if (static_cast<int>(primes.size()) > params.maxPrimes) {
                     return false;
+                }
             }
         }
         for (int v = 0; v < n; ++v) {
-            if (++digit[v] < 3)
+            if (++digit[v] < 3) {
                 break;
+            }
             digit[v] = 0;
         }
     }
@@ -122,18 +131,20 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
     // are counted first, so that a matrix beyond the bound is refused before it is built and
     // every row is allocated once.
     std::vector<int> rowBase(points + 1, 0);
-    for (unsigned x = 0; x < points; ++x)
+    for (unsigned x = 0; x < points; ++x) {
         rowBase[x + 1] = rowBase[x] + std::popcount(on[x]);
+    }
     auto forEachPoint = [&](std::size_t k, auto&& visit) {
         std::size_t rest = primes[k];
         unsigned freeMask = 0, fixedValue = 0;
         for (int v = 0; v < n; ++v) {
             int d = static_cast<int>(rest % 3);
             rest /= 3;
-            if (d == 2)
+            if (d == 2) {
                 freeMask |= 1u << v;
-            else if (d == 1)
+            } else if (d == 1) {
                 fixedValue |= 1u << v;
+            }
         }
         // Every subset of the free inputs, the empty one first.
         unsigned sub = 0;
@@ -143,7 +154,7 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
         } while (sub != 0);
     };
     std::vector<int> rowSize(rowBase[points], 0);
-    long long entries = 0;
+    std::int64_t entries = 0;
     for (std::size_t k = 0; k < primes.size(); ++k) {
         const Word outs = allowed[primes[k]];
         forEachPoint(k, [&](unsigned x) {
@@ -153,12 +164,14 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
             }
             entries += std::popcount(on[x] & outs);
         });
-        if (entries > params.maxEntries)
+        if (entries > params.maxEntries) {
             return false;
+        }
     }
     rows.assign(rowBase[points], {});
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         rows[r].reserve(rowSize[r]);
+    }
     for (std::size_t k = 0; k < primes.size(); ++k) {
         const Word outs = allowed[primes[k]];
         forEachPoint(k, [&](unsigned x) {
@@ -178,8 +191,9 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
         for (int v = 0; v < n; ++v) {
             int d = static_cast<int>(rest % 3);
             rest /= 3;
-            if (d != 2)
+            if (d != 2) {
                 setVar(c, v, d == 0 ? 1 : 2);
+            }
         }
         c[s.inWords] = allowed[index];
     }
@@ -188,10 +202,12 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
 
 bool primesFromTable(const Problem& p, const ExactParams& params, Cover& primeCubes,
                      std::vector<std::vector<int>>& rows) {
-    if (p.space.outputs <= 16)
+    if (p.space.outputs <= 16) {
         return primesFromTableOf<std::uint16_t>(p, params, primeCubes, rows);
-    if (p.space.outputs <= 32)
+    }
+    if (p.space.outputs <= 32) {
         return primesFromTableOf<std::uint32_t>(p, params, primeCubes, rows);
+    }
     return primesFromTableOf<Word>(p, params, primeCubes, rows);
 }
 
@@ -206,11 +222,13 @@ Implicit primesImplicit(const Problem& p, const ExactParams& params, MinimiserSt
     const CubeSpace& s = p.space;
     // A cheap look before any work: very long covers give more primes and rows than the
     // bounds allow, and finding that out late would cost seconds.
-    if (p.on.size() + p.dc.size() > params.maxImplicitCubes)
+    if (p.on.size() + p.dc.size() > params.maxImplicitCubes) {
         return Implicit::none;
+    }
     Cover f = p.on;
-    for (int i = 0; i < p.dc.size(); ++i)
+    for (int i = 0; i < p.dc.size(); ++i) {
         f.add(p.dc[i]);
+    }
     Effort effort;
     effort.limit = params.maxPrimeEffort;
     stats.primePath = ResultPath::allPrimes;
@@ -227,8 +245,9 @@ Implicit primesImplicit(const Problem& p, const ExactParams& params, MinimiserSt
         const bool held =
             generatePrimesHolding(s, f, targets, params.maxImplicitPrimes, effort, primeCubes);
         stats.primeEffort += effort.used;
-        if (!held)
+        if (!held) {
             return Implicit::none;
+        }
         effort.limit = params.maxTargetEffort;
     } else {
         // All primes may take far more effort than their rows need; the rows get the
@@ -245,8 +264,9 @@ Implicit primesImplicit(const Problem& p, const ExactParams& params, MinimiserSt
 /// The cost of every implicant as a column of the covering matrix: its literals.
 std::vector<int> literalCosts(const CubeSpace& s, const Cover& primes) {
     std::vector<int> cost(primes.size());
-    for (int k = 0; k < primes.size(); ++k)
+    for (int k = 0; k < primes.size(); ++k) {
         cost[k] = literalCount(primes[k], s.inWords);
+    }
     return cost;
 }
 
@@ -257,9 +277,11 @@ bool coverOfChosen(const Problem& p, const Cover& primes, const std::vector<int>
     const CubeSpace& s = p.space;
     result = Cover(s.words);
     for (int k : chosen) {
-        for (int r = 0; r < p.off.size(); ++r)
-            if (cubesIntersect(s, primes[k], p.off[r]))
+        for (int r = 0; r < p.off.size(); ++r) {
+            if (cubesIntersect(s, primes[k], p.off[r])) {
                 return false;
+            }
+        }
         result.add(primes[k]);
     }
     return true;
@@ -307,18 +329,23 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, std::int64_t 
             fresh.clear();
             int added =
                 addRowsOfUncovered(s, p.on, primes, chosen, params.maxGrowingRows, effort, fresh);
-            if (added < 0)
+            if (added < 0) {
                 return false;
-            if (added == 0)
+            }
+            if (added == 0) {
                 return true;
+            }
             // Pieces often give the same rows; each is kept once.
-            for (std::vector<int>& row : fresh)
-                if (met.insert(row).second)
+            for (std::vector<int>& row : fresh) {
+                if (met.insert(row).second) {
                     rows.push_back(std::move(row));
+                }
+            }
             // Both steps below read every row met so far, and so does every search.
             effort.used += static_cast<std::int64_t>(rows.size()) / kTestsPerUnit + added;
-            if (effort.exhausted() || rows.size() > params.maxGrownRows)
+            if (effort.exhausted() || rows.size() > params.maxGrownRows) {
                 throw EffortExceeded();
+            }
             covering::completeGreedily(rows, cost, chosen);
             covering::dropRedundant(rows, cost, chosen);
         }
@@ -326,19 +353,23 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, std::int64_t 
     };
     try {
         for (int search = 0; search <= params.maxGrowingSearches; ++search) {
-            if (search > 0)
+            if (search > 0) {
                 chosen = covering::solveCovering(rows, cost, coveringParams(upperBound, params),
                                                  &stats.covering)
                              .columns;
+            }
             const std::size_t searched = chosen.size();
-            if (!completeChosen())
+            if (!completeChosen()) {
                 break;
+            }
             // A search's cover that needed nothing more cannot get better by more rows.
-            if (!complete || chosen.size() < best.size())
+            if (!complete || chosen.size() < best.size()) {
                 best = chosen;
+            }
             complete = true;
-            if (search > 0 && chosen.size() == searched)
+            if (search > 0 && chosen.size() == searched) {
                 break;
+            }
         }
     } catch (const EffortExceeded&) {
     }
@@ -358,8 +389,9 @@ bool coverFromPrimes(const Problem& p, Cover& result, std::int64_t upperBound,
     bool table = s.inputs <= params.maxInputs && s.outputs <= 64;
     if (table) {
         st.primePath = ResultPath::tablePrimes;
-        if (!primesFromTable(p, params, primes, rows))
+        if (!primesFromTable(p, params, primes, rows)) {
             return false;
+        }
     } else {
         switch (primesImplicit(p, params, st, primes, rows)) {
         case Implicit::none:
@@ -384,8 +416,9 @@ bool coverFromImplicants(const Problem& p, const Cover& implicants, Cover& resul
     std::vector<std::vector<int>> rows;
     const bool inReach = coveringRows(p.space, p.on, implicants, params.maxEntries, effort, rows);
     st.rowEffort += effort.used;
-    if (!inReach)
+    if (!inReach) {
         return chooseCoverGrowingRows(p, implicants, upperBound, params, st, result);
+    }
     return chooseCover(p, implicants, rows, upperBound, params, st, result);
 }
 

@@ -18,11 +18,14 @@ public:
           blocks(sets.blocks()), W(s.words), raise(raise), cand(cand), covered(covered),
           apart(apart), lowered(W, 0), activeSet(blocks, ~Word{0}), activeCount(off.size()),
           trial(W), once(blocks), twice(blocks), outApart(blocks), single(blocks) {
-        if (off.size() % 64)
+        if (off.size() % 64) {
             activeSet[blocks - 1] = (Word{1} << (off.size() % 64)) - 1;
-        for (int k = 0; k < cand.size(); ++k)
-            if (!covered[k] && k != self)
+        }
+        for (int k = 0; k < cand.size(); ++k) {
+            if (!covered[k] && k != self) {
                 open.push_back(k);
+            }
+        }
     }
 
     void run() {
@@ -51,62 +54,76 @@ private:
             twice[k] |= once[k] & x;
             once[k] |= x;
         };
-        for (int w = 0; w < inW(); ++w)
+        for (int w = 0; w < inW(); ++w) {
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k)
+                for (int k = 0; k < blocks; ++k) {
                     count(k, conflicts(v, value, k));
+                }
             }
-        for (int k = 0; k < blocks; ++k)
+        }
+        for (int k = 0; k < blocks; ++k) {
             outApart[k] = activeSet[k];
-        for (int w = 0; w < outW(); ++w)
+        }
+        for (int w = 0; w < outW(); ++w) {
             for (Word m = raise[inW() + w]; m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k)
+                for (int k = 0; k < blocks; ++k) {
                     outApart[k] &= ~h[k];
+                }
             }
+        }
         for (int k = 0; k < blocks; ++k) {
             count(k, outApart[k]);
             single[k] = once[k] & ~twice[k];
         }
         // What the cubes apart in one part force down.
-        for (int w = 0; w < inW(); ++w)
+        for (int w = 0; w < inW(); ++w) {
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k)
+                for (int k = 0; k < blocks; ++k) {
                     if (conflicts(v, value, k) & single[k]) {
                         lowered[w] |= Word{1} << (b + (value ^ 1));
                         break;
                     }
+                }
             }
-        for (int k = 0; k < blocks; ++k)
+        }
+        for (int k = 0; k < blocks; ++k) {
             for (Word m = outApart[k] & single[k]; m; m &= m - 1) {
                 const Word* rc = off[k * 64 + std::countr_zero(m)];
-                for (int w = 0; w < outW(); ++w)
+                for (int w = 0; w < outW(); ++w) {
                     lowered[inW() + w] |= rc[inW() + w];
+                }
             }
+        }
         // Drop those, and the cubes apart in a lowered part: an input value lowered, or
         // outputs that are all lowered.
         std::vector<Word>& gone = single;
-        for (int w = 0; w < inW(); ++w)
+        for (int w = 0; w < inW(); ++w) {
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                if (!((lowered[w] >> (b + (value ^ 1))) & 1))
+                if (!((lowered[w] >> (b + (value ^ 1))) & 1)) {
                     continue;
-                for (int k = 0; k < blocks; ++k)
+                }
+                for (int k = 0; k < blocks; ++k) {
                     gone[k] |= conflicts(v, value, k);
+                }
             }
+        }
         std::vector<Word>& reachable = twice; // outputs not all lowered
         std::fill(reachable.begin(), reachable.end(), 0);
-        for (int w = 0; w < outW(); ++w)
+        for (int w = 0; w < outW(); ++w) {
             for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k)
+                for (int k = 0; k < blocks; ++k) {
                     reachable[k] |= h[k];
+                }
             }
+        }
         activeCount = 0;
         for (int k = 0; k < blocks; ++k) {
             gone[k] |= outApart[k] & ~reachable[k];
@@ -118,9 +135,11 @@ private:
     /// Only cubes still open can lie in the raise: one that the raise swallows would have
     /// stayed feasible at every step.
     void markCovered() {
-        for (int k : open)
-            if (!covered[k] && contains(raise, cand[k], W))
+        for (int k : open) {
+            if (!covered[k] && contains(raise, cand[k], W)) {
                 covered[k] = 1;
+            }
+        }
     }
 
     /// Raising towards other cubes is the costly part; once the run's effort is spent the
@@ -134,25 +153,32 @@ private:
             effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
             feasible.clear();
             for (int k : open) {
-                if (covered[k])
+                if (covered[k]) {
                     continue;
+                }
                 const Word* d = cand[k];
                 bool blocked = false;
-                for (int w = 0; w < W && !blocked; ++w)
+                for (int w = 0; w < W && !blocked; ++w) {
                     blocked = (d[w] & ~raise[w] & lowered[w]) != 0;
-                if (blocked)
+                }
+                if (blocked) {
                     continue;
-                for (int w = 0; w < W; ++w)
+                }
+                for (int w = 0; w < W; ++w) {
                     trial[w] = raise[w] | d[w];
-                if (sets.firstMeeting(trial.data(), activeSet.data()) < 0)
+                }
+                if (sets.firstMeeting(trial.data(), activeSet.data()) < 0) {
                     feasible.push_back(k);
+                }
             }
-            if (feasible.empty())
+            if (feasible.empty()) {
                 break;
+            }
             open = feasible;
             const int best = bestRaise(feasible);
-            for (int w = 0; w < W; ++w)
+            for (int w = 0; w < W; ++w) {
                 raise[w] |= cand[best][w];
+            }
             markCovered();
         }
     }
@@ -161,19 +187,22 @@ private:
     /// among the first of them.
     int bestRaise(const std::vector<int>& feasible) {
         int best = -1, bestScore = -1, bestBits = 0;
-        int limit =
-            std::min<int>(static_cast<int>(feasible.size()), ctx.params.maxScoredRaises);
+        int limit = std::min<int>(static_cast<int>(feasible.size()), ctx.params.maxScoredRaises);
         for (int a = 0; a < limit; ++a) {
             const Word* d = cand[feasible[a]];
-            for (int w = 0; w < W; ++w)
+            for (int w = 0; w < W; ++w) {
                 trial[w] = raise[w] | d[w];
+            }
             int score = 0;
-            for (int k : feasible)
-                if (contains(trial.data(), cand[k], W))
+            for (int k : feasible) {
+                if (contains(trial.data(), cand[k], W)) {
                     ++score;
+                }
+            }
             int bits = 0;
-            for (int w = 0; w < W; ++w)
+            for (int w = 0; w < W; ++w) {
                 bits += std::popcount(trial[w] & ~raise[w]);
+            }
             if (score > bestScore || (score == bestScore && bits < bestBits)) {
                 best = feasible[a];
                 bestScore = score;
@@ -198,15 +227,17 @@ private:
             freeParts[w] = ~raise[w] & ~lowered[w] & valid;
         }
         std::vector<std::pair<int, int>> order; // (holder count, bit index)
-        for (int w = 0; w < W; ++w)
+        for (int w = 0; w < W; ++w) {
             for (Word m = freeParts[w]; m; m &= m - 1) {
                 int b = std::countr_zero(m);
                 const Word* h = holders(w, b);
                 int count = 0;
-                for (int k = 0; k < blocks; ++k)
+                for (int k = 0; k < blocks; ++k) {
                     count += std::popcount(h[k] & activeSet[k]);
+                }
                 order.emplace_back(count, w * 64 + b);
             }
+        }
         std::sort(order.begin(), order.end());
         // Per active off cube, the parts (input variables, and the output part as one) where
         // it and the raise are disjoint: a raise that joins the last of them makes them meet.
@@ -214,20 +245,24 @@ private:
         apart.resize(off.size());
         std::vector<Word> lastApart(blocks, 0);
         std::fill(outApart.begin(), outApart.end(), 0);
-        for (int k = 0; k < blocks; ++k)
+        for (int k = 0; k < blocks; ++k) {
             for (Word m = activeSet[k]; m; m &= m - 1) {
                 const int r = k * 64 + std::countr_zero(m);
                 const Word* rc = off[r];
                 int parts = 0;
-                for (int w = 0; w < inW(); ++w)
+                for (int w = 0; w < inW(); ++w) {
                     parts += std::popcount(emptyVars(raise[w] & rc[w]));
+                }
                 bool outputs = !outputsMeet(raise + inW(), rc + inW(), outW());
                 apart[r] = parts + outputs;
-                if (outputs)
+                if (outputs) {
                     outApart[k] |= Word{1} << (r % 64);
-                if (apart[r] == 1)
+                }
+                if (apart[r] == 1) {
                     lastApart[k] |= Word{1} << (r % 64);
+                }
             }
+        }
         std::vector<Word> joined(blocks);
         for (auto [count, index] : order) {
             const int w = index / 64, b = index % 64;
@@ -243,16 +278,19 @@ private:
                     break;
                 }
             }
-            if (!ok)
+            if (!ok) {
                 continue;
+            }
             raise[w] |= Word{1} << b;
             for (int k = 0; k < blocks; ++k) {
-                if (!other)
+                if (!other) {
                     outApart[k] &= ~joined[k];
+                }
                 for (Word m = joined[k]; m; m &= m - 1) {
                     int r = k * 64 + std::countr_zero(m);
-                    if (--apart[r] == 1)
+                    if (--apart[r] == 1) {
                         lastApart[k] |= Word{1} << (r % 64);
+                    }
                 }
             }
         }
@@ -284,8 +322,9 @@ private:
 void Expand::cube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
     // An implicant that is not raised is still correct: that is the answer once the run's
     // effort is spent.
-    if (ctx.effort.exhausted())
+    if (ctx.effort.exhausted()) {
         return;
+    }
     CubeRaise(ctx, apart, raise, cand, covered, self).run();
 }
 
@@ -294,15 +333,17 @@ void Expand::run(Cover& f) {
     std::vector<int> order(f.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<int> lits(f.size());
-    for (int i = 0; i < f.size(); ++i)
+    for (int i = 0; i < f.size(); ++i) {
         lits[i] = literalCount(f[i], s.inWords);
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
     std::vector<char> covered(f.size(), 0);
     Cover result(s.words);
     std::vector<Word> raise(s.words);
     for (int i : order) {
-        if (covered[i])
+        if (covered[i]) {
             continue;
+        }
         std::copy(f[i], f[i] + s.words, raise.begin());
         cube(raise.data(), f, covered, i);
         covered[i] = 1;

@@ -7,16 +7,16 @@
 namespace minimiser {
 
 HeuristicLoop::HeuristicLoop(const Problem& p, const LoopParams& params)
-    : ctx(p, params), expandStep(ctx), irredundantStep(ctx), essentialsStep(ctx),
-      reduceStep(ctx) {}
+    : ctx(p, params), expandStep(ctx), irredundantStep(ctx), essentialsStep(ctx), reduceStep(ctx) {}
 
 Cover HeuristicLoop::run(const Cover& on, MinimiserStats& stats) {
     Cover a = runFrom(on);
     stats.firstCoverEffort = firstCoverUsed;
     stats.passesEffort = spent - firstCoverUsed;
     Cover split = on;
-    if (spent > ctx.params.splitRunEffort || !splitOutputs(split))
+    if (spent > ctx.params.splitRunEffort || !splitOutputs(split)) {
         return a;
+    }
     ctx.effort = Effort{};
     ctx.effort.limit = ctx.params.effortLimit;
     Cover b = runFrom(split);
@@ -43,7 +43,8 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     Cover essentials(ctx.s.words);
     if (cost < bestCost) {
         essentialsStep.setAside(f, essentials, &candidates);
-        best = f, bestCost = coverCost(ctx.s, f);
+        best = f;
+        bestCost = coverCost(ctx.s, f);
         ctx.effort.used = 0; // the step has its own allowance
     }
     for (int pass = 0; pass < ctx.params.maxPasses && !ctx.effort.exhausted(); ++pass) {
@@ -53,19 +54,24 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
         irredundantStep.run(g);
         Cost c = coverCost(ctx.s, g);
         if (c < bestCost) {
-            best = g, bestCost = c;
+            best = g;
+            bestCost = c;
             f = std::move(g);
             continue;
         }
-        if (ctx.effort.exhausted())
+        if (ctx.effort.exhausted()) {
             break;
+        }
         Cover h = best;
-        if (!lastGasp(h))
+        if (!lastGasp(h)) {
             break;
+        }
         Cost ch = coverCost(ctx.s, h);
-        if (!(ch < bestCost))
+        if (!(ch < bestCost)) {
             break;
-        best = h, bestCost = ch;
+        }
+        best = h;
+        bestCost = ch;
         f = std::move(h);
     }
     // Where the loop has settled, passes over the cubes in other orders still find
@@ -78,15 +84,17 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
         irredundantStep.run(g);
         Cost c = coverCost(ctx.s, g);
         if (c < bestCost) {
-            best = std::move(g), bestCost = c;
+            best = std::move(g);
+            bestCost = c;
             fails = 0;
         } else {
             ++fails;
         }
     }
     ctx.restoreDontCares();
-    for (int i = 0; i < essentials.size(); ++i)
+    for (int i = 0; i < essentials.size(); ++i) {
         best.add(essentials[i]);
+    }
     makeSparse(best);
     firstCoverUsed = firstUsed;
     spent = firstUsed + ctx.effort.used;
@@ -95,18 +103,22 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
 
 bool HeuristicLoop::splitOutputs(Cover& f) const {
     std::int64_t total = 0;
-    for (int i = 0; i < f.size(); ++i)
+    for (int i = 0; i < f.size(); ++i) {
         total += bitCount(f[i] + ctx.inW(), ctx.outW());
-    if (total == f.size() || total > ctx.params.maxSplitCubes)
+    }
+    if (total == f.size() || total > ctx.params.maxSplitCubes) {
         return false;
+    }
     Cover split(ctx.s.words);
-    for (int i = 0; i < f.size(); ++i)
-        for (int w = 0; w < ctx.outW(); ++w)
+    for (int i = 0; i < f.size(); ++i) {
+        for (int w = 0; w < ctx.outW(); ++w) {
             for (Word m = f[i][ctx.inW() + w]; m; m &= m - 1) {
                 Word* c = split.add();
                 std::copy(f[i], f[i] + ctx.inW(), c);
                 c[ctx.inW() + w] = m & -m;
             }
+        }
+    }
     f = std::move(split);
     return true;
 }
@@ -116,8 +128,9 @@ Cover HeuristicLoop::shuffled(const Cover& f, std::mt19937& rng) const {
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), rng);
     Cover g(ctx.s.words);
-    for (int i : order)
+    for (int i : order) {
         g.add(f[i]);
+    }
     return g;
 }
 
@@ -128,8 +141,9 @@ bool HeuristicLoop::lastGasp(Cover& f) {
     for (int i = 0; i < n && !ctx.effort.exhausted(); ++i) {
         std::vector<Word> c(f[i], f[i] + ctx.s.words);
         ctx.gatherNeighbours(f, nullptr, i, f[i], near);
-        if (reduceStep.cube(c.data(), near))
+        if (reduceStep.cube(c.data(), near)) {
             reduced.add(c.data());
+        }
     }
     Cover extra(ctx.s.words);
     std::vector<Word> raise(ctx.s.words);
@@ -137,19 +151,23 @@ bool HeuristicLoop::lastGasp(Cover& f) {
         std::vector<char> covered(reduced.size(), 0);
         std::copy(reduced[i], reduced[i] + ctx.s.words, raise.begin());
         expandStep.cube(raise.data(), reduced, covered, i);
-        if (std::find(covered.begin(), covered.end(), 1) != covered.end())
+        if (std::find(covered.begin(), covered.end(), 1) != covered.end()) {
             extra.add(raise.data());
+        }
     }
-    if (extra.empty())
+    if (extra.empty()) {
         return false;
+    }
     Cost old = coverCost(ctx.s, f);
     Cover g = f;
-    for (int i = 0; i < extra.size(); ++i)
+    for (int i = 0; i < extra.size(); ++i) {
         g.add(extra[i]);
+    }
     removeContained(ctx.s, g);
     irredundantStep.run(g);
-    if (!(coverCost(ctx.s, g) < old))
+    if (!(coverCost(ctx.s, g) < old)) {
         return false;
+    }
     f = std::move(g);
     return true;
 }
@@ -158,35 +176,41 @@ void HeuristicLoop::makeSparse(Cover& f) {
     std::vector<const Word*> near;
     std::vector<Word> single(ctx.s.words);
     for (int i = 0; i < f.size(); ++i) {
-        if (bitCount(f[i] + ctx.inW(), ctx.outW()) < 2 || ctx.effort.exhausted())
+        if (bitCount(f[i] + ctx.inW(), ctx.outW()) < 2 || ctx.effort.exhausted()) {
             continue;
+        }
         // The neighbours point into f, so outputs dropped from them on the way count.
         ctx.gatherNeighbours(f, nullptr, i, f[i], near);
         for (int j = 0; j < ctx.s.outputs; ++j) {
-            if (!testOutput(f[i] + ctx.inW(), j) || bitCount(f[i] + ctx.inW(), ctx.outW()) < 2)
+            if (!testOutput(f[i] + ctx.inW(), j) || bitCount(f[i] + ctx.inW(), ctx.outW()) < 2) {
                 continue;
+            }
             std::copy(f[i], f[i] + ctx.s.words, single.begin());
             std::fill(single.begin() + ctx.inW(), single.end(), 0);
             setOutput(single.data() + ctx.inW(), j);
-            if (ctx.coveredBy(single.data(), near))
+            if (ctx.coveredBy(single.data(), near)) {
                 clearOutput(f[i] + ctx.inW(), j);
+            }
         }
     }
     // Every literal that can go without meeting the off cover goes, in order; the off
     // cover's part sets test 64 off cubes at a time.
     const PartSets& sets = ctx.offParts();
     std::vector<Word> allOff(sets.blocks(), ~Word{0});
-    if (ctx.off.size() % 64 != 0)
+    if (ctx.off.size() % 64 != 0) {
         allOff.back() = (Word{1} << (ctx.off.size() % 64)) - 1;
+    }
     for (int i = 0; i < f.size(); ++i) {
         Word* c = f[i];
         for (int v = 0; v < ctx.s.inputs; ++v) {
             int value = getVar(c, v);
-            if (value == 3)
+            if (value == 3) {
                 continue;
+            }
             setVar(c, v, 3);
-            if (sets.firstMeeting(c, allOff.data()) >= 0)
+            if (sets.firstMeeting(c, allOff.data()) >= 0) {
                 setVar(c, v, value);
+            }
         }
     }
     removeContained(ctx.s, f);

@@ -12,14 +12,19 @@ namespace {
 std::vector<char> smallCover(const std::vector<std::vector<int>>& rows, int columns,
                              const std::vector<int>& weight, std::int64_t maxWork) {
     std::vector<std::vector<int>> rowsOf(columns);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c : rows[r])
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        for (int c : rows[r]) {
             rowsOf[c].push_back(r);
+        }
+    }
     auto key = [&](const std::vector<char>& x) {
-        long long terms = 0, lits = 0;
-        for (int c = 0; c < columns; ++c)
-            if (x[c])
-                ++terms, lits += weight[c];
+        std::int64_t terms = 0, lits = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (x[c]) {
+                ++terms;
+                lits += weight[c];
+            }
+        }
         return terms * 1'000'000 + lits;
     };
     // Greedy: the column meeting most open rows, then drop columns not needed.
@@ -30,76 +35,98 @@ std::vector<char> smallCover(const std::vector<std::vector<int>>& rows, int colu
         while (open > 0) {
             int pick = -1, pickGain = 0;
             for (int c = 0; c < columns; ++c) {
-                if (best[c])
+                if (best[c]) {
                     continue;
+                }
                 int gain = 0;
-                for (int r : rowsOf[c])
+                for (int r : rowsOf[c]) {
                     gain += hits[r] == 0;
-                if (gain > pickGain || (gain == pickGain && gain > 0 && weight[c] < weight[pick]))
-                    pick = c, pickGain = gain;
+                }
+                if (gain > pickGain || (gain == pickGain && gain > 0 && weight[c] < weight[pick])) {
+                    pick = c;
+                    pickGain = gain;
+                }
             }
             best[pick] = 1;
-            for (int r : rowsOf[pick])
-                if (hits[r]++ == 0)
+            for (int r : rowsOf[pick]) {
+                if (hits[r]++ == 0) {
                     --open;
+                }
+            }
         }
         for (int c = columns - 1; c >= 0; --c) {
-            if (!best[c])
+            if (!best[c]) {
                 continue;
+            }
             bool needed = false;
-            for (int r : rowsOf[c])
+            for (int r : rowsOf[c]) {
                 needed |= hits[r] == 1;
+            }
             if (!needed) {
                 best[c] = 0;
-                for (int r : rowsOf[c])
+                for (int r : rowsOf[c]) {
                     --hits[r];
+                }
             }
         }
     }
-    long long bestKey = key(best);
+    std::int64_t bestKey = key(best);
     std::vector<char> take(columns, 0);
     std::vector<int> hits(rows.size(), 0);
-    long long work = 0;
+    std::int64_t work = 0;
     // Branches on the open row with fewest columns; bound: terms so far plus rows that
     // share no column with each other.
-    auto search = [&](auto& self, int terms, long long lits) -> void {
-        if (++work > maxWork)
+    auto search = [&](auto& self, int terms, std::int64_t lits) -> void {
+        if (++work > maxWork) {
             return;
+        }
         int pickRow = -1;
         std::size_t pickSize = SIZE_MAX;
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            if (hits[r] == 0 && rows[r].size() < pickSize)
-                pickRow = r, pickSize = rows[r].size();
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            if (hits[r] == 0 && rows[r].size() < pickSize) {
+                pickRow = r;
+                pickSize = rows[r].size();
+            }
+        }
         if (pickRow < 0) {
-            long long k = terms * 1'000'000LL + lits;
-            if (k < bestKey)
-                bestKey = k, best = take;
+            std::int64_t k = terms * std::int64_t{1'000'000} + lits;
+            if (k < bestKey) {
+                bestKey = k;
+                best = take;
+            }
             return;
         }
         int bound = terms;
         std::vector<char> used(columns, 0);
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            if (hits[r] != 0)
+            if (hits[r] != 0) {
                 continue;
+            }
             bool apart = true;
-            for (int c : rows[r])
+            for (int c : rows[r]) {
                 apart &= !used[c];
-            if (!apart)
+            }
+            if (!apart) {
                 continue;
+            }
             ++bound;
-            for (int c : rows[r])
+            for (int c : rows[r]) {
                 used[c] = 1;
+            }
         }
-        work += static_cast<long long>(rows.size()) / 16;
-        if (static_cast<long long>(bound) * 1'000'000LL >= bestKey)
+        work += static_cast<std::int64_t>(rows.size()) / 16;
+        if (static_cast<std::int64_t>(bound) * 1'000'000 >= bestKey) {
             return;
+        }
         for (int c : rows[pickRow]) {
             take[c] = 1;
-            for (int r : rowsOf[c])
+            for (int r : rowsOf[c]) {
                 ++hits[r];
+            }
             self(self, terms + 1, lits + weight[c]);
-            for (int r : rowsOf[c])
+            for (int r : rowsOf[c]) {
                 --hits[r];
+            }
             take[c] = 0;
             // Rows met by c are now left to the other columns of this row.
         }
@@ -118,58 +145,70 @@ void Irredundant::run(Cover& f, std::vector<char>* candidates) {
     // Without effort left a cube counts as essential: keeping it is always correct.
     for (int i = 0; i < n; ++i) {
         essential[i] = 1;
-        if (ctx.effort.exhausted())
+        if (ctx.effort.exhausted()) {
             continue;
+        }
         ctx.gatherNeighbours(f, nullptr, i, f[i], near);
         essential[i] = !ctx.coveredBy(f[i], near);
     }
     // Cubes covered by the essential ones alone go first.
     std::vector<char> notEssential(n);
-    for (int i = 0; i < n; ++i)
-        notEssential[i] = !essential[i];
     for (int i = 0; i < n; ++i) {
-        if (essential[i] || ctx.effort.exhausted())
+        notEssential[i] = !essential[i];
+    }
+    for (int i = 0; i < n; ++i) {
+        if (essential[i] || ctx.effort.exhausted()) {
             continue;
+        }
         ctx.gatherNeighbours(f, &notEssential, i, f[i], near);
-        if (ctx.coveredBy(f[i], near))
+        if (ctx.coveredBy(f[i], near)) {
             dropped[i] = 1;
+        }
     }
     std::vector<int> order;
-    for (int i = 0; i < n; ++i)
-        if (!essential[i] && !dropped[i])
+    for (int i = 0; i < n; ++i) {
+        if (!essential[i] && !dropped[i]) {
             order.push_back(i);
+        }
+    }
     // The cheapest set of the rest that covers what the essential ones leave; one by one
     // when that covering problem grows too large.
     if (order.size() > 2 && !ctx.effort.exhausted()) {
         std::vector<char> keep;
         if (coverRedundant(f, essential, order, keep)) {
-            for (int i : order)
+            for (int i : order) {
                 dropped[i] = !keep[i];
+            }
             order.clear();
         }
     }
     // The rest one by one, the smallest cubes first.
     std::vector<int> lits(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         lits[i] = literalCount(f[i], ctx.inW()) * 1024 - bitCount(f[i] + ctx.inW(), ctx.outW());
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lits[a] > lits[b]; });
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] > lits[b]; });
     for (int i : order) {
-        if (ctx.effort.exhausted())
+        if (ctx.effort.exhausted()) {
             break;
+        }
         ctx.gatherNeighbours(f, &dropped, i, f[i], near);
-        if (ctx.coveredBy(f[i], near))
+        if (ctx.coveredBy(f[i], near)) {
             dropped[i] = 1;
+        }
     }
     Cover result(ctx.s.words);
-    if (candidates)
+    if (candidates) {
         candidates->clear();
-    for (int i = 0; i < n; ++i)
+    }
+    for (int i = 0; i < n; ++i) {
         if (!dropped[i]) {
             result.add(f[i]);
-            if (candidates)
+            if (candidates) {
                 candidates->push_back(essential[i]);
+            }
         }
+    }
     f = std::move(result);
 }
 
@@ -181,8 +220,9 @@ bool Irredundant::coverRedundant(const Cover& f, const std::vector<char>& essent
                                  const std::vector<int>& order, std::vector<char>& keep) {
     const int n = f.size();
     std::vector<int> column(n, -1);
-    for (int k = 0; k < static_cast<int>(order.size()); ++k)
+    for (int k = 0; k < static_cast<int>(order.size()); ++k) {
         column[order[k]] = k;
+    }
     std::set<std::vector<int>> rows;
     std::int64_t nodes = 0;
     InputCover cubes;
@@ -196,43 +236,50 @@ bool Irredundant::coverRedundant(const Cover& f, const std::vector<char>& essent
         // f in their order, then the don't-cares.
         near.clear();
         nearIds.clear();
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             if ((essential[i] || column[i] >= 0) && ctx.meets(f[i], c)) {
                 near.push_back(f[i]);
                 nearIds.push_back(essential[i] ? -1 : column[i]);
             }
+        }
         ctx.forEachDontCareMeeting(c, [&](const Word* d) {
             near.push_back(d);
             nearIds.push_back(-1);
         });
         for (int j = 0; j < ctx.s.outputs; ++j) {
-            if (!testOutput(c + ctx.inW(), j))
+            if (!testOutput(c + ctx.inW(), j)) {
                 continue;
+            }
             cubes.data.clear();
             ids.clear();
             for (std::size_t k = 0; k < near.size(); ++k) {
                 const Word* d = near[k];
-                if (!testOutput(d + ctx.inW(), j))
+                if (!testOutput(d + ctx.inW(), j)) {
                     continue;
-                for (int w = 0; w < ctx.inW(); ++w)
+                }
+                for (int w = 0; w < ctx.inW(); ++w) {
                     cubes.data.push_back(d[w] | ~c[w]);
+                }
                 ids.push_back(nearIds[k]);
             }
             if (!splitRows(cubes, ids, rows, nodes, ctx.params.irredundantNodes) ||
-                rows.size() > ctx.params.irredundantRows)
+                rows.size() > ctx.params.irredundantRows) {
                 return false;
+            }
         }
     }
     ctx.effort.used += nodes;
     std::vector<int> weight(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
+    for (std::size_t k = 0; k < order.size(); ++k) {
         weight[k] = literalCount(f[order[k]], ctx.inW());
-    std::vector<char> chosen = smallCover(std::vector<std::vector<int>>(rows.begin(), rows.end()),
-                                          static_cast<int>(order.size()), weight,
-                                          ctx.params.irredundantWork);
+    }
+    std::vector<char> chosen =
+        smallCover(std::vector<std::vector<int>>(rows.begin(), rows.end()),
+                   static_cast<int>(order.size()), weight, ctx.params.irredundantWork);
     keep.assign(n, 0);
-    for (std::size_t k = 0; k < order.size(); ++k)
+    for (std::size_t k = 0; k < order.size(); ++k) {
         keep[order[k]] = chosen[k];
+    }
     return true;
 }
 
@@ -243,16 +290,18 @@ bool Irredundant::splitRows(const InputCover& cubes, const std::vector<int>& ids
                             std::set<std::vector<int>>& rows, std::int64_t& nodes,
                             std::int64_t limit) {
     nodes += 1 + cubes.size() / kTestsPerUnit;
-    if (nodes > limit)
+    if (nodes > limit) {
         return false;
+    }
     std::vector<int> row;
     std::vector<int> count(2 * ctx.s.inputs, 0);
     bool partial = false;
     for (int k = 0; k < cubes.size(); ++k) {
         const Word* d = cubes[k];
         if (isUniversal(d, ctx.inW())) {
-            if (ids[k] < 0)
+            if (ids[k] < 0) {
                 return true; // a fixed cube holds all of it
+            }
             row.push_back(ids[k]);
             continue;
         }
@@ -273,8 +322,10 @@ bool Irredundant::splitRows(const InputCover& cubes, const std::vector<int>& ids
     int best = 0, bestScore = -1;
     for (int v = 0; v < ctx.s.inputs; ++v) {
         int score = count[2 * v] + count[2 * v + 1];
-        if (score > bestScore)
-            best = v, bestScore = score;
+        if (score > bestScore) {
+            best = v;
+            bestScore = score;
+        }
     }
     for (int value = 1; value <= 2; ++value) {
         InputCover part;
@@ -282,14 +333,16 @@ bool Irredundant::splitRows(const InputCover& cubes, const std::vector<int>& ids
         std::vector<int> partIds;
         for (int k = 0; k < cubes.size(); ++k) {
             const Word* d = cubes[k];
-            if (!(getVar(d, best) & value))
+            if (!(getVar(d, best) & value)) {
                 continue;
+            }
             part.add(d);
             setVar(part[part.size() - 1], best, 3);
             partIds.push_back(ids[k]);
         }
-        if (!splitRows(part, partIds, rows, nodes, limit))
+        if (!splitRows(part, partIds, rows, nodes, limit)) {
             return false;
+        }
     }
     return true;
 }

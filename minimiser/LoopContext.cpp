@@ -12,10 +12,12 @@ void LoopContext::gatherNeighbours(const Cover& f, const std::vector<char>* drop
     out.clear();
     effort.used += (f.size() + dc.size()) / kCubesReadPerUnit;
     for (int i = 0; i < f.size(); ++i) {
-        if (i == skip || (dropped && (*dropped)[i]))
+        if (i == skip || (dropped && (*dropped)[i])) {
             continue;
-        if (meets(f[i], c))
+        }
+        if (meets(f[i], c)) {
             out.push_back(f[i]);
+        }
     }
     forEachDontCareMeeting(c, [&](const Word* d) { out.push_back(d); });
 }
@@ -26,10 +28,12 @@ void LoopContext::outputCofactor(const std::vector<const Word*>& cubes, int j, c
     g.data.resize(cubes.size() * inW());
     Word* out = g.data.data();
     for (const Word* d : cubes) {
-        if (!all && !testOutput(d + inW(), j))
+        if (!all && !testOutput(d + inW(), j)) {
             continue;
-        for (int w = 0; w < inW(); ++w)
+        }
+        for (int w = 0; w < inW(); ++w) {
             out[w] = d[w] | ~c[w];
+        }
         out += inW();
     }
     g.data.resize(static_cast<std::size_t>(out - g.data.data()));
@@ -37,20 +41,26 @@ void LoopContext::outputCofactor(const std::vector<const Word*>& cubes, int j, c
 
 void LoopContext::splitByOutput(const Word* c, const std::vector<const Word*>& cubes) {
     byOutput.resize(s.outputs);
-    for (int w = 0; w < outW(); ++w)
-        for (Word m = c[inW() + w]; m; m &= m - 1)
+    for (int w = 0; w < outW(); ++w) {
+        for (Word m = c[inW() + w]; m; m &= m - 1) {
             byOutput[w * 64 + std::countr_zero(m)].clear();
-    for (const Word* d : cubes)
-        for (int w = 0; w < outW(); ++w)
-            for (Word m = d[inW() + w] & c[inW() + w]; m; m &= m - 1)
+        }
+    }
+    for (const Word* d : cubes) {
+        for (int w = 0; w < outW(); ++w) {
+            for (Word m = d[inW() + w] & c[inW() + w]; m; m &= m - 1) {
                 byOutput[w * 64 + std::countr_zero(m)].push_back(d);
+            }
+        }
+    }
 }
 
 bool LoopContext::tautologyBounded(const InputCover& g) {
     Effort local;
     local.limit = callLimit(params.tautologyEffort);
-    if (local.limit <= 0)
+    if (local.limit <= 0) {
         return false;
+    }
     bool result = tautology(g, local);
     effort.used += local.used;
     return result;
@@ -61,14 +71,17 @@ bool LoopContext::coveredBy(const Word* c, const std::vector<const Word*>& cubes
     // fail there, and the lists per output are then not needed.
     bool split = false;
     for (int j = 0; j < s.outputs; ++j) {
-        if (!testOutput(c + inW(), j))
+        if (!testOutput(c + inW(), j)) {
             continue;
-        if (split)
+        }
+        if (split) {
             outputCofactor(byOutput[j], j, c, cofactorScratch, true);
-        else
+        } else {
             outputCofactor(cubes, j, c, cofactorScratch);
-        if (!tautologyBounded(cofactorScratch))
+        }
+        if (!tautologyBounded(cofactorScratch)) {
             return false;
+        }
         if (!split && bitCount(c + inW(), outW()) > 1) {
             splitByOutput(c, cubes);
             split = true;
@@ -78,8 +91,9 @@ bool LoopContext::coveredBy(const Word* c, const std::vector<const Word*>& cubes
 }
 
 const PartSets& LoopContext::offParts() {
-    if (!offSets)
+    if (!offSets) {
         offSets = std::make_unique<PartSets>(s, off);
+    }
     return *offSets;
 }
 

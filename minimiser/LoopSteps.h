@@ -24,14 +24,13 @@ public:
 
     /// Indices into f of the cubes that meet cube c, except `skip`, and the dc cubes too.
     /// The scan counts as effort: on very large covers it is what the time goes into.
-    void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip,
-                          const Word* c, std::vector<const Word*>& out);
+    void gatherNeighbours(const Cover& f, const std::vector<char>* dropped, int skip, const Word* c,
+                          std::vector<const Word*>& out);
 
     /// Calls visit(cube) for every don't-care cube meeting c, in the cover's order. The
     /// don't-care cover changes only where essentials are set aside (the sets are built anew
     /// then), so large ones are looked up by their sets.
-    template <class Visit>
-    void forEachDontCareMeeting(const Word* c, Visit visit) {
+    template <class Visit> void forEachDontCareMeeting(const Word* c, Visit visit) {
         if (dc.size() < 256) {
             for (int i = 0; i < dc.size(); ++i) {
                 if (meets(dc[i], c)) {
@@ -56,8 +55,8 @@ public:
 
     /// The input parts of `cubes` having output j, cofactored by the input part of c, into g,
     /// whose storage is reused. With `all`, every cube of `cubes` has output j already.
-    void outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c,
-                        InputCover& g, bool all = false) const;
+    void outputCofactor(const std::vector<const Word*>& cubes, int j, const Word* c, InputCover& g,
+                        bool all = false) const;
 
     /// Per output of c, the cubes of `cubes` having it, in their order (into byOutput), so
     /// that a cube of many outputs does not scan the whole list once per output.

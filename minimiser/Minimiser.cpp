@@ -35,25 +35,30 @@ std::int64_t removeContained(const CubeSpace& s, Cover& f) {
             return std::lexicographical_compare(f[a], f[a] + s.words, f[b], f[b] + s.words);
         });
         std::vector<char> copy(order.size(), 0);
-        for (std::size_t k = 1; k < order.size(); ++k)
+        for (std::size_t k = 1; k < order.size(); ++k) {
             copy[order[k]] = equal(f[order[k - 1]], f[order[k]], s.words);
+        }
         Cover result(s.words);
-        for (int i = 0; i < f.size(); ++i)
-            if (!copy[i])
+        for (int i = 0; i < f.size(); ++i) {
+            if (!copy[i]) {
                 result.add(f[i]);
+            }
+        }
         work += static_cast<std::int64_t>(order.size()) * std::bit_width(order.size());
         f = std::move(result);
     }
     const int n = f.size();
     // Past this many pairs only the equal cubes have gone.
     constexpr std::int64_t kPairLimit = 200'000'000;
-    if (static_cast<std::int64_t>(n) * n > kPairLimit)
+    if (static_cast<std::int64_t>(n) * n > kPairLimit) {
         return work;
+    }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::vector<int> size(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         size[i] = bitCount(f[i], s.words);
+    }
     // Larger cubes first, so a cube need only be tested against those kept before it.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return size[a] > size[b]; });
     std::vector<int> kept;
@@ -73,9 +78,11 @@ std::int64_t removeContained(const CubeSpace& s, Cover& f) {
         }
     }
     Cover result(s.words);
-    for (int i = 0; i < n; ++i)
-        if (keep[i])
+    for (int i = 0; i < n; ++i) {
+        if (keep[i]) {
             result.add(f[i]);
+        }
+    }
     f = std::move(result);
     return work;
 }
@@ -91,30 +98,36 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort, double maxCub
     const int n = f.n;
     const int vars = n * kVarsPerWord;
     effort.used += 1 + f.size();
-    for (int i = 0; i < f.size(); ++i)
-        if (literalCount(f[i], n) == 0)
+    for (int i = 0; i < f.size(); ++i) {
+        if (literalCount(f[i], n) == 0) {
             return InputCover{n, {}};
-    if (f.size() <= 1)
+        }
+    }
+    if (f.size() <= 1) {
         return complement(f, effort);
+    }
     // Union of the variables of each cube.
     std::vector<int> parent(vars);
     std::iota(parent.begin(), parent.end(), 0);
     auto root = [&](int v) {
-        while (parent[v] != v)
+        while (parent[v] != v) {
             v = parent[v] = parent[parent[v]];
+        }
         return v;
     };
     std::vector<int> first(f.size());
     for (int i = 0; i < f.size(); ++i) {
         int at = -1;
-        for (int w = 0; w < n; ++w)
+        for (int w = 0; w < n; ++w) {
             for (Word lits = ~(f[i][w] & (f[i][w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int v = w * kVarsPerWord + std::countr_zero(lits) / 2;
-                if (at < 0)
+                if (at < 0) {
                     at = root(v);
-                else if (int r = root(v); r != at)
+                } else if (int r = root(v); r != at) {
                     parent[r] = at;
+                }
             }
+        }
         first[i] = at;
     }
     std::vector<int> blockOf(vars, -1);
@@ -127,8 +140,9 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort, double maxCub
         }
         blocks[b].add(f[i]);
     }
-    if (blocks.size() == 1)
+    if (blocks.size() == 1) {
         return complement(f, effort);
+    }
     // Cubes alone first: their complements cost nothing to count. Then the other blocks,
     // smaller first, so that a product too large shows before the large blocks are done.
     std::vector<int> order(blocks.size());
@@ -141,41 +155,51 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort, double maxCub
         return product > maxCubes || 4 * product > static_cast<double>(effort.limit - effort.used);
     };
     double product = 1;
-    for (int b : order)
+    for (int b : order) {
         if (blocks[b].size() == 1) {
             product *= literalCount(blocks[b][0], n);
-            if (tooLarge(product))
+            if (tooLarge(product)) {
                 throw EffortExceeded();
+            }
         }
+    }
     std::vector<InputCover> parts(blocks.size());
     for (int b : order) {
-        if (blocks[b].size() == 1)
+        if (blocks[b].size() == 1) {
             continue;
+        }
         parts[b] = complement(blocks[b], effort);
-        if (parts[b].size() == 0)
+        if (parts[b].size() == 0) {
             return parts[b];
+        }
         product *= parts[b].size();
-        if (tooLarge(product))
+        if (tooLarge(product)) {
             throw EffortExceeded();
+        }
     }
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-        if (blocks[b].size() == 1)
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b].size() == 1) {
             parts[b] = complement(blocks[b], effort);
+        }
+    }
     InputCover result = std::move(parts[0]);
     for (std::size_t b = 1; b < blocks.size(); ++b) {
         const InputCover& part = parts[b];
         InputCover next{n, {}};
         next.data.reserve(static_cast<std::size_t>(result.size()) * part.size() * n);
-        for (int i = 0; i < result.size(); ++i)
+        for (int i = 0; i < result.size(); ++i) {
             for (int k = 0; k < part.size(); ++k) {
                 std::size_t at = next.data.size();
                 next.add(result[i]);
-                for (int w = 0; w < n; ++w)
+                for (int w = 0; w < n; ++w) {
                     next.data[at + w] &= part[k][w];
+                }
             }
+        }
         effort.used += next.size();
-        if (effort.exhausted())
+        if (effort.exhausted()) {
             throw EffortExceeded();
+        }
         result = std::move(next);
     }
     return result;
@@ -183,8 +207,8 @@ InputCover complementByBlocks(const InputCover& f, Effort& effort, double maxCub
 
 } // namespace
 
-Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
-                      std::int64_t effortLimit, std::int64_t maxCubes) {
+Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b, std::int64_t effortLimit,
+                      std::int64_t maxCubes) {
     Effort effort;
     effort.limit = effortLimit;
     std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
@@ -196,24 +220,28 @@ Cover complementCover(const CubeSpace& s, const Cover& a, const Cover& b,
         std::vector<int> members;
         for (int i = 0; i < aSize + b.size(); ++i) {
             const Word* c = i < aSize ? a[i] : b[i - aSize];
-            if (testOutput(c + s.inWords, j))
+            if (testOutput(c + s.inWords, j)) {
                 members.push_back(i);
+            }
         }
         auto found = done.find(members);
         if (found == done.end()) {
             InputCover f;
             f.n = s.inWords;
-            for (int i : members)
+            for (int i : members) {
                 f.add(i < aSize ? a[i] : b[i - aSize]);
+            }
             found = done.emplace(std::move(members),
                                  complementByBlocks(f, effort, static_cast<double>(maxCubes)))
                         .first;
         }
         const InputCover& r = found->second;
-        if (static_cast<std::int64_t>(parts.size()) + r.size() > maxCubes)
+        if (static_cast<std::int64_t>(parts.size()) + r.size() > maxCubes) {
             throw EffortExceeded();
-        for (int i = 0; i < r.size(); ++i)
+        }
+        for (int i = 0; i < r.size(); ++i) {
             parts.emplace_back(std::vector<Word>(r[i], r[i] + s.inWords), j);
+        }
     }
     return coverOfParts(s, parts);
 }
@@ -226,8 +254,9 @@ Cover coverOfParts(const CubeSpace& s, std::vector<std::pair<std::vector<Word>, 
         Word* c = result.add();
         std::copy(parts[i].first.begin(), parts[i].first.end(), c);
         std::size_t k = i;
-        for (; k < parts.size() && parts[k].first == parts[i].first; ++k)
+        for (; k < parts.size() && parts[k].first == parts[i].first; ++k) {
             setOutput(c + s.inWords, parts[k].second);
+        }
         i = k;
     }
     return result;
@@ -235,12 +264,16 @@ Cover coverOfParts(const CubeSpace& s, std::vector<std::pair<std::vector<Word>, 
 
 void separateConstantOutputs(const CubeSpace& s, Cover& f) {
     std::vector<Word> constant(s.outWords, 0);
-    for (int i = 0; i < f.size(); ++i)
-        if (isUniversal(f[i], s.inWords))
-            for (int w = 0; w < s.outWords; ++w)
+    for (int i = 0; i < f.size(); ++i) {
+        if (isUniversal(f[i], s.inWords)) {
+            for (int w = 0; w < s.outWords; ++w) {
                 constant[w] |= f[i][s.inWords + w];
-    if (!anyBits(constant.data(), s.outWords))
+            }
+        }
+    }
+    if (!anyBits(constant.data(), s.outWords)) {
         return;
+    }
     Cover result(s.words);
     bool placed = false;
     for (int i = 0; i < f.size(); ++i) {
@@ -254,10 +287,12 @@ void separateConstantOutputs(const CubeSpace& s, Cover& f) {
             continue;
         }
         std::vector<Word> c(f[i], f[i] + s.words);
-        for (int w = 0; w < s.outWords; ++w)
+        for (int w = 0; w < s.outWords; ++w) {
             c[s.inWords + w] &= ~constant[w];
-        if (anyBits(c.data() + s.inWords, s.outWords))
+        }
+        if (anyBits(c.data() + s.inWords, s.outWords)) {
             result.add(c.data());
+        }
     }
     f = std::move(result);
 }
@@ -275,17 +310,18 @@ Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserSt
     Cover heuristic = loop.run(p.on, stats);
     stats.path = ResultPath::loop;
     Cover fromPrimes;
-    bool chosen = params.usePrimes &&
-                  coverFromPrimes(p, fromPrimes, heuristic.size(), params.exact, &stats);
+    bool chosen =
+        params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size(), params.exact, &stats);
     // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
-    if (params.usePrimes && !chosen)
+    if (params.usePrimes && !chosen) {
         chosen = coverFromPool(p, heuristic, fromPrimes, params.pool, params.exact, &stats);
+    }
     if (chosen) {
         // A cover of provably fewest terms among all primes has the fewest of any cover, and
         // so does the loop's where it costs no more.
-        stats.provenMinimal = stats.primeCoverMinimal &&
-                              (stats.primePath == ResultPath::tablePrimes ||
-                               stats.primePath == ResultPath::allPrimes);
+        stats.provenMinimal =
+            stats.primeCoverMinimal && (stats.primePath == ResultPath::tablePrimes ||
+                                        stats.primePath == ResultPath::allPrimes);
         loop.makeSparse(fromPrimes);
         if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic)) {
             stats.path = stats.primePath;

@@ -25,10 +25,12 @@ struct Cost {
     int literals = 0;
     int outputBits = 0;
     bool operator<(const Cost& o) const {
-        if (terms != o.terms)
+        if (terms != o.terms) {
             return terms < o.terms;
-        if (literals != o.literals)
+        }
+        if (literals != o.literals) {
             return literals < o.literals;
+        }
         return outputBits < o.outputBits;
     }
 };

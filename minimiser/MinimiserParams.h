@@ -4,8 +4,8 @@
 
 #include "minimiser/covering/Covering.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace minimiser {
 

@@ -26,49 +26,59 @@ public:
     /// False when the cube itself meets the off cover.
     bool expand(std::vector<Word>& c, const std::vector<int>& order) {
         setAmong(c);
-        if (meetsOff(c.data()))
+        if (meetsOff(c.data())) {
             return false;
+        }
         for (int item : order) {
             if (item < s.inputs) {
                 int v = item;
                 int old = getVar(c.data(), v);
-                if (old == 3)
+                if (old == 3) {
                     continue;
+                }
                 setVar(c.data(), v, 3);
-                if (meetsOff(c.data()))
+                if (meetsOff(c.data())) {
                     setVar(c.data(), v, old);
+                }
             } else {
                 int j = item - s.inputs;
                 Word* out = c.data() + s.inWords;
-                if (testOutput(out, j))
+                if (testOutput(out, j)) {
                     continue;
+                }
                 // The output may join when the inputs stay off the output's off cubes.
                 std::copy(c.begin(), c.begin() + s.inWords, single.begin());
                 std::fill(single.begin() + s.inWords, single.end(), 0);
                 setOutput(single.data() + s.inWords, j);
-                if (off.firstMeeting(single.data(), off.outputSet(j)) >= 0)
+                if (off.firstMeeting(single.data(), off.outputSet(j)) >= 0) {
                     continue;
+                }
                 setOutput(out, j);
                 const Word* set = off.outputSet(j);
-                for (std::size_t b = 0; b < among.size(); ++b)
+                for (std::size_t b = 0; b < among.size(); ++b) {
                     among[b] |= set[b];
+                }
             }
         }
         return true;
     }
 
 private:
-    bool meetsOff(const Word* c) const { return offCount > 0 && off.firstMeeting(c, among.data()) >= 0; }
+    bool meetsOff(const Word* c) const {
+        return offCount > 0 && off.firstMeeting(c, among.data()) >= 0;
+    }
 
     /// The off cubes that share an output with c.
     void setAmong(const std::vector<Word>& c) {
         std::fill(among.begin(), among.end(), 0);
-        for (int j = 0; j < s.outputs; ++j)
+        for (int j = 0; j < s.outputs; ++j) {
             if (testOutput(c.data() + s.inWords, j)) {
                 const Word* set = off.outputSet(j);
-                for (std::size_t b = 0; b < among.size(); ++b)
+                for (std::size_t b = 0; b < among.size(); ++b) {
                     among[b] |= set[b];
+                }
             }
+        }
     }
 
     CubeSpace s;
@@ -88,12 +98,15 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
     Cover seeds = reducedTargets(s, cover, p.dc, effort);
     if (!effort.exhausted()) {
         Cover onSeeds = reducedTargets(s, p.on, p.dc, effort);
-        if (!effort.exhausted())
-            for (int i = 0; i < onSeeds.size(); ++i)
+        if (!effort.exhausted()) {
+            for (int i = 0; i < onSeeds.size(); ++i) {
                 seeds.add(onSeeds[i]);
+            }
+        }
     }
-    if (stats)
+    if (stats) {
         stats->primeEffort += effort.used;
+    }
 
     Expander expander(p);
     std::mt19937 random(params.orderSeed);
@@ -103,25 +116,30 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
     std::iota(order.begin(), order.end(), 0);
     for (int i = 0; i < seeds.size(); ++i) {
         for (int k = 0; k < params.ordersPerSeed; ++k) {
-            if (pool.size() >= params.maxPrimes)
+            if (pool.size() >= params.maxPrimes) {
                 break;
+            }
             // The first order raises inputs first (few outputs, large cubes), the others mix
             // inputs and outputs at random.
-            if (k == 0)
+            if (k == 0) {
                 std::iota(order.begin(), order.end(), 0);
-            else
+            } else {
                 std::shuffle(order.begin(), order.end(), random);
+            }
             std::vector<Word> c(seeds[i], seeds[i] + s.words);
-            if (!expander.expand(c, order))
+            if (!expander.expand(c, order)) {
                 break;
-            if (seen.insert(c).second)
+            }
+            if (seen.insert(c).second) {
                 pool.add(c.data());
+            }
         }
     }
     for (int i = 0; i < cover.size(); ++i) {
         std::vector<Word> c(cover[i], cover[i] + s.words);
-        if (seen.insert(c).second)
+        if (seen.insert(c).second) {
             pool.add(c.data());
+        }
     }
     return pool;
 }
@@ -133,19 +151,21 @@ bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts) {
     for (int i = 0; i < p.on.size(); ++i) {
         sets.meeting(p.on[i], meeting);
         int cuts = 0;
-        for (int k : meeting)
-            if (!contains(pool[k], p.on[i], s.inWords) && ++cuts > maxCuts)
+        for (int k : meeting) {
+            if (!contains(pool[k], p.on[i], s.inWords) && ++cuts > maxCuts) {
                 return false;
+            }
+        }
     }
     return true;
 }
 
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
-                   const PrimePoolParams& params, const ExactParams& exact,
-                   MinimiserStats* stats) {
+                   const PrimePoolParams& params, const ExactParams& exact, MinimiserStats* stats) {
     Cover pool = primePool(p, cover, params, stats);
-    if (poolRowsInReach(p, pool, params.maxCuts))
+    if (poolRowsInReach(p, pool, params.maxCuts)) {
         return coverFromImplicants(p, pool, result, cover.size(), exact, stats);
+    }
     // Rows out of reach are built only where the covers need them; their cost grows with the
     // pool, and large pools have not paid for it.
     return pool.size() <= params.maxPoolForGrownRows &&

@@ -54,27 +54,32 @@ public:
         }
         // Variables with literals: the 0 and 1 literals each, one bit per variable.
         std::vector<Word> zeros(s.inWords, 0), ones(s.inWords, 0);
-        for (int i = 0; i < f.size(); ++i)
+        for (int i = 0; i < f.size(); ++i) {
             for (int w = 0; w < s.inWords; ++w) {
                 Word x = f[i][w];
                 zeros[w] |= x & ~(x >> 1) & kLowBits;
                 ones[w] |= (x >> 1) & ~x & kLowBits;
             }
+        }
         int split = -1, bestCount = -1;
         bool binate = false;
-        for (int w = 0; w < s.inWords && !binate; ++w)
+        for (int w = 0; w < s.inWords && !binate; ++w) {
             if (Word both = zeros[w] & ones[w]) {
                 binate = true;
                 // Among the binate variables the one with most literals.
                 for (; both; both &= both - 1) {
                     int v = w * kVarsPerWord + std::countr_zero(both) / 2;
                     int count = 0;
-                    for (int i = 0; i < f.size(); ++i)
+                    for (int i = 0; i < f.size(); ++i) {
                         count += getVar(f[i], v) != 3;
-                    if (count > bestCount)
-                        split = v, bestCount = count;
+                    }
+                    if (count > bestCount) {
+                        split = v;
+                        bestCount = count;
+                    }
                 }
             }
+        }
         // The targets still in reach here; their list is the parent's again on return.
         LiveScope scope(*this);
         if (targets && !narrowLive(f, binate)) {
@@ -84,20 +89,25 @@ public:
         // A unate cover of few outputs is split on its outputs: its single-output parts need
         // no recursion at all. With many outputs the halves would be too many.
         if (!binate && targets &&
-            bitCount(presentOutputs(f).data(), s.outWords) <= kOutputSplitLimit)
+            bitCount(presentOutputs(f).data(), s.outWords) <= kOutputSplitLimit) {
             return unatePrimes(f, weight);
+        }
         if (!binate) {
-            for (int w = 0; w < s.inWords && split < 0; ++w)
-                if (Word any = zeros[w] | ones[w])
+            for (int w = 0; w < s.inWords && split < 0; ++w) {
+                if (Word any = zeros[w] | ones[w]) {
                     split = w * kVarsPerWord + std::countr_zero(any) / 2;
+                }
+            }
             if (split < 0) {
                 // No literals left: one cube of all the outputs.
                 Cover one(s.words);
                 Word* c = one.add();
                 setInputUniversal(s, c);
-                for (int i = 0; i < f.size(); ++i)
-                    for (int w = 0; w < s.outWords; ++w)
+                for (int i = 0; i < f.size(); ++i) {
+                    for (int w = 0; w < s.outWords; ++w) {
                         c[s.inWords + w] |= f[i][s.inWords + w];
+                    }
+                }
                 done += weight;
                 return one;
             }
@@ -106,8 +116,9 @@ public:
         const double share = static_cast<double>(f0.size()) / (f0.size() + f1.size());
         Cover p0 = primes(f0, on, weight * share);
         Cover p1 = primes(f1, on, weight * (1 - share));
-        if (failed)
+        if (failed) {
             return none;
+        }
         Cover result(s.words);
         if (!binate) {
             // Literals of one kind only: the half without the literal is the smaller one, and
@@ -121,8 +132,9 @@ public:
                 std::copy(wide[i], wide[i] + s.words, c);
                 setVar(c, split, value);
             }
-            for (int i = 0; i < narrow.size(); ++i)
+            for (int i = 0; i < narrow.size(); ++i) {
                 result.add(narrow[i]);
+            }
         } else {
             for (int i = 0; i < p0.size(); ++i) {
                 Word* c = result.add();
@@ -134,12 +146,14 @@ public:
                 std::copy(p1[i], p1[i] + s.words, c);
                 setVar(c, split, 2);
             }
-            if (targets)
+            if (targets) {
                 addTargetMeets(p0, p1, result);
-            else
+            } else {
                 addAllMeets(p0, p1, result);
-            if (failed)
+            }
+            if (failed) {
                 return none;
+            }
         }
         return settle(std::move(result), on);
     }
@@ -151,13 +165,15 @@ public:
             failed = true;
             return Cover(s.words);
         }
-        if (targets)
+        if (targets) {
             keepHolding(result);
-        else
+        } else {
             keepMeeting(result, on);
+        }
         effort.used += removeContained(s, result) / kPairsComparedPerUnit;
-        if (result.size() > maxPrimes)
+        if (result.size() > maxPrimes) {
             failed = true;
+        }
         return result;
     }
 
@@ -165,7 +181,7 @@ public:
     void keepMeeting(Cover& f, const Cover& on) {
         Cover useful(s.words);
         std::int64_t tests = 0;
-        for (int i = 0; i < f.size(); ++i)
+        for (int i = 0; i < f.size(); ++i) {
             for (int k = 0; k < on.size(); ++k) {
                 ++tests;
                 if (cubesIntersect(s, f[i], on[k])) {
@@ -173,6 +189,7 @@ public:
                     break;
                 }
             }
+        }
         effort.used += tests / kTestsPerUnit;
         f = std::move(useful);
     }
@@ -181,9 +198,11 @@ public:
     /// output in common.
     void keepHolding(Cover& f) {
         Cover useful(s.words);
-        for (int i = 0; i < f.size(); ++i)
-            if (!heldTargets(f[i], true).empty())
+        for (int i = 0; i < f.size(); ++i) {
+            if (!heldTargets(f[i], true).empty()) {
                 useful.add(f[i]);
+            }
+        }
         f = std::move(useful);
     }
 
@@ -223,9 +242,11 @@ private:
         }
         // The first half of the outputs present.
         std::vector<Word> half(s.outWords, 0);
-        for (int w = 0, left = count / 2; w < s.outWords && left > 0; ++w)
-            for (Word m = present[w]; m && left > 0; m &= m - 1, --left)
+        for (int w = 0, left = count / 2; w < s.outWords && left > 0; ++w) {
+            for (Word m = present[w]; m && left > 0; m &= m - 1, --left) {
                 half[w] |= m & -m;
+            }
+        }
         Cover fa(s.words), fb(s.words);
         std::vector<Word> c(s.words);
         for (int i = 0; i < f.size(); ++i) {
@@ -236,13 +257,15 @@ private:
             }
             std::copy(f[i], f[i] + s.words, c.begin());
             if (inA) {
-                for (int w = 0; w < s.outWords; ++w)
+                for (int w = 0; w < s.outWords; ++w) {
                     c[s.inWords + w] = f[i][s.inWords + w] & half[w];
+                }
                 fa.add(c.data());
             }
             if (inB) {
-                for (int w = 0; w < s.outWords; ++w)
+                for (int w = 0; w < s.outWords; ++w) {
                     c[s.inWords + w] = f[i][s.inWords + w] & ~half[w];
+                }
                 fb.add(c.data());
             }
         }
@@ -253,34 +276,42 @@ private:
         Cover pa = primes(fa, none, weight * share);
         Cover pb = primes(fb, none, weight * (1 - share));
         outputsFree = wasFree;
-        if (failed)
+        if (failed) {
             return none;
-        for (int i = 0; i < pa.size(); ++i)
+        }
+        for (int i = 0; i < pa.size(); ++i) {
             result.add(pa[i]);
-        for (int i = 0; i < pb.size(); ++i)
+        }
+        for (int i = 0; i < pb.size(); ++i) {
             result.add(pb[i]);
+        }
         addTargetMeets(pa, pb, result, true);
-        if (failed)
+        if (failed) {
             return none;
+        }
         return settle(std::move(result), none);
     }
 
     std::vector<Word> presentOutputs(const Cover& f) const {
         std::vector<Word> present(s.outWords, 0);
-        for (int i = 0; i < f.size(); ++i)
-            for (int w = 0; w < s.outWords; ++w)
+        for (int i = 0; i < f.size(); ++i) {
+            for (int w = 0; w < s.outWords; ++w) {
                 present[w] |= f[i][s.inWords + w];
+            }
+        }
         return present;
     }
 
     struct LiveScope {
         explicit LiveScope(PrimeRecursion& r) : r(r) {
-            if (r.targets)
+            if (r.targets) {
                 saved = r.live;
+            }
         }
         ~LiveScope() {
-            if (r.targets)
+            if (r.targets) {
                 r.live = std::move(saved);
+            }
         }
         PrimeRecursion& r;
         std::vector<int> saved;
@@ -297,8 +328,9 @@ private:
             const Word* c = t[k];
             for (int i = 0; i < f.size(); ++i) {
                 ++tests;
-                if (!outputsFree && !outputsMeet(f[i] + s.inWords, c + s.inWords, s.outWords))
+                if (!outputsFree && !outputsMeet(f[i] + s.inWords, c + s.inWords, s.outWords)) {
                     continue;
+                }
                 if (binate ? inputsIntersect(f[i], c, s.inWords) : contains(f[i], c, s.inWords)) {
                     live[keep++] = k;
                     break;
@@ -322,8 +354,9 @@ private:
             if (contains(c, target, s.inWords) &&
                 (anyOutput || outputsMeet(c + s.inWords, target + s.inWords, s.outWords))) {
                 held.push_back(static_cast<int>(at));
-                if (first)
+                if (first) {
                     break;
+                }
             }
         }
         return held;
@@ -343,10 +376,12 @@ private:
                 return;
             }
             for (int k = 0; k < p1.size(); ++k) {
-                if (!cubesIntersect(s, p0[i], p1[k]))
+                if (!cubesIntersect(s, p0[i], p1[k])) {
                     continue;
-                for (int w = 0; w < s.words; ++w)
+                }
+                for (int w = 0; w < s.words; ++w) {
                     meet[w] = p0[i][w] & p1[k][w];
+                }
                 result.add(meet.data());
             }
         }
@@ -358,12 +393,16 @@ private:
         const Cover& t = *targets;
         std::vector<std::vector<int>> by0(live.size()), by1(live.size());
         // Joined outputs may come from either half alone, so then the inputs decide.
-        for (int i = 0; i < p0.size(); ++i)
-            for (int k : heldTargets(p0[i], false, joinOutputs))
+        for (int i = 0; i < p0.size(); ++i) {
+            for (int k : heldTargets(p0[i], false, joinOutputs)) {
                 by0[k].push_back(i);
-        for (int i = 0; i < p1.size(); ++i)
-            for (int k : heldTargets(p1[i], false, joinOutputs))
+            }
+        }
+        for (int i = 0; i < p1.size(); ++i) {
+            for (int k : heldTargets(p1[i], false, joinOutputs)) {
                 by1[k].push_back(i);
+            }
+        }
         if (effort.exhausted()) {
             failed = true;
             return;
@@ -376,7 +415,7 @@ private:
                 return;
             }
             const Word* to = t[live[k]] + s.inWords;
-            for (int i : by0[k])
+            for (int i : by0[k]) {
                 for (int j : by1[k]) {
                     bool shared = false;
                     for (int w = 0; w < s.outWords && !shared; ++w) {
@@ -384,9 +423,11 @@ private:
                         shared = ((joinOutputs ? o0 | o1 : o0 & o1) &
                                   (outputsFree ? ~Word{0} : to[w])) != 0;
                     }
-                    if (shared)
+                    if (shared) {
                         pairs.push_back(static_cast<std::int64_t>(i) * p1.size() + j);
+                    }
                 }
+            }
         }
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -394,8 +435,9 @@ private:
         for (std::int64_t key : pairs) {
             const Word* a = p0[static_cast<int>(key / p1.size())];
             const Word* b = p1[static_cast<int>(key % p1.size())];
-            for (int w = 0; w < s.words; ++w)
+            for (int w = 0; w < s.words; ++w) {
                 meet[w] = joinOutputs && w >= s.inWords ? a[w] | b[w] : a[w] & b[w];
+            }
             result.add(meet.data());
         }
     }
@@ -404,8 +446,9 @@ private:
     Cover cofactorVar(const Cover& f, int v, int value) const {
         Cover r(s.words);
         for (int i = 0; i < f.size(); ++i) {
-            if (!(getVar(f[i], v) & value))
+            if (!(getVar(f[i], v) & value)) {
                 continue;
+            }
             Word* c = r.add();
             std::copy(f[i], f[i] + s.words, c);
             setVar(c, v, 3);
@@ -423,7 +466,7 @@ private:
 /// piece and output.
 class RowSplitter {
 public:
-    RowSplitter(const CubeSpace& s, const Cover& primes, long long maxEntries, Effort& effort,
+    RowSplitter(const CubeSpace& s, const Cover& primes, std::int64_t maxEntries, Effort& effort,
                 std::vector<std::vector<int>>& rows)
         : cuts(s.inWords * kVarsPerWord, 0), s(s), primes(primes), maxEntries(maxEntries),
           effort(effort), rows(rows) {}
@@ -438,62 +481,72 @@ public:
                 return;
             }
             std::size_t keep = 0;
-            for (int p : candidates)
-                if (inputsIntersect(primes[p], piece.data(), s.inWords))
+            for (int p : candidates) {
+                if (inputsIntersect(primes[p], piece.data(), s.inWords)) {
                     candidates[keep++] = p;
+                }
+            }
             candidates.resize(keep);
             // The variable on which most primes cut the piece.
             int best = -1, bestCount = 0;
             std::fill(cuts.begin(), cuts.end(), 0);
             for (int p : candidates) {
-                if (contains(primes[p], piece.data(), s.inWords))
+                if (contains(primes[p], piece.data(), s.inWords)) {
                     continue;
+                }
                 for (int w = 0; w < s.inWords; ++w) {
                     // Variables where the piece is '-' and the prime is not.
                     Word open = piece[w] & (piece[w] >> 1) & kLowBits;
                     Word lit = ~(primes[p][w] & (primes[p][w] >> 1)) & kLowBits;
                     for (Word m = open & lit; m; m &= m - 1) {
                         int v = w * kVarsPerWord + std::countr_zero(m) / 2;
-                        if (++cuts[v] > bestCount)
-                            best = v, bestCount = cuts[v];
+                        if (++cuts[v] > bestCount) {
+                            best = v;
+                            bestCount = cuts[v];
+                        }
                     }
                 }
             }
-            if (best < 0)
+            if (best < 0) {
                 break;
+            }
             std::vector<Word> other = piece;
             setVar(other.data(), best, 1);
             split(std::move(other), candidates);
-            if (failed)
+            if (failed) {
                 return;
+            }
             setVar(piece.data(), best, 2);
         }
         effort.used += static_cast<std::int64_t>(candidates.size()) *
                        bitCount(piece.data() + s.inWords, s.outWords);
         for (int j = 0; j < s.outputs; ++j) {
-            if (!testOutput(piece.data() + s.inWords, j))
+            if (!testOutput(piece.data() + s.inWords, j)) {
                 continue;
+            }
             std::vector<int> row;
-            for (int p : candidates)
-                if (testOutput(primes[p] + s.inWords, j))
+            for (int p : candidates) {
+                if (testOutput(primes[p] + s.inWords, j)) {
                     row.push_back(p);
+                }
+            }
             if (row.empty()) {
                 failed = true;
                 return;
             }
-            entries += static_cast<long long>(row.size());
+            entries += static_cast<std::int64_t>(row.size());
             effort.used += static_cast<std::int64_t>(row.size());
             rows.push_back(std::move(row));
         }
     }
 
     std::vector<int> cuts;
-    long long entries = 0;
+    std::int64_t entries = 0;
 
 private:
     const CubeSpace& s;
     const Cover& primes;
-    long long maxEntries;
+    std::int64_t maxEntries;
     Effort& effort;
     std::vector<std::vector<int>>& rows;
 };
@@ -529,41 +582,50 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
     std::vector<Word> acc(n);
     for (int j = 0; j < s.outputs; ++j) {
         std::vector<const Word*> members;
-        for (int i = 0; i < on.size(); ++i)
-            if (testOutput(on[i] + n, j))
+        for (int i = 0; i < on.size(); ++i) {
+            if (testOutput(on[i] + n, j)) {
                 members.push_back(on[i]);
+            }
+        }
         const int onCount = static_cast<int>(members.size());
-        for (int i = 0; i < dc.size(); ++i)
-            if (testOutput(dc[i] + n, j))
+        for (int i = 0; i < dc.size(); ++i) {
+            if (testOutput(dc[i] + n, j)) {
                 members.push_back(dc[i]);
+            }
+        }
         for (int i = 0; i < onCount; ++i) {
             // Past the effort the targets are of no use: their primes cannot be made either.
-            if (effort.exhausted())
+            if (effort.exhausted()) {
                 return Cover(s.words);
+            }
             const Word* c = members[i];
             // The rest of the output's cover, seen from inside c.
             others.data.clear();
             effort.used += 1 + static_cast<std::int64_t>(members.size()) / kCubesReadPerUnit;
             for (std::size_t k = 0; k < members.size(); ++k) {
-                if (static_cast<int>(k) == i || !inputsIntersect(members[k], c, n))
+                if (static_cast<int>(k) == i || !inputsIntersect(members[k], c, n)) {
                     continue;
+                }
                 std::size_t at = others.data.size();
                 others.data.resize(at + n);
-                for (int w = 0; w < n; ++w)
+                for (int w = 0; w < n; ++w) {
                     others.data[at + w] = members[k][w] | ~c[w];
+                }
             }
             bool left = extendComplementSupercube(others, acc.data(), false, effort);
             std::vector<Word> t(c, c + n);
-            if (left)
-                for (int w = 0; w < n; ++w)
+            if (left) {
+                for (int w = 0; w < n; ++w) {
                     t[w] &= acc[w];
+                }
+            }
             parts.emplace_back(std::move(t), j);
         }
     }
     return coverOfParts(s, parts);
 }
 
-bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,
+bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, std::int64_t maxEntries,
                   Effort& effort, std::vector<std::vector<int>>& rows) {
     rows.clear();
     RowSplitter splitter(s, primes, maxEntries, effort, rows);
@@ -574,15 +636,19 @@ bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long
         // over the on cubes, projects beyond twice the effort; and so for the entries.
         const double left = static_cast<double>(on.size()) / std::max(i, 1);
         const std::int64_t spent = effort.used - start;
-        if (spent > allowed / 4 && spent * left > 2.0 * allowed)
+        if (spent > allowed / 4 && spent * left > 2.0 * allowed) {
             return false;
-        if (splitter.entries > maxEntries / 4 && splitter.entries * left > 2.0 * maxEntries)
+        }
+        if (splitter.entries > maxEntries / 4 && splitter.entries * left > 2.0 * maxEntries) {
             return false;
+        }
         const Word* c = on[i];
         std::vector<int> candidates;
-        for (int p = 0; p < primes.size(); ++p)
-            if (cubesIntersect(s, primes[p], c))
+        for (int p = 0; p < primes.size(); ++p) {
+            if (cubesIntersect(s, primes[p], c)) {
                 candidates.push_back(p);
+            }
+        }
         effort.used += primes.size() / kTestsPerUnit;
         splitter.split(std::vector<Word>(c, c + s.words), std::move(candidates));
         if (rows.size() > dedupAt) {
@@ -608,17 +674,22 @@ int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
     for (int j = 0; j < s.outputs && added() < maxRows; ++j) {
         InputCover covering;
         covering.n = n;
-        for (int k : chosen)
-            if (testOutput(primes[k] + n, j))
+        for (int k : chosen) {
+            if (testOutput(primes[k] + n, j)) {
                 covering.add(primes[k]);
+            }
+        }
         std::vector<int> ofOutput;
-        for (int k = 0; k < primes.size(); ++k)
-            if (testOutput(primes[k] + n, j))
+        for (int k = 0; k < primes.size(); ++k) {
+            if (testOutput(primes[k] + n, j)) {
                 ofOutput.push_back(k);
+            }
+        }
         for (int i = 0; i < on.size() && added() < maxRows; ++i) {
             const Word* c = on[i];
-            if (!testOutput(c + n, j))
+            if (!testOutput(c + n, j)) {
                 continue;
+            }
             effort.used += 1 + covering.size() / kCubesReadPerUnit;
             InputCover left = complement(cofactor(covering, c), effort);
             for (int r = 0; r < left.size() && added() < maxRows; ++r) {
@@ -631,19 +702,23 @@ int addRowsOfUncovered(const CubeSpace& s, const Cover& on, const Cover& primes,
                     Word free = x & (x >> 1) & kLowBits;
                     piece[w] = chosen.empty() ? x & ~(free << 1) : x;
                 }
-                if (empty)
+                if (empty) {
                     continue;
+                }
                 std::fill(piece.begin() + n, piece.end(), 0);
                 setOutput(piece.data() + n, j);
                 std::vector<int> candidates;
-                for (int k : ofOutput)
-                    if (inputsIntersect(primes[k], piece.data(), n))
+                for (int k : ofOutput) {
+                    if (inputsIntersect(primes[k], piece.data(), n)) {
                         candidates.push_back(k);
+                    }
+                }
                 effort.used += static_cast<std::int64_t>(ofOutput.size()) / kTestsPerUnit;
                 splitter.split(piece, std::move(candidates));
                 if (splitter.failed) {
-                    if (effort.exhausted())
+                    if (effort.exhausted()) {
                         throw EffortExceeded();
+                    }
                     return -1;
                 }
             }

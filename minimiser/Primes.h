@@ -31,7 +31,7 @@ Cover reducedTargets(const CubeSpace& s, const Cover& on, const Cover& dc, Effor
 /// primes (by index) that contain some on point, and the list of every on point is a row.
 /// Rows are sorted and distinct. False when more than maxEntries entries are needed, the
 /// effort runs out, or an on point lies in no prime.
-bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, long long maxEntries,
+bool coveringRows(const CubeSpace& s, const Cover& on, const Cover& primes, std::int64_t maxEntries,
                   Effort& effort, std::vector<std::vector<int>>& rows);
 
 /// Appends the covering rows of the on points that the primes listed in `chosen` leave

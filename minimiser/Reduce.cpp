@@ -10,35 +10,44 @@ bool Reduce::cube(Word* c, const std::vector<const Word*>& near) {
     std::vector<Word> outs(ctx.outW(), 0);
     bool inSet = false;
     const bool split = bitCount(c + ctx.inW(), ctx.outW()) > 1;
-    if (split)
+    if (split) {
         ctx.splitByOutput(c, near);
+    }
     InputCover& g = ctx.cofactorScratch;
     for (int j = 0; j < ctx.s.outputs; ++j) {
-        if (!testOutput(c + ctx.inW(), j))
+        if (!testOutput(c + ctx.inW(), j)) {
             continue;
-        if (split)
+        }
+        if (split) {
             ctx.outputCofactor(ctx.byOutput[j], j, c, g, true);
-        else
+        } else {
             ctx.outputCofactor(near, j, c, g);
+        }
         Effort local;
         local.limit = ctx.callLimit(ctx.params.supercubeEffort);
-        if (local.limit <= 0)
+        if (local.limit <= 0) {
             return true; // out of effort: leave the cube as it is
+        }
         bool some = extendComplementSupercube(g, in.data(), inSet, local);
         ctx.effort.used += local.used;
-        if (some)
+        if (some) {
             inSet = true;
-        else if (inSet)
+        } else if (inSet) {
             some = !ctx.tautologyBounded(g); // its points may all lie inside `in` already
-        if (some)
+        }
+        if (some) {
             setOutput(outs.data(), j);
+        }
     }
-    if (!anyBits(outs.data(), ctx.outW()))
+    if (!anyBits(outs.data(), ctx.outW())) {
         return false;
-    for (int w = 0; w < ctx.inW(); ++w)
+    }
+    for (int w = 0; w < ctx.inW(); ++w) {
         c[w] &= in[w];
-    for (int w = 0; w < ctx.outW(); ++w)
+    }
+    for (int w = 0; w < ctx.outW(); ++w) {
         c[ctx.inW() + w] = outs[w];
+    }
     return true;
 }
 
@@ -47,23 +56,27 @@ void Reduce::run(Cover& f) {
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::vector<int> lits(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         lits[i] = literalCount(f[i], ctx.inW());
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lits[a] < lits[b]; });
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
     std::vector<char> dropped(n, 0);
     std::vector<const Word*> near;
     for (int i : order) {
-        if (ctx.effort.exhausted())
+        if (ctx.effort.exhausted()) {
             break; // the rest stay as they are
+        }
         ctx.gatherNeighbours(f, &dropped, i, f[i], near);
-        if (!cube(f[i], near))
+        if (!cube(f[i], near)) {
             dropped[i] = 1;
+        }
     }
     Cover result(ctx.s.words);
-    for (int i = 0; i < n; ++i)
-        if (!dropped[i])
+    for (int i = 0; i < n; ++i) {
+        if (!dropped[i]) {
             result.add(f[i]);
+        }
+    }
     f = std::move(result);
 }
 

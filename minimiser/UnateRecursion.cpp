@@ -12,14 +12,12 @@ constexpr Word kAll = ~Word{0};
 // The recursions below are templates over the cube width in words, N, with 0 for a width
 // known only at run time: covers of one or two words, the usual case, then get loops of
 // fixed length. `width<N>(n)` is the width to use.
-template <int N>
-constexpr int width(int n) {
+template <int N> constexpr int width(int n) {
     return N > 0 ? N : n;
 }
 
 /// Calls f.template operator()<N>() with the N for cubes of n words.
-template <class F>
-decltype(auto) byWidth(int n, F&& f) {
+template <class F> decltype(auto) byWidth(int n, F&& f) {
     switch (n) {
     case 1:
         return f.template operator()<1>();
@@ -40,8 +38,9 @@ public:
     std::size_t push(std::size_t count) {
         std::size_t offset = top;
         top += count;
-        if (words.size() < top)
+        if (words.size() < top) {
             words.resize(std::max(top, 2 * words.size()));
+        }
         return offset;
     }
     std::size_t top = 0;
@@ -83,8 +82,7 @@ inline Word literalBits(Word x) {
 /// Counts all 64 bit positions of a word at once in nibble lanes (four interleaved sets of
 /// sixteen), which go to byte lanes every 15 cubes and to the counts every 255: no branch
 /// and no increment per literal.
-template <int N>
-void columns(const Word* f, int size, int n, Columns& c) {
+template <int N> void columns(const Word* f, int size, int n, Columns& c) {
     n = width<N>(n);
     c.count.assign(static_cast<std::size_t>(n) * 2 * kVarsPerWord, 0);
     c.used.assign(n, 0);
@@ -100,8 +98,9 @@ void columns(const Word* f, int size, int n, Columns& c) {
             for (int i = 0; i < 8; ++i) {
                 // bytes[2k] holds bit positions 8m + k, bytes[2k + 1] positions 8m + 4 + k.
                 int first = (i & 1) * 4 + i / 2;
-                for (int m = 0; m < 8; ++m)
+                for (int m = 0; m < 8; ++m) {
                     count[8 * m + first] += static_cast<int>((bytes[i] >> (8 * m)) & 0xFF);
+                }
                 bytes[i] = 0;
             }
             inBytes = 0;
@@ -113,8 +112,9 @@ void columns(const Word* f, int size, int n, Columns& c) {
                 nibbles[k] = 0;
             }
             inNibbles = 0;
-            if (++inBytes == 17)
+            if (++inBytes == 17) {
                 toCounts();
+            }
         };
         const Word* x = f + w;
         for (int i = 0; i < size; ++i, x += n) {
@@ -124,55 +124,62 @@ void columns(const Word* f, int size, int n, Columns& c) {
             nibbles[1] += (add >> 1) & kNibble;
             nibbles[2] += (add >> 2) & kNibble;
             nibbles[3] += (add >> 3) & kNibble;
-            if (++inNibbles == 15)
+            if (++inNibbles == 15) {
                 toBytes();
+            }
         }
-        if (inNibbles)
+        if (inNibbles) {
             toBytes();
-        if (inBytes)
+        }
+        if (inBytes) {
             toCounts();
+        }
         c.used[w] = (any | (any >> 1)) & kLowBits;
         c.usedCount += std::popcount(c.used[w]);
     }
 }
 
-template <int N>
-bool hasUniversal(const Word* f, int size, int n) {
+template <int N> bool hasUniversal(const Word* f, int size, int n) {
     n = width<N>(n);
-    for (int i = 0; i < size; ++i)
-        if (isUniversal(f + static_cast<std::size_t>(i) * n, n))
+    for (int i = 0; i < size; ++i) {
+        if (isUniversal(f + static_cast<std::size_t>(i) * n, n)) {
             return true;
+        }
+    }
     return false;
 }
 
 /// The splitting variable: most binate, else the one with most literals; -1 if none.
 int splitVariable(const Columns& c, bool& binate) {
     int best = -1, bestMin = 0, bestSum = 0;
-    for (int w = 0; w < static_cast<int>(c.used.size()); ++w)
+    for (int w = 0; w < static_cast<int>(c.used.size()); ++w) {
         for (Word u = c.used[w]; u; u &= u - 1) {
             int v = w * kVarsPerWord + std::countr_zero(u) / 2;
             int zeros = c.count[2 * v], ones = c.count[2 * v + 1];
             int lo = std::min(zeros, ones);
             int sum = zeros + ones;
-            if (best < 0 || lo > bestMin || (lo == bestMin && sum > bestSum))
-                best = v, bestMin = lo, bestSum = sum;
+            if (best < 0 || lo > bestMin || (lo == bestMin && sum > bestSum)) {
+                best = v;
+                bestMin = lo;
+                bestSum = sum;
+            }
         }
+    }
     binate = bestMin > 0;
     return best;
 }
 
 /// Cubes are a word or two long, far too short for a call of memmove per cube.
-template <int N>
-inline void copyCube(const Word* from, int n, Word* to) {
+template <int N> inline void copyCube(const Word* from, int n, Word* to) {
     n = width<N>(n);
-    for (int w = 0; w < n; ++w)
+    for (int w = 0; w < n; ++w) {
         to[w] = from[w];
+    }
 }
 
 /// Writes the cubes of f that allow variable v to take `value` (1: the value 0, 2: the
 /// value 1), with v raised, to out (which may be f itself); returns their number.
-template <int N>
-int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
+template <int N> int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
     n = width<N>(n);
     int w = v / kVarsPerWord;
     Word bit = static_cast<Word>(value) << (2 * (v % kVarsPerWord));
@@ -195,9 +202,11 @@ int cofactorVar(const Word* f, int size, int n, int v, int value, Word* out) {
 bool smallTautology(const Word* f, int size, int n, const Word* used) {
     int vars[6];
     int k = 0;
-    for (int w = 0; w < n; ++w)
-        for (Word u = used[w]; u; u &= u - 1)
+    for (int w = 0; w < n; ++w) {
+        for (Word u = used[w]; u; u &= u - 1) {
             vars[k++] = w * kVarsPerWord + std::countr_zero(u) / 2;
+        }
+    }
     static constexpr Word kVarMask[6] = {0xAAAAAAAAAAAAAAAAULL, 0xCCCCCCCCCCCCCCCCULL,
                                          0xF0F0F0F0F0F0F0F0ULL, 0xFF00FF00FF00FF00ULL,
                                          0xFFFF0000FFFF0000ULL, 0xFFFFFFFF00000000ULL};
@@ -207,14 +216,16 @@ bool smallTautology(const Word* f, int size, int n, const Word* used) {
         Word m = full;
         for (int t = 0; t < k; ++t) {
             int value = getVar(f, vars[t]);
-            if (value == 1)
+            if (value == 1) {
                 m &= ~kVarMask[t];
-            else if (value == 2)
+            } else if (value == 2) {
                 m &= kVarMask[t];
+            }
         }
         acc |= m;
-        if (acc == full)
+        if (acc == full) {
             return true;
+        }
     }
     return false;
 }
@@ -223,8 +234,9 @@ bool smallTautology(const Word* f, int size, int n, const Word* used) {
 double inverseTwoPower(int k) {
     static const std::vector<double> table = [] {
         std::vector<double> t(64 * kVarsPerWord + 1);
-        for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t i = 0; i < t.size(); ++i) {
             t[i] = std::ldexp(1.0, -static_cast<int>(i));
+        }
         return t;
     }();
     return k < static_cast<int>(table.size()) ? table[k] : std::ldexp(1.0, -k);
@@ -234,25 +246,25 @@ double inverseTwoPower(int k) {
 /// has more than `maxLiterals` literals and every partial sum is a multiple of
 /// 2^-maxLiterals below 2^53 of them, each double addition is exact, so the sum is taken in
 /// integers: the same value, without a floating-point add per cube.
-template <int N>
-double volume(const Word* f, int size, int n, int maxLiterals) {
+template <int N> double volume(const Word* f, int size, int n, int maxLiterals) {
     n = width<N>(n);
     if (maxLiterals + std::bit_width(static_cast<unsigned>(size)) <= 53) {
         std::uint64_t units = 0;
-        for (int i = 0; i < size; ++i, f += n)
+        for (int i = 0; i < size; ++i, f += n) {
             units += std::uint64_t{1} << (maxLiterals - literalCount(f, n));
+        }
         return std::ldexp(static_cast<double>(units), -maxLiterals);
     }
     double sum = 0;
-    for (int i = 0; i < size; ++i, f += n)
+    for (int i = 0; i < size; ++i, f += n) {
         sum += inverseTwoPower(literalCount(f, n));
+    }
     return sum;
 }
 
 /// Tautology of the cover of `size` cubes at `at` on the stack, which this level may
 /// overwrite.
-template <int N>
-bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
+template <int N> bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
     n = width<N>(n);
     StackMark mark;
     // Per word: the unate variables' bits, and the variables with a literal.
@@ -262,13 +274,16 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
     Word* used = unateMask + n;
     for (;;) {
         effort.used += 1 + size;
-        if (effort.exhausted())
+        if (effort.exhausted()) {
             return false;
-        if (size == 0)
+        }
+        if (size == 0) {
             return false;
+        }
         Word* f = stack.at(at);
-        if (hasUniversal<N>(f, size, n))
+        if (hasUniversal<N>(f, size, n)) {
             return true;
+        }
         // Which variables carry 0 and 1 literals is enough for the unate step; the counts
         // are needed only to split.
         bool anyUnate = false;
@@ -292,11 +307,13 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
             for (int i = 0; i < size; ++i) {
                 const Word* c = f + static_cast<std::size_t>(i) * n;
                 bool keep = true;
-                for (int w = 0; w < n && keep; ++w)
+                for (int w = 0; w < n && keep; ++w) {
                     keep = (c[w] & unateMask[w]) == unateMask[w];
+                }
                 if (keep) {
-                    if (out != c)
+                    if (out != c) {
                         copyCube<N>(c, n, out);
+                    }
                     out += n;
                     ++kept;
                 }
@@ -304,18 +321,21 @@ bool tautologyRec(std::size_t at, int size, int n, Effort& effort) {
             size = kept;
             continue;
         }
-        if (usedCount <= 6)
+        if (usedCount <= 6) {
             return smallTautology(f, size, n, used);
+        }
         // Too few minterms to fill the space.
-        if (volume<N>(f, size, n, usedCount) < 1.0 - 1e-9)
+        if (volume<N>(f, size, n, usedCount) < 1.0 - 1e-9) {
             return false;
+        }
         columns<N>(f, size, n, splitColumns);
         bool binate = false;
         int v = splitVariable(splitColumns, binate);
         std::size_t child = stack.push(static_cast<std::size_t>(size) * n);
         int childSize = cofactorVar<N>(stack.at(at), size, n, v, 1, stack.at(child));
-        if (!tautologyRec<N>(child, childSize, n, effort))
+        if (!tautologyRec<N>(child, childSize, n, effort)) {
             return false;
+        }
         stack.top = child;
         size = cofactorVar<N>(stack.at(at), size, n, v, 2, stack.at(at));
     }
@@ -332,10 +352,12 @@ void markContained(const InputCover& inner, const InputCover& outer, std::vector
     std::vector<int> vars;
     for (int w = 0; w < n; ++w) {
         Word lits = 0;
-        for (int j = 0; j < outer.size(); ++j)
+        for (int j = 0; j < outer.size(); ++j) {
             lits |= ~(outer[j][w] & (outer[j][w] >> 1)) & kLowBits;
-        for (; lits; lits &= lits - 1)
+        }
+        for (; lits; lits &= lits - 1) {
             vars.push_back(w * kVarsPerWord + std::countr_zero(lits) / 2);
+        }
     }
     const std::size_t stride = static_cast<std::size_t>(blocks);
     std::vector<Word> sets(vars.size() * 3 * stride, 0);
@@ -343,8 +365,9 @@ void markContained(const InputCover& inner, const InputCover& outer, std::vector
         const Word bit = Word{1} << (j % 64);
         for (std::size_t t = 0; t < vars.size(); ++t) {
             int value = getVar(outer[j], vars[t]);
-            if (value)
+            if (value) {
                 sets[(3 * t + value - 1) * stride + j / 64] |= bit;
+            }
             if (value == 3) {
                 sets[(3 * t) * stride + j / 64] |= bit;
                 sets[(3 * t + 1) * stride + j / 64] |= bit;
@@ -356,17 +379,20 @@ void markContained(const InputCover& inner, const InputCover& outer, std::vector
         need.clear();
         for (std::size_t t = 0; t < vars.size(); ++t) {
             int value = getVar(inner[i], vars[t]);
-            if (value) // an empty variable lies in every cube
+            if (value) { // an empty variable lies in every cube
                 need.push_back(sets.data() + (3 * t + value - 1) * stride);
+            }
         }
         for (int b = 0; b < blocks && !mark[i]; ++b) {
             Word x = b + 1 < blocks || outer.size() % 64 == 0
                          ? ~Word{0}
                          : (Word{1} << (outer.size() % 64)) - 1;
-            for (std::size_t t = 0; t < need.size() && x; ++t)
+            for (std::size_t t = 0; t < need.size() && x; ++t) {
                 x &= need[t][b];
-            if (x)
+            }
+            if (x) {
                 mark[i] = 1;
+            }
         }
     }
 }
@@ -383,9 +409,11 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     Word clear = ~(Word{3} << shift);
     std::int64_t pairs = static_cast<std::int64_t>(c0.size()) * c1.size();
     bool full = pairs <= kFullMergePairs;
-    effort.used += full ? pairs / kPairsComparedPerUnit : 4 * static_cast<std::int64_t>(c0.size() + c1.size());
-    if (effort.exhausted())
+    effort.used +=
+        full ? pairs / kPairsComparedPerUnit : 4 * static_cast<std::int64_t>(c0.size() + c1.size());
+    if (effort.exhausted()) {
         throw EffortExceeded();
+    }
     auto less = [n](const Word* a, const Word* b) {
         return std::lexicographical_compare(a, a + n, b, b + n);
     };
@@ -406,18 +434,22 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
         markContained(c0, c1, lift0);
         markContained(c1, c0, lift1);
     } else if (full) {
-        for (int i = 0; i < c0.size(); ++i)
+        for (int i = 0; i < c0.size(); ++i) {
             for (int j = 0; j < c1.size(); ++j) {
-                if (!lift0[i] && contains(c1[j], c0[i], n))
+                if (!lift0[i] && contains(c1[j], c0[i], n)) {
                     lift0[i] = 1;
-                if (!lift1[j] && contains(c0[i], c1[j], n))
+                }
+                if (!lift1[j] && contains(c0[i], c1[j], n)) {
                     lift1[j] = 1;
+                }
             }
+        }
     } else {
         for (int j = 0; j < c1.size(); ++j) {
             int i = findEqual(c0, index0, c1[j]);
-            if (i >= 0)
+            if (i >= 0) {
                 lift0[i] = lift1[j] = 1;
+            }
         }
     }
     InputCover r;
@@ -426,40 +458,44 @@ InputCover mergeHalves(const InputCover& c0, const InputCover& c1, int v, Effort
     for (int i = 0; i < c0.size(); ++i) {
         std::size_t at = r.data.size();
         r.add(c0[i]);
-        if (!lift0[i])
+        if (!lift0[i]) {
             r.data[at + w] = (r.data[at + w] & clear) | (Word{1} << shift);
+        }
     }
     for (int j = 0; j < c1.size(); ++j) {
         // A lifted cube equal to a lifted one of the first half is already there.
         if (lift1[j]) {
             int i = findEqual(c0, index0, c1[j]);
-            if (i >= 0 && lift0[i])
+            if (i >= 0 && lift0[i]) {
                 continue;
+            }
         }
         std::size_t at = r.data.size();
         r.add(c1[j]);
-        if (!lift1[j])
+        if (!lift1[j]) {
             r.data[at + w] = (r.data[at + w] & clear) | (Word{2} << shift);
+        }
     }
     return r;
 }
 
 /// The complement of the cover of `size` cubes at `at` on the stack.
-template <int N>
-InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
+template <int N> InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
     n = width<N>(n);
     StackMark mark;
     effort.used += 1 + size;
-    if (effort.exhausted())
+    if (effort.exhausted()) {
         throw EffortExceeded();
+    }
     InputCover r;
     r.n = n;
     if (size == 0) {
         r.data.assign(n, kAll);
         return r;
     }
-    if (hasUniversal<N>(stack.at(at), size, n))
+    if (hasUniversal<N>(stack.at(at), size, n)) {
         return r;
+    }
     if (size == 1) {
         const Word* c = stack.at(at);
         for (int w = 0; w < n; ++w) {
@@ -487,15 +523,16 @@ InputCover complementRec(std::size_t at, int size, int n, Effort& effort) {
 
 /// Writes the cubes of f meeting p, with p's literals raised, to out (which may be f);
 /// returns their number.
-template <int N>
-int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
+template <int N> int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
     n = width<N>(n);
     int kept = 0;
     for (int i = 0; i < size; ++i, f += n) {
-        if (!inputsIntersect(f, p, n))
+        if (!inputsIntersect(f, p, n)) {
             continue;
-        for (int w = 0; w < n; ++w)
+        }
+        for (int w = 0; w < n; ++w) {
             out[w] = f[w] | ~p[w];
+        }
         out += n;
         ++kept;
     }
@@ -504,8 +541,7 @@ int cofactorBy(const Word* f, int size, int n, const Word* p, Word* out) {
 
 /// Collects the smallest cube containing the complement by walking the Shannon tree and
 /// skipping every branch whose region already lies inside the cube found so far.
-template <int N>
-class SupercubeSearch {
+template <int N> class SupercubeSearch {
 public:
     SupercubeSearch(int n, Word* acc, bool accSet, Effort& effort)
         : accSet(accSet), words(width<N>(n)), acc(acc), effort(effort), fixed(words) {}
@@ -525,8 +561,9 @@ private:
     void add(const Word* region) {
         const int n = width<N>(words);
         found = true;
-        for (int w = 0; w < n; ++w)
+        for (int w = 0; w < n; ++w) {
             acc[w] = accSet ? (acc[w] | region[w]) : region[w];
+        }
         accSet = true;
     }
 
@@ -542,33 +579,38 @@ private:
                 add(region); // as if the whole branch were complement: larger, never wrong
                 return;
             }
-            if (accSet && contains(acc, region, n))
+            if (accSet && contains(acc, region, n)) {
                 return;
+            }
             if (size == 0) {
                 add(region);
                 return;
             }
             Word* f = stack.at(at);
-            if (hasUniversal<N>(f, size, n))
+            if (hasUniversal<N>(f, size, n)) {
                 return;
+            }
             // A cube of one literal x puts this branch's complement inside x'.
             std::fill(fixed.begin(), fixed.end(), kAll);
             bool any = false;
             for (int i = 0; i < size; ++i) {
                 const Word* cube = f + static_cast<std::size_t>(i) * n;
-                if (literalCount(cube, n) != 1)
+                if (literalCount(cube, n) != 1) {
                     continue;
+                }
                 any = true;
-                for (int w = 0; w < n; ++w)
+                for (int w = 0; w < n; ++w) {
                     if (cube[w] != kAll) {
                         Word dcLow = cube[w] & (cube[w] >> 1) & kLowBits;
                         fixed[w] &= ~cube[w] | dcLow | (dcLow << 1);
                     }
+                }
             }
             if (any) {
                 for (int w = 0; w < n; ++w) {
-                    if (emptyVars(fixed[w]))
+                    if (emptyVars(fixed[w])) {
                         return; // x and x' both present: no complement here
+                    }
                     region[w] &= fixed[w];
                 }
                 size = cofactorBy<N>(f, size, n, fixed.data(), f);
@@ -614,9 +656,9 @@ InputCover cofactor(const InputCover& f, const Word* p) {
     InputCover r;
     r.n = f.n;
     r.data.resize(f.data.size());
-    r.data.resize(static_cast<std::size_t>(cofactorBy<0>(f.data.data(), f.size(), f.n, p,
-                                                         r.data.data())) *
-                  f.n);
+    r.data.resize(
+        static_cast<std::size_t>(cofactorBy<0>(f.data.data(), f.size(), f.n, p, r.data.data())) *
+        f.n);
     return r;
 }
 

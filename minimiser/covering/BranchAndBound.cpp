@@ -15,9 +15,8 @@ bool BranchAndBound::run(const ReducedMatrix& m) {
     return found;
 }
 
-void BranchAndBound::visit(const std::vector<std::vector<int>>& rows,
-                           const std::vector<int>& cost, const std::vector<int>& names,
-                           std::vector<int>& chosen) {
+void BranchAndBound::visit(const std::vector<std::vector<int>>& rows, const std::vector<int>& cost,
+                           const std::vector<int>& names, std::vector<int>& chosen) {
     std::int64_t entries = 0;
     for (const auto& r : rows) {
         entries += static_cast<std::int64_t>(r.size());
@@ -26,8 +25,7 @@ void BranchAndBound::visit(const std::vector<std::vector<int>>& rows,
     if (work > maxWork) {
         return;
     }
-    ReducedMatrix m =
-        reduceMatrix(rows, cost, static_cast<int>(cost.size()), maxReductionRounds);
+    ReducedMatrix m = reduceMatrix(rows, cost, static_cast<int>(cost.size()), maxReductionRounds);
     const std::size_t mark = chosen.size();
     for (int c : m.forced) {
         chosen.push_back(names[c]);
@@ -44,8 +42,7 @@ void BranchAndBound::visit(const std::vector<std::vector<int>>& rows,
         return;
     }
     const int columns = static_cast<int>(m.column.size());
-    if (static_cast<std::int64_t>(chosen.size()) + independentRows(m.rows, columns) >=
-        bestSize) {
+    if (static_cast<std::int64_t>(chosen.size()) + independentRows(m.rows, columns) >= bestSize) {
         chosen.resize(mark);
         return;
     }

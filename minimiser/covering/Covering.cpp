@@ -43,8 +43,8 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows,
         st.greedySize = size(cover);
         bool settled = size(cover) <= lowerBound;
         if (!settled) {
-            lowerBound = std::max(lowerBound,
-                                  lagrangianBound(core.rows, coreColumns, size(cover), params));
+            lowerBound =
+                std::max(lowerBound, lagrangianBound(core.rows, coreColumns, size(cover), params));
             settled = size(cover) <= lowerBound;
         }
         // A finished branch and bound that found nothing under a bound below the cover's
@@ -62,9 +62,9 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows,
             }
         };
         if (!settled) {
-            branchAndBound(std::min(params.maxWork / params.quickShare,
-                                    params.quickWorkPerEntry * matrix.entries +
-                                        params.quickWorkMin));
+            branchAndBound(
+                std::min(params.maxWork / params.quickShare,
+                         params.quickWorkPerEntry * matrix.entries + params.quickWorkMin));
         }
         if (!settled) {
             ++st.localSearches;
@@ -73,8 +73,7 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows,
             weightedSearch(matrix, params.search, lowerBound, best);
             cover = std::move(best.columns);
             settled = size(cover) <= lowerBound;
-            if (!settled && !noneUnderBound &&
-                size(cover) - rowsLowerBound <= params.branchGap) {
+            if (!settled && !noneUnderBound && size(cover) - rowsLowerBound <= params.branchGap) {
                 branchAndBound(params.maxWork);
             }
         }

@@ -53,8 +53,8 @@ struct CoveringParams {
 /// What solveCovering did, summed over the calls given the same record.
 struct CoveringStats {
     int searches = 0;
-    int proven = 0;        // searches whose cover is proven to have the fewest columns
-    int localSearches = 0; // searches that needed the local searches
+    int proven = 0;              // searches whose cover is proven to have the fewest columns
+    int localSearches = 0;       // searches that needed the local searches
     std::int64_t branchWork = 0; // matrix entries the branch and bound visited
     // The last search: the matrix after the reductions, the first (greedy) cover and the
     // best lower bound.

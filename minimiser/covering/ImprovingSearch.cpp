@@ -28,10 +28,9 @@ public:
         const std::int64_t perStep = std::max<std::int64_t>(1, m.entries / 8 + 16);
         const std::int64_t steps =
             std::min<std::int64_t>(params.improveSteps, params.improveWork / perStep);
-        const std::int64_t patience =
-            std::max<std::int64_t>(params.improvePatienceMin,
-                                   params.improvePatiencePerRow *
-                                       static_cast<std::int64_t>(m.rows.size()));
+        const std::int64_t patience = std::max<std::int64_t>(
+            params.improvePatienceMin,
+            params.improvePatiencePerRow * static_cast<std::int64_t>(m.rows.size()));
         std::int64_t lastBetter = 0;
         for (std::int64_t step = 0; step < steps && step - lastBetter <= patience; ++step) {
             takeOut(1 + static_cast<int>(step % 3));
@@ -128,8 +127,8 @@ private:
                         const std::int64_t g = openOf[c];
                         const unsigned tie = rng();
                         if (g > pickGain ||
-                            (g == pickGain && (m.cost[c] < pickCost ||
-                                               (m.cost[c] == pickCost && tie < pickTie)))) {
+                            (g == pickGain &&
+                             (m.cost[c] < pickCost || (m.cost[c] == pickCost && tie < pickTie)))) {
                             pick = c;
                             pickGain = g;
                             pickCost = m.cost[c];

@@ -13,8 +13,7 @@ namespace covering {
 /// items that come out (and firstExcept) depend on the keys alone, not on the heap's layout.
 /// Four children per node: half the levels of a binary heap, and a node's children lie side
 /// by side.
-template <class Before>
-class IndexedHeap {
+template <class Before> class IndexedHeap {
 public:
     IndexedHeap(int items, Before before) : position(items, -1), before(std::move(before)) {}
 

@@ -48,7 +48,7 @@ void improvingSearch(const ColumnIndex& m, const LocalSearchParams& params, Best
 /// then repair one open row at a time with the column that closes the most weight; rows that
 /// stay open gain weight, so the search leaves the regions where it is stuck. Stops at a
 /// cover of lowerBound columns.
-void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params,
-                    std::int64_t lowerBound, BestCover& best);
+void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params, std::int64_t lowerBound,
+                    BestCover& best);
 
 } // namespace covering

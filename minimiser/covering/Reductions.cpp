@@ -43,8 +43,7 @@ struct Signature {
 /// the passes read the live entries.
 class Reducer {
 public:
-    Reducer(const std::vector<std::vector<int>>& allRows, const std::vector<int>& cost,
-            int columns)
+    Reducer(const std::vector<std::vector<int>>& allRows, const std::vector<int>& cost, int columns)
         : cost(cost), columns(columns) {
         loadRows(allRows);
         rowCount = static_cast<int>(rows.start.size()) - 1;

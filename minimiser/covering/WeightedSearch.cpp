@@ -40,9 +40,9 @@ class WeightedSearch {
 public:
     WeightedSearch(const ColumnIndex& m, const LocalSearchParams& params, BestCover& best)
         : m(m), params(params), best(best), rowCount(static_cast<int>(m.rows.size())),
-          weight(rowCount, 1), base(m.columns, 0), inScore(m.columns, 0),
-          openRows(m.columns, 0), in(m.columns, 0), count(rowCount, 0), openAt(rowCount, -1),
-          stamp(m.columns, 0), inXor(rowCount, 0), placeOf(m.columns, -1), seq(m.columns, 0),
+          weight(rowCount, 1), base(m.columns, 0), inScore(m.columns, 0), openRows(m.columns, 0),
+          in(m.columns, 0), count(rowCount, 0), openAt(rowCount, -1), stamp(m.columns, 0),
+          inXor(rowCount, 0), placeOf(m.columns, -1), seq(m.columns, 0),
           heap(m.columns, DropsFirst{inScore, m.cost, stamp, seq}), rng(params.weightedSeed) {
         for (int r = 0; r < rowCount; ++r) {
             openRow(r);
@@ -184,11 +184,11 @@ private:
     std::vector<int> openRows; // of every column outside the cover
     std::vector<char> in;
     std::vector<int> count, openAt, open;
-    std::vector<int> stamp;                  // the step at which a column last came or went
-    std::vector<int> inXor;                  // the columns of the cover in the row, xor-ed
-    std::vector<int> current, placeOf;       // the cover, in no order, and each column's place
-    std::vector<int> seq;                    // the order in which columns came into the cover
-    IndexedHeap<DropsFirst> heap;            // the cover's columns, first to drop on top
+    std::vector<int> stamp;            // the step at which a column last came or went
+    std::vector<int> inXor;            // the columns of the cover in the row, xor-ed
+    std::vector<int> current, placeOf; // the cover, in no order, and each column's place
+    std::vector<int> seq;              // the order in which columns came into the cover
+    IndexedHeap<DropsFirst> heap;      // the cover's columns, first to drop on top
     int nextSeq = 0;
     std::int64_t openEntries = 0;
     std::mt19937 rng;
@@ -196,8 +196,8 @@ private:
 
 } // namespace
 
-void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params,
-                    std::int64_t lowerBound, BestCover& best) {
+void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params, std::int64_t lowerBound,
+                    BestCover& best) {
     if (best.columns.size() < 2 || m.rows.empty()) {
         return;
     }

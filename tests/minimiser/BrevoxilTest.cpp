@@ -1,8 +1,8 @@
 // The minimiser program end to end: input formats, failures, output layout, -pos,
 // determinism, and results checked by exhaustive evaluation.
 #include "minimiser/Brevoxil.h"
-#include "minimiser/PlaWriter.h"
 #include "MinimiserTestSupport.h"
+#include "minimiser/PlaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,12 @@ std::vector<std::pair<std::string, std::string>> coverRows(const std::string& te
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        if (lineNo <= 4 || line == ".e")
+        }
+        if (lineNo <= 4 || line == ".e") {
             continue;
+        }
         auto blank = line.find(' ');
         rows.emplace_back(line.substr(0, blank), line.substr(blank + 1));
     }
@@ -82,16 +84,18 @@ std::vector<std::pair<std::string, std::string>> coverRows(const std::string& te
 bool coverValue(const std::vector<std::pair<std::string, std::string>>& rows, int inputs, int j,
                 unsigned x) {
     for (const auto& [in, out] : rows) {
-        if (out[j] != '1')
+        if (out[j] != '1') {
             continue;
+        }
         bool inside = true;
         for (int v = 0; v < inputs && inside; ++v) {
             char c = in[v];
             bool bit = (x >> v) & 1;
             inside = c == '-' || (c == '1') == bit;
         }
-        if (inside)
+        if (inside) {
             return true;
+        }
     }
     return false;
 }
@@ -100,14 +104,16 @@ bool coverValue(const std::vector<std::pair<std::string, std::string>>& rows, in
 /// '1' (must be covered), '0' (must not be) or '-' (free).
 void expectCover(const std::string& text, int inputs, const std::vector<std::string>& expected) {
     auto rows = coverRows(text);
-    for (std::size_t j = 0; j < expected.size(); ++j)
+    for (std::size_t j = 0; j < expected.size(); ++j) {
         for (unsigned x = 0; x < expected[j].size(); ++x) {
             char want = expected[j][x];
-            if (want == '-')
+            if (want == '-') {
                 continue;
+            }
             EXPECT_EQ(coverValue(rows, inputs, static_cast<int>(j), x), want == '1')
                 << "output " << j + 1 << " minterm " << x;
         }
+    }
 }
 
 /// What an fd-type PLA of single-line rows asks, per output and minterm: '1' on, '-' don't
@@ -124,14 +130,16 @@ std::vector<std::string> fdTable(const std::string& pla, int inputs, int outputs
         in >> out;
         for (unsigned x = 0; x < (1u << inputs); ++x) {
             bool inside = true;
-            for (int v = 0; v < inputs && inside; ++v)
+            for (int v = 0; v < inputs && inside; ++v) {
                 inside = row[v] == '-' || (row[v] == '1') == bool((x >> v) & 1);
+            }
             for (int j = 0; j < outputs && inside; ++j) {
                 char& t = table[j][x];
-                if (out[j] == '1' || out[j] == '4')
+                if (out[j] == '1' || out[j] == '4') {
                     t = '1';
-                else if ((out[j] == '-' || out[j] == '2') && t == '0')
+                } else if ((out[j] == '-' || out[j] == '2') && t == '0') {
                     t = '-';
+                }
             }
         }
     }
@@ -231,8 +239,9 @@ TEST(BrevoxilTest, Failures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        if (c.pla)
+        if (c.pla) {
             writeFile("in.pla", c.pla);
+        }
         writeFile("out.pla", "an old cover\n");
         Outcome r = run({"-o", "out.pla", "in.pla"});
         EXPECT_EQ(r.status, 1);
@@ -322,22 +331,26 @@ TEST(BrevoxilTest, ConstantOutputsHaveTheirOwnRow) {
         TempDir dir;
         writeFile("in.pla", c.pla);
         std::vector<std::string> args = {"-o", "out.pla", "in.pla"};
-        if (c.pos)
+        if (c.pos) {
             args.insert(args.begin() + 2, "-pos");
+        }
         Outcome r = run(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string text = readFile("out.pla");
         expectCover(text, 3, complementOfRows);
         auto cover = coverRows(text);
         std::string constant(3, '0');
-        for (const auto& [in, out] : cover)
-            if (in == "---")
+        for (const auto& [in, out] : cover) {
+            if (in == "---") {
                 constant = out;
+            }
+        }
         EXPECT_EQ(constant, "100");
-        for (const auto& [in, out] : cover)
+        for (const auto& [in, out] : cover) {
             if (in != "---") {
                 EXPECT_EQ(out[0], '0') << in << " " << out;
             }
+        }
     }
 }
 
@@ -386,35 +399,42 @@ TEST(BrevoxilTest, RandomCoversAreCorrect) {
         int rows = 3 + static_cast<int>(rng() % 20);
         for (int k = 0; k < rows; ++k) {
             std::string in;
-            for (int v = 0; v < inputs; ++v)
+            for (int v = 0; v < inputs; ++v) {
                 in += inputs > 8 ? "01----"[rng() % 6] : "01--"[rng() % 4];
+            }
             std::string out;
             for (int j = 0; j < outputs; ++j) {
                 char c = "10-~"[rng() % 4];
                 // Keep the on and off sets apart.
                 for (unsigned x = 0; x < points; ++x) {
                     bool inside = true;
-                    for (int v = 0; v < inputs && inside; ++v)
+                    for (int v = 0; v < inputs && inside; ++v) {
                         inside = in[v] == '-' || (in[v] == '1') == bool((x >> v) & 1);
-                    if (!inside)
+                    }
+                    if (!inside) {
                         continue;
+                    }
                     char& s = said[j][x];
-                    if (hasOff && ((c == '1' && s == '0') || (c == '0' && s == '1')))
+                    if (hasOff && ((c == '1' && s == '0') || (c == '0' && s == '1'))) {
                         c = '~';
+                    }
                 }
                 for (unsigned x = 0; x < points; ++x) {
                     bool inside = true;
-                    for (int v = 0; v < inputs && inside; ++v)
+                    for (int v = 0; v < inputs && inside; ++v) {
                         inside = in[v] == '-' || (in[v] == '1') == bool((x >> v) & 1);
-                    if (!inside)
+                    }
+                    if (!inside) {
                         continue;
+                    }
                     char& s = said[j][x];
-                    if (c == '1')
+                    if (c == '1') {
                         s = '1';
-                    else if (c == '0' && hasOff && s != '1')
+                    } else if (c == '0' && hasOff && s != '1') {
                         s = '0';
-                    else if (c == '-' && hasDc && s == '.')
+                    } else if (c == '-' && hasDc && s == '.') {
                         s = 'd';
+                    }
                 }
                 out += c;
             }
@@ -425,24 +445,28 @@ TEST(BrevoxilTest, RandomCoversAreCorrect) {
             SCOPED_TRACE(pla.str() + (pos ? " -pos" : ""));
             // Expected per point: on '1', off '0', free '-'.
             std::vector<std::string> expected(outputs, std::string(points, '-'));
-            for (int j = 0; j < outputs; ++j)
+            for (int j = 0; j < outputs; ++j) {
                 for (unsigned x = 0; x < points; ++x) {
                     char s = said[j][x];
                     char value = s == '1'   ? '1'
                                  : s == '0' ? '0'
                                  : s == 'd' ? (hasOff ? '-' : '-')
                                             : (hasOff ? '-' : '0');
-                    if (s == 'd' && hasOff)
+                    if (s == 'd' && hasOff) {
                         value = '-';
-                    if (pos && value != '-')
+                    }
+                    if (pos && value != '-') {
                         value = value == '1' ? '0' : '1';
+                    }
                     expected[j][x] = value;
                 }
+            }
             TempDir dir;
             writeFile("in.pla", pla.str());
             std::vector<std::string> args = {"-o", "out.pla", "in.pla"};
-            if (pos)
+            if (pos) {
                 args.insert(args.begin() + 2, "-pos");
+            }
             Outcome r = run(args);
             ASSERT_EQ(r.status, 0) << r.err;
             expectCover(readFile("out.pla"), inputs, expected);
@@ -456,11 +480,13 @@ std::string randomRows(std::mt19937& rng, int inputs, int outputs, int count,
     std::string rows;
     for (int k = 0; k < count; ++k) {
         std::string row;
-        for (int v = 0; v < inputs; ++v)
+        for (int v = 0; v < inputs; ++v) {
             row += "01-"[rng() % 3];
+        }
         row += ' ';
-        for (int j = 0; j < outputs; ++j)
+        for (int j = 0; j < outputs; ++j) {
             row += outputChars[rng() % 3];
+        }
         rows += row + "\n";
     }
     return rows;

@@ -1,8 +1,8 @@
 // The steps of the heuristic loop against brute force over small functions: essential primes,
 // irredundant covers of fewest cubes, and whole runs of the loop alone.
+#include "MinimiserTestSupport.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Minimiser.h"
-#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,44 +22,56 @@ Cover brutePrimes(const CubeSpace& s, const Table& t, int n) {
     const int m = static_cast<int>(t.size());
     auto allowed = [&](const Word* c) {
         std::vector<char> ok(m, 1);
-        for (unsigned x = 0; x < (1u << n); ++x)
-            if (cubeHolds(c, x, n))
-                for (int j = 0; j < m; ++j)
+        for (unsigned x = 0; x < (1u << n); ++x) {
+            if (cubeHolds(c, x, n)) {
+                for (int j = 0; j < m; ++j) {
                     ok[j] &= t[j][x] != '0';
+                }
+            }
+        }
         return ok;
     };
     Cover primes(s.words);
     int cubes = 1;
-    for (int v = 0; v < n; ++v)
+    for (int v = 0; v < n; ++v) {
         cubes *= 3;
+    }
     std::vector<Word> c(s.words);
     for (int index = 0; index < cubes; ++index) {
         setInputUniversal(s, c.data());
-        for (int v = 0, rest = index; v < n; ++v, rest /= 3)
+        for (int v = 0, rest = index; v < n; ++v, rest /= 3) {
             setVar(c.data(), v, rest % 3 + 1);
+        }
         std::vector<char> outs = allowed(c.data());
         bool someOn = false;
-        for (int j = 0; j < m; ++j)
-            for (unsigned x = 0; x < (1u << n); ++x)
+        for (int j = 0; j < m; ++j) {
+            for (unsigned x = 0; x < (1u << n); ++x) {
                 someOn |= outs[j] && t[j][x] == '1' && cubeHolds(c.data(), x, n);
+            }
+        }
         bool prime = someOn;
         for (int v = 0; v < n && prime; ++v) {
             int value = getVar(c.data(), v);
-            if (value == 3)
+            if (value == 3) {
                 continue;
+            }
             setVar(c.data(), v, 3);
             std::vector<char> raised = allowed(c.data());
             setVar(c.data(), v, value);
             bool keeps = true;
-            for (int j = 0; j < m; ++j)
+            for (int j = 0; j < m; ++j) {
                 keeps &= !outs[j] || raised[j];
+            }
             prime = !keeps;
         }
-        if (!prime)
+        if (!prime) {
             continue;
-        for (int j = 0; j < m; ++j)
-            if (outs[j])
+        }
+        for (int j = 0; j < m; ++j) {
+            if (outs[j]) {
                 setOutput(c.data() + s.inWords, j);
+            }
+        }
         primes.add(c.data());
     }
     return primes;
@@ -68,61 +80,77 @@ Cover brutePrimes(const CubeSpace& s, const Table& t, int n) {
 /// The on points (minterm, output) that each cube of f holds.
 std::vector<std::vector<int>> onPoints(const CubeSpace& s, const Table& t, int n, const Cover& f) {
     std::vector<std::vector<int>> points(f.size());
-    for (int i = 0; i < f.size(); ++i)
-        for (int j = 0; j < static_cast<int>(t.size()); ++j)
-            for (unsigned x = 0; x < (1u << n); ++x)
-                if (t[j][x] == '1' && testOutput(f[i] + s.inWords, j) && cubeHolds(f[i], x, n))
+    for (int i = 0; i < f.size(); ++i) {
+        for (int j = 0; j < static_cast<int>(t.size()); ++j) {
+            for (unsigned x = 0; x < (1u << n); ++x) {
+                if (t[j][x] == '1' && testOutput(f[i] + s.inWords, j) && cubeHolds(f[i], x, n)) {
                     points[i].push_back(j * (1 << n) + static_cast<int>(x));
+                }
+            }
+        }
+    }
     return points;
 }
 
 int onCount(const Table& t) {
     int count = 0;
-    for (const auto& out : t)
-        for (char c : out)
+    for (const auto& out : t) {
+        for (char c : out) {
             count += c == '1';
+        }
+    }
     return count;
 }
 
 /// Whether f covers every on point and no off point.
 bool correct(const CubeSpace& s, const Table& t, int n, const Cover& f) {
-    for (int j = 0; j < static_cast<int>(t.size()); ++j)
+    for (int j = 0; j < static_cast<int>(t.size()); ++j) {
         for (unsigned x = 0; x < (1u << n); ++x) {
             bool in = false;
-            for (int i = 0; i < f.size(); ++i)
+            for (int i = 0; i < f.size(); ++i) {
                 in |= testOutput(f[i] + s.inWords, j) && cubeHolds(f[i], x, n);
-            if ((t[j][x] == '1' && !in) || (t[j][x] == '0' && in))
+            }
+            if ((t[j][x] == '1' && !in) || (t[j][x] == '0' && in)) {
                 return false;
+            }
         }
+    }
     return true;
 }
 
 /// The fewest cubes of f that hold every on point, by exhaustive branching.
 int fewestCubes(const std::vector<std::vector<int>>& points, int pointCount) {
     std::vector<std::vector<int>> holders(pointCount);
-    for (int i = 0; i < static_cast<int>(points.size()); ++i)
-        for (int p : points[i])
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        for (int p : points[i]) {
             holders[p].push_back(i);
+        }
+    }
     std::vector<int> hits(pointCount, 0);
     int best = static_cast<int>(points.size()) + 1;
     auto search = [&](auto& self, int used) -> void {
-        if (used >= best)
+        if (used >= best) {
             return;
+        }
         int open = -1;
-        for (int p = 0; p < pointCount; ++p)
+        for (int p = 0; p < pointCount; ++p) {
             if (!holders[p].empty() && hits[p] == 0 &&
-                (open < 0 || holders[p].size() < holders[open].size()))
+                (open < 0 || holders[p].size() < holders[open].size())) {
                 open = p;
+            }
+        }
         if (open < 0) {
             best = used;
             return;
         }
         for (int i : holders[open]) {
-            for (int p : points[i])
+            for (int p : points[i]) {
                 ++hits[p];
+            }
             self(self, used + 1);
-            for (int p : points[i])
+            for (int p : points[i]) {
                 --hits[p];
+            }
         }
     };
     search(search, 0);
@@ -155,21 +183,27 @@ TEST_P(LoopSteps, EssentialPrimesAreThoseWithAnOnPointNoOtherPrimeHolds) {
     Cover primes = brutePrimes(p.space, t, c.n);
     auto points = onPoints(p.space, t, c.n, primes);
     std::vector<int> holders(static_cast<std::size_t>(c.m) << c.n, 0);
-    for (const auto& list : points)
-        for (int q : list)
+    for (const auto& list : points) {
+        for (int q : list) {
             ++holders[q];
+        }
+    }
     std::set<std::string> expected;
-    for (int i = 0; i < primes.size(); ++i)
-        for (int q : points[i])
-            if (holders[q] == 1)
+    for (int i = 0; i < primes.size(); ++i) {
+        for (int q : points[i]) {
+            if (holders[q] == 1) {
                 expected.insert(cubeText(p.space, primes[i]));
+            }
+        }
+    }
     // The test holds for any prime cover: all primes, and an irredundant part of them.
     Cover smaller = irredundantCover(p, primes);
     for (const Cover* f : {&primes, &smaller}) {
         Cover got = essentialPrimes(p, *f);
         std::set<std::string> names;
-        for (int i = 0; i < got.size(); ++i)
+        for (int i = 0; i < got.size(); ++i) {
             names.insert(cubeText(p.space, got[i]));
+        }
         EXPECT_EQ(names, expected) << "cover of " << f->size() << " primes";
     }
 }
@@ -194,8 +228,8 @@ TEST_P(LoopSteps, LoopAloneGivesACorrectCoverNoLargerThanTheOnCover) {
     loopOnly.usePrimes = false;
     Cover got = minimise(p, loopOnly);
     EXPECT_TRUE(correct(p.space, t, c.n, got));
-    EXPECT_LE(got.size(), fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)),
-                                      c.m << c.n) + 2);
+    EXPECT_LE(got.size(),
+              fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)), c.m << c.n) + 2);
     EXPECT_LE(got.size(), onCount(t));
 }
 
@@ -213,8 +247,8 @@ TEST_P(LoopSteps, RunRecordTellsThePathAndProvesOnlyTheMinimum) {
         << pathName(stats.path);
     EXPECT_EQ(stats.primePath, ResultPath::tablePrimes);
     EXPECT_TRUE(stats.provenMinimal);
-    EXPECT_EQ(got.size(), fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)),
-                                      c.m << c.n));
+    EXPECT_EQ(got.size(),
+              fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)), c.m << c.n));
     EXPECT_GT(stats.firstCoverEffort, 0);
     EXPECT_GE(stats.covering.searches, 1);
 
@@ -249,15 +283,16 @@ TEST(HeuristicLoop, CyclicFunctionsReachTheirMinimum) {
     };
     for (const Case& c : cases) {
         Table t(1, std::string(1u << c.n, '0'));
-        for (unsigned x : c.on)
+        for (unsigned x : c.on) {
             t[0][x] = '1';
+        }
         Problem p = problemOf(fdPla(t, c.n));
         MinimiserParams loopOnly;
         loopOnly.usePrimes = false;
         Cover got = minimise(p, loopOnly);
         EXPECT_TRUE(correct(p.space, t, c.n, got));
-        EXPECT_EQ(got.size(), fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)),
-                                          1 << c.n))
+        EXPECT_EQ(got.size(),
+                  fewestCubes(onPoints(p.space, t, c.n, brutePrimes(p.space, t, c.n)), 1 << c.n))
             << c.on.size() << " points";
     }
 }

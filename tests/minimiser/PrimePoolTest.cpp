@@ -1,9 +1,9 @@
 // The pool of primes expanded around a given cover, and covers chosen from it: always correct,
 // and minimum on small functions where the pool holds the primes a minimum cover needs.
 #include "minimiser/PrimePool.h"
+#include "MinimiserTestSupport.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Exact.h"
-#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(PrimePoolTest, CoverFromPoolReachesTheMinimum) {
     std::vector<KnownMinimum> cases = knownMinima();
     // The shared term carries both outputs only when the output part is raised.
     cases.push_back({"shared term", ".i 3\n.o 2\n110 10\n111 10\n111 01\n001 01\n011 01\n", 3});
-    for (const KnownMinimum& c : cases)
-        for (bool fromRows : {true, false})
+    for (const KnownMinimum& c : cases) {
+        for (bool fromRows : {true, false}) {
             for (bool grown : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) +
                              (fromRows ? ", from the rows" : ", from the loop") +
@@ -38,6 +38,8 @@ TEST(PrimePoolTest, CoverFromPoolReachesTheMinimum) {
                 EXPECT_EQ(result.size(), c.minimum);
                 expectCorrect(p, result);
             }
+        }
+    }
 }
 
 /// Random multi-output functions with don't cares: the pool's cover is correct point by point,
@@ -49,11 +51,13 @@ TEST(PrimePoolTest, CoverFromPoolIsCorrect) {
         std::ostringstream pla;
         pla << ".i " << n << "\n.o " << m << "\n.type fd\n";
         for (unsigned x = 0; x < (1u << n); ++x) {
-            for (int v = 0; v < n; ++v)
+            for (int v = 0; v < n; ++v) {
                 pla << (((x >> v) & 1) ? '1' : '0');
+            }
             pla << ' ';
-            for (int j = 0; j < m; ++j)
+            for (int j = 0; j < m; ++j) {
                 pla << "10--0"[rng() % 5];
+            }
             pla << '\n';
         }
         SCOPED_TRACE(pla.str());

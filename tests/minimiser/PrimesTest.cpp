@@ -1,9 +1,9 @@
 // Prime generation without a table, and covers chosen from such primes, against a brute-force
 // enumeration of every cube and against functions whose minimum is known.
 #include "minimiser/Primes.h"
+#include "MinimiserTestSupport.h"
 #include "minimiser/Brevoxil.h"
 #include "minimiser/Exact.h"
-#include "MinimiserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +29,38 @@ std::set<std::string> brutePrimes(const std::vector<std::string>& t, int n) {
         std::string outs(m, '1');
         for (unsigned x = 0; x < (1u << n); ++x) {
             bool inside = true;
-            for (int v = 0; v < n && inside; ++v)
+            for (int v = 0; v < n && inside; ++v) {
                 inside = cube[v] == '-' || (cube[v] == '1') == bool((x >> v) & 1);
-            if (inside)
-                for (int j = 0; j < m; ++j)
-                    if (t[j][x] == '0')
+            }
+            if (inside) {
+                for (int j = 0; j < m; ++j) {
+                    if (t[j][x] == '0') {
                         outs[j] = '0';
+                    }
+                }
+            }
         }
         return outs;
     };
     std::set<std::string> primes;
     int cubes = 1;
-    for (int v = 0; v < n; ++v)
+    for (int v = 0; v < n; ++v) {
         cubes *= 3;
+    }
     for (int index = 0; index < cubes; ++index) {
         std::string cube;
-        for (int v = 0, rest = index; v < n; ++v, rest /= 3)
+        for (int v = 0, rest = index; v < n; ++v, rest /= 3) {
             cube += "01-"[rest % 3];
+        }
         std::string outs = allowed(cube);
-        if (outs.find('1') == std::string::npos)
+        if (outs.find('1') == std::string::npos) {
             continue;
+        }
         bool prime = true;
         for (int v = 0; v < n && prime; ++v) {
-            if (cube[v] == '-')
+            if (cube[v] == '-') {
                 continue;
+            }
             std::string raised = cube;
             raised[v] = '-';
             prime = allowed(raised) != outs;
@@ -60,13 +68,16 @@ std::set<std::string> brutePrimes(const std::vector<std::string>& t, int n) {
         bool meetsOn = false;
         for (unsigned x = 0; x < (1u << n) && prime && !meetsOn; ++x) {
             bool inside = true;
-            for (int v = 0; v < n && inside; ++v)
+            for (int v = 0; v < n && inside; ++v) {
                 inside = cube[v] == '-' || (cube[v] == '1') == bool((x >> v) & 1);
-            for (int j = 0; j < m && inside && !meetsOn; ++j)
+            }
+            for (int j = 0; j < m && inside && !meetsOn; ++j) {
                 meetsOn = outs[j] == '1' && t[j][x] == '1';
+            }
         }
-        if (prime && meetsOn)
+        if (prime && meetsOn) {
             primes.insert(cube + " " + outs);
+        }
     }
     return primes;
 }
@@ -83,8 +94,9 @@ TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
         Cover primes;
         ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
         std::set<std::string> got;
-        for (int k = 0; k < primes.size(); ++k)
+        for (int k = 0; k < primes.size(); ++k) {
             got.insert(cubeText(p.space, primes[k]));
+        }
         EXPECT_EQ(got, brutePrimes(t, n));
     }
 }
@@ -92,12 +104,16 @@ TEST(PrimesTest, RecursionFindsExactlyTheUsefulPrimes) {
 /// Whether the prime (text) holds the target (text): the target's inputs inside the prime's,
 /// and an output in common.
 bool holdsTarget(const std::string& prime, const std::string& target, int n) {
-    for (int v = 0; v < n; ++v)
-        if (prime[v] != '-' && prime[v] != target[v])
+    for (int v = 0; v < n; ++v) {
+        if (prime[v] != '-' && prime[v] != target[v]) {
             return false;
-    for (std::size_t j = n + 1; j < prime.size(); ++j)
-        if (prime[j] == '1' && target[j] == '1')
+        }
+    }
+    for (std::size_t j = n + 1; j < prime.size(); ++j) {
+        if (prime[j] == '1' && target[j] == '1') {
             return true;
+        }
+    }
     return false;
 }
 
@@ -114,14 +130,17 @@ TEST(PrimesTest, PrimesHoldingReducedTargetsCoverEveryOnPoint) {
         Cover primes;
         ASSERT_TRUE(generatePrimesHolding(p.space, f, targets, 10'000, effort, primes));
         std::set<std::string> got, expected;
-        for (int k = 0; k < primes.size(); ++k)
+        for (int k = 0; k < primes.size(); ++k) {
             got.insert(cubeText(p.space, primes[k]));
-        for (const std::string& prime : brutePrimes(t, n))
-            for (int k = 0; k < targets.size(); ++k)
+        }
+        for (const std::string& prime : brutePrimes(t, n)) {
+            for (int k = 0; k < targets.size(); ++k) {
                 if (holdsTarget(prime, cubeText(p.space, targets[k]), n)) {
                     expected.insert(prime);
                     break;
                 }
+            }
+        }
         EXPECT_EQ(got, expected);
         // No on point is left without a prime.
         std::vector<std::vector<int>> rows;
@@ -151,31 +170,37 @@ TEST(PrimesTest, LongCoversKeepOnlyTheirLargestCubes) {
     for (int k = 0; k < 150; ++k) {
         Word* c = pool.add();
         setInputUniversal(s, c);
-        for (int v = 0; v < s.inputs; ++v)
-            if (int value = static_cast<int>(rng() % 4); value < 2)
+        for (int v = 0; v < s.inputs; ++v) {
+            if (int value = static_cast<int>(rng() % 4); value < 2) {
                 setVar(c, v, value + 1);
+            }
+        }
         setOutput(c + s.inWords, 0);
-        if (rng() % 2)
+        if (rng() % 2) {
             setOutput(c + s.inWords, 1);
+        }
     }
     for (int length : {50, 3'000, 20'000}) {
         SCOPED_TRACE(length);
         Cover f(s.words);
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length; ++i) {
             f.add(pool[static_cast<int>(rng() % pool.size())]);
+        }
         std::vector<std::string> expected;
         for (int i = 0; i < f.size(); ++i) {
             bool drop = false;
-            for (int k = 0; k < f.size() && !drop; ++k)
-                drop = contains(f[k], f[i], s.words) &&
-                       (!contains(f[i], f[k], s.words) || k < i);
-            if (!drop)
+            for (int k = 0; k < f.size() && !drop; ++k) {
+                drop = contains(f[k], f[i], s.words) && (!contains(f[i], f[k], s.words) || k < i);
+            }
+            if (!drop) {
                 expected.push_back(cubeText(s, f[i]));
+            }
         }
         removeContained(s, f);
         std::vector<std::string> got;
-        for (int i = 0; i < f.size(); ++i)
+        for (int i = 0; i < f.size(); ++i) {
             got.push_back(cubeText(s, f[i]));
+        }
         EXPECT_EQ(got, expected);
     }
 }
@@ -204,12 +229,16 @@ TEST(PrimesTest, RecursionThatCannotFinishStopsEarly) {
         for (int k = 0; k < c.cubes; ++k) {
             Word* cube = f.add();
             setInputUniversal(s, cube);
-            for (int v = 0; v < s.inputs; ++v)
-                if (static_cast<int>(rng() % c.inputs) < c.literals)
+            for (int v = 0; v < s.inputs; ++v) {
+                if (static_cast<int>(rng() % c.inputs) < c.literals) {
                     setVar(cube, v, static_cast<int>(rng() % 2) + 1);
-            for (int j = 0; j < s.outputs; ++j)
-                if (rng() % 2)
+                }
+            }
+            for (int j = 0; j < s.outputs; ++j) {
+                if (rng() % 2) {
                     setOutput(cube + s.inWords, j);
+                }
+            }
         }
         Effort effort;
         effort.limit = 20'000'000;
@@ -236,21 +265,25 @@ TEST(PrimesTest, RowsListThePrimesOfEveryOnPoint) {
         ASSERT_TRUE(coveringRows(p.space, p.on, primes, 1'000'000, effort, rows));
         // The rows are exactly the distinct prime lists of the on points.
         std::set<std::vector<int>> expected;
-        for (int j = 0; j < m; ++j)
+        for (int j = 0; j < m; ++j) {
             for (unsigned x = 0; x < (1u << n); ++x) {
-                if (t[j][x] != '1')
+                if (t[j][x] != '1') {
                     continue;
+                }
                 std::vector<int> list;
                 for (int k = 0; k < primes.size(); ++k) {
                     std::string text = cubeText(p.space, primes[k]);
                     bool inside = text[n + 1 + j] == '1';
-                    for (int v = 0; v < n && inside; ++v)
+                    for (int v = 0; v < n && inside; ++v) {
                         inside = text[v] == '-' || (text[v] == '1') == bool((x >> v) & 1);
-                    if (inside)
+                    }
+                    if (inside) {
                         list.push_back(k);
+                    }
                 }
                 expected.insert(list);
             }
+        }
         EXPECT_EQ(std::set<std::vector<int>>(rows.begin(), rows.end()), expected);
         EXPECT_EQ(rows.size(), expected.size());
     }
@@ -262,28 +295,33 @@ TEST(PrimesTest, CoversFromRecursionReachTheMinimum) {
     std::vector<KnownMinimum> cases = knownMinima();
     cases.push_back({"shared term", ".i 3\n.o 2\n11- 10\n111 01\n0-1 01\n", 3});
     enum class Way { allPrimes, primesHoldingTargets, rowsGrownAsNeeded };
-    for (const KnownMinimum& c : cases)
+    for (const KnownMinimum& c : cases) {
         for (Way way : {Way::allPrimes, Way::primesHoldingTargets, Way::rowsGrownAsNeeded}) {
             SCOPED_TRACE(std::string(c.name) + " way " + std::to_string(static_cast<int>(way)));
             Problem p = problemOf(c.pla);
             ExactParams params;
             params.maxInputs = 0;
-            if (way == Way::primesHoldingTargets)
+            if (way == Way::primesHoldingTargets) {
                 params.maxPrimeEffort = 0;
-            if (way == Way::rowsGrownAsNeeded)
+            }
+            if (way == Way::rowsGrownAsNeeded) {
                 params.maxEntries = 0;
+            }
             Cover result;
             ASSERT_TRUE(coverFromPrimes(p, result, 1000, params));
             EXPECT_EQ(result.size(), c.minimum);
             // Covers the on set and stays away from the off set.
-            for (int i = 0; i < p.off.size(); ++i)
-                for (int k = 0; k < result.size(); ++k)
+            for (int i = 0; i < p.off.size(); ++i) {
+                for (int k = 0; k < result.size(); ++k) {
                     EXPECT_FALSE(cubesIntersect(p.space, result[k], p.off[i]));
+                }
+            }
             Cover all = result;
             Effort effort;
             std::vector<std::vector<int>> rows;
             EXPECT_TRUE(coveringRows(p.space, p.on, all, 1'000'000, effort, rows));
         }
+    }
 }
 
 } // namespace
@@ -303,11 +341,13 @@ TEST(PrimesTest, RowsGrownAsNeededReachTheMinimumOfAllRows) {
         std::string pla = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n";
         for (int r = 0; r < 12; ++r) {
             std::string row;
-            for (int v = 0; v < n; ++v)
+            for (int v = 0; v < n; ++v) {
                 row += "01--"[rng() % 4];
+            }
             row += ' ';
-            for (int j = 0; j < m; ++j)
+            for (int j = 0; j < m; ++j) {
                 row += "110-"[rng() % 4];
+            }
             pla += row + "\n";
         }
         SCOPED_TRACE(pla);
@@ -336,8 +376,9 @@ TEST(PrimesTest, RowsOfUncoveredPoints) {
     ASSERT_TRUE(generatePrimes(p.space, f, p.on, 10'000, effort, primes));
     std::vector<std::vector<int>> rows;
     int onParts = 0;
-    for (int i = 0; i < p.on.size(); ++i)
+    for (int i = 0; i < p.on.size(); ++i) {
         onParts += bitCount(p.on[i] + p.space.inWords, p.space.outWords);
+    }
     EXPECT_EQ(addRowsOfUncovered(p.space, p.on, primes, {}, 100'000, effort, rows), onParts);
     std::vector<int> every(primes.size());
     std::iota(every.begin(), every.end(), 0);
@@ -346,8 +387,9 @@ TEST(PrimesTest, RowsOfUncoveredPoints) {
     // With only the first prime chosen, every point added lies outside it: no row names it.
     rows.clear();
     ASSERT_GT(addRowsOfUncovered(p.space, p.on, primes, {0}, 100'000, effort, rows), 0);
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(std::count(row.begin(), row.end(), 0), 0);
+    }
 }
 
 TEST(PrimesTest, LocalSearchesMatchTheBranchAndBound) {
@@ -359,8 +401,9 @@ TEST(PrimesTest, LocalSearchesMatchTheBranchAndBound) {
         std::vector<std::string> t(1, std::string(1u << c.n, '0'));
         for (unsigned x = 0; x < (1u << c.n); ++x) {
             int ones = std::popcount(x);
-            if (ones >= c.low && ones <= c.high)
+            if (ones >= c.low && ones <= c.high) {
                 t[0][x] = '1';
+            }
         }
         SCOPED_TRACE(fdPla(t, c.n));
         Problem p = problemOf(fdPla(t, c.n));

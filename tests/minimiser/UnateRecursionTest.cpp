@@ -1,7 +1,7 @@
 // Tautology, complement and complement supercube of input covers, and the off-cube sets that
 // expand tests feasibility with, against point-by-point enumeration on random cubes.
-#include "minimiser/PartSets.h"
 #include "minimiser/UnateRecursion.h"
+#include "minimiser/PartSets.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,11 @@ InputCover randomCover(std::mt19937& rng, const Shape& shape) {
     std::vector<Word> c(f.n);
     for (int i = 0; i < cubes; ++i) {
         std::fill(c.begin(), c.end(), ~Word{0});
-        for (int v : shape.used)
-            if (static_cast<int>(rng() % 100) >= shape.dashPercent)
+        for (int v : shape.used) {
+            if (static_cast<int>(rng() % 100) >= shape.dashPercent) {
                 setVar(c.data(), v, 1 + static_cast<int>(rng() % 2));
+            }
+        }
         f.add(c.data());
     }
     return f;
@@ -57,15 +59,18 @@ InputCover randomCover(std::mt19937& rng, const Shape& shape) {
 /// The point x (bit t: the value of shape.used[t]) as a cube of the space.
 std::vector<Word> pointCube(const Shape& shape, unsigned x) {
     std::vector<Word> p((shape.vars + kVarsPerWord - 1) / kVarsPerWord, ~Word{0});
-    for (std::size_t t = 0; t < shape.used.size(); ++t)
+    for (std::size_t t = 0; t < shape.used.size(); ++t) {
         setVar(p.data(), shape.used[t], ((x >> t) & 1) ? 2 : 1);
+    }
     return p;
 }
 
 bool covers(const InputCover& f, const Word* point) {
-    for (int i = 0; i < f.size(); ++i)
-        if (contains(f[i], point, f.n))
+    for (int i = 0; i < f.size(); ++i) {
+        if (contains(f[i], point, f.n)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -81,11 +86,13 @@ TEST_P(UnateRecursionTest, AgreesWithEveryPoint) {
         bool anyOff = false;
         for (unsigned x = 0; x < points; ++x) {
             std::vector<Word> p = pointCube(shape, x);
-            if (covers(f, p.data()))
+            if (covers(f, p.data())) {
                 continue;
+            }
             anyOff = true;
-            for (int w = 0; w < f.n; ++w)
+            for (int w = 0; w < f.n; ++w) {
                 hull[w] |= p[w];
+            }
         }
         Effort effort;
         EXPECT_EQ(tautology(f, effort), !anyOff) << "round " << round;
@@ -93,7 +100,8 @@ TEST_P(UnateRecursionTest, AgreesWithEveryPoint) {
         InputCover r = complement(f, effort);
         for (unsigned x = 0; x < points; ++x) {
             std::vector<Word> p = pointCube(shape, x);
-            ASSERT_NE(covers(f, p.data()), covers(r, p.data())) << "round " << round << " point " << x;
+            ASSERT_NE(covers(f, p.data()), covers(r, p.data()))
+                << "round " << round << " point " << x;
         }
 
         std::vector<Word> acc(f.n, 0);
@@ -115,8 +123,9 @@ TEST(UnateRecursionEffort, RunningOutNeverClaimsTooMuch) {
     f.n = 1;
     for (const char* text : {"2333", "1233", "3133"}) {
         Word c = ~Word{0};
-        for (int v = 0; v < 4; ++v)
+        for (int v = 0; v < 4; ++v) {
             setVar(&c, v, text[v] - '0');
+        }
         f.add(&c);
     }
     Effort ample;
@@ -144,49 +153,64 @@ TEST(PartSets, MeetingCubesAreThoseThatIntersect) {
         for (int k = 0; k < 150; ++k) {
             Word* c = off.add();
             setInputUniversal(s, c);
-            for (int v = 0; v < inputs; ++v)
-                if (rng() % 3)
+            for (int v = 0; v < inputs; ++v) {
+                if (rng() % 3) {
                     setVar(c, v, 1 + static_cast<int>(rng() % 2));
-            for (int j = 0; j < s.outputs; ++j)
-                if (rng() % 3 == 0)
+                }
+            }
+            for (int j = 0; j < s.outputs; ++j) {
+                if (rng() % 3 == 0) {
                     setOutput(c + s.inWords, j);
+                }
+            }
         }
         PartSets sets(s, off);
         ASSERT_EQ(sets.blocks(), 3);
         for (int round = 0; round < 300; ++round) {
             std::vector<Word> among(sets.blocks(), 0);
-            for (int k = 0; k < off.size(); ++k)
-                if (rng() % 4)
+            for (int k = 0; k < off.size(); ++k) {
+                if (rng() % 4) {
                     among[k / 64] |= Word{1} << (k % 64);
+                }
+            }
             std::vector<Word> t(s.words);
             setInputUniversal(s, t.data());
-            for (int v = 0; v < inputs; ++v)
-                if (rng() % 100 < (inputs > 8 ? 93 : 50))
+            for (int v = 0; v < inputs; ++v) {
+                if (rng() % 100 < (inputs > 8 ? 93 : 50)) {
                     setVar(t.data(), v, 1 + static_cast<int>(rng() % 2));
-            for (int j = 0; j < s.outputs; ++j)
-                if (rng() % 2)
+                }
+            }
+            for (int j = 0; j < s.outputs; ++j) {
+                if (rng() % 2) {
                     setOutput(t.data() + s.inWords, j);
+                }
+            }
             int expected = -1;
             std::vector<int> all, found;
-            for (int k = 0; k < off.size(); ++k)
+            for (int k = 0; k < off.size(); ++k) {
                 if (cubesIntersect(s, t.data(), off[k])) {
                     all.push_back(k);
-                    if (expected < 0 && ((among[k / 64] >> (k % 64)) & 1))
+                    if (expected < 0 && ((among[k / 64] >> (k % 64)) & 1)) {
                         expected = k;
+                    }
                 }
+            }
             EXPECT_EQ(sets.firstMeeting(t.data(), among.data()), expected) << "round " << round;
             sets.meeting(t.data(), found);
             EXPECT_EQ(found, all) << "round " << round;
         }
         // The sets themselves: cube k is in the set of each value and output it holds.
         for (int k = 0; k < off.size(); ++k) {
-            for (int v = 0; v < inputs; ++v)
-                for (int value = 0; value < 2; ++value)
+            for (int v = 0; v < inputs; ++v) {
+                for (int value = 0; value < 2; ++value) {
                     EXPECT_EQ((sets.inputSet(v, value)[k / 64] >> (k % 64)) & 1,
                               static_cast<Word>((getVar(off[k], v) >> value) & 1));
-            for (int j = 0; j < s.outputs; ++j)
+                }
+            }
+            for (int j = 0; j < s.outputs; ++j) {
                 EXPECT_EQ((sets.outputSet(j)[k / 64] >> (k % 64)) & 1,
                           static_cast<Word>(testOutput(off[k] + s.inWords, j)));
+            }
         }
     }
 }

@@ -20,11 +20,14 @@ using Rows = std::vector<std::vector<int>>;
 bool covers(const Rows& rows, const std::vector<int>& columns) {
     for (const auto& r : rows) {
         bool hit = false;
-        for (int c : r)
-            for (int k : columns)
+        for (int c : r) {
+            for (int k : columns) {
                 hit = hit || c == k;
-        if (!hit)
+            }
+        }
+        if (!hit) {
             return false;
+        }
     }
     return true;
 }
@@ -33,8 +36,9 @@ bool covers(const Rows& rows, const std::vector<int>& columns) {
 /// shared column only show floor(n / 2).
 Rows cycle(int n) {
     Rows rows;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         rows.push_back({i, (i + 1) % n});
+    }
     return rows;
 }
 
@@ -43,9 +47,11 @@ Rows cycle(int n) {
 Rows greedyTrap(int k) {
     Rows rows;
     const int left = k, right = k + 1;
-    for (int g = 0; g < k; ++g)
-        for (int t = 0; t < (2 << g); ++t)
+    for (int g = 0; g < k; ++g) {
+        for (int t = 0; t < (2 << g); ++t) {
             rows.push_back({g, t % 2 ? right : left});
+        }
+    }
     return rows;
 }
 
@@ -56,31 +62,39 @@ Rows projectivePlane(int p) {
     // Points and lines are the nonzero triples up to scale; a point lies on a line when their
     // dot product is 0 mod p.
     std::vector<std::vector<int>> triples;
-    for (int a = 0; a < p; ++a)
-        for (int b = 0; b < p; ++b)
+    for (int a = 0; a < p; ++a) {
+        for (int b = 0; b < p; ++b) {
             for (int c = 0; c < p; ++c) {
                 // The first nonzero coordinate is 1.
                 int lead = a ? a : b ? b : c;
-                if (lead == 1)
+                if (lead == 1) {
                     triples.push_back({a, b, c});
+                }
             }
+        }
+    }
     Rows rows(triples.size());
-    for (std::size_t x = 0; x < triples.size(); ++x)
+    for (std::size_t x = 0; x < triples.size(); ++x) {
         for (std::size_t l = 0; l < triples.size(); ++l) {
             int dot = 0;
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 dot += triples[x][i] * triples[l][i];
-            if (dot % p == 0)
+            }
+            if (dot % p == 0) {
                 rows[x].push_back(static_cast<int>(l));
+            }
         }
+    }
     return rows;
 }
 
 int columnsOf(const Rows& rows) {
     int n = 0;
-    for (const auto& r : rows)
-        for (int c : r)
+    for (const auto& r : rows) {
+        for (int c : r) {
             n = std::max(n, c + 1);
+        }
+    }
     return n;
 }
 
@@ -88,20 +102,23 @@ int columnsOf(const Rows& rows) {
 int bruteMinimum(const Rows& rows, int columns) {
     int best = columns;
     for (unsigned set = 0; set < (1u << columns); ++set) {
-        if (std::popcount(set) >= best)
+        if (std::popcount(set) >= best) {
             continue;
+        }
         bool all = true;
         for (const auto& r : rows) {
             bool hit = false;
-            for (int c : r)
+            for (int c : r) {
                 hit = hit || ((set >> c) & 1);
+            }
             if (!hit) {
                 all = false;
                 break;
             }
         }
-        if (all)
+        if (all) {
             best = std::popcount(set);
+        }
     }
     return best;
 }
@@ -157,12 +174,14 @@ TEST(CoveringTest, RandomProblemsMatchEnumeration) {
         Rows rows(rowCount);
         for (auto& r : rows) {
             const int width = 1 + static_cast<int>(rng() % 4);
-            for (int t = 0; t < width; ++t)
+            for (int t = 0; t < width; ++t) {
                 r.push_back(static_cast<int>(rng() % columns));
+            }
         }
         std::vector<int> cost(columns);
-        for (int& k : cost)
+        for (int& k : cost) {
             k = 1 + static_cast<int>(rng() % 5);
+        }
         SCOPED_TRACE(trial);
         const int minimum = bruteMinimum(rows, columns);
         CoverSolution full = solve(rows, cost, columns + 1, kWork);

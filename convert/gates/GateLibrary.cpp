@@ -4,6 +4,7 @@
 #include "host/ShortText.h"
 
 #include <limits>
+#include <vector>
 
 namespace gates {
 namespace {
@@ -41,7 +42,127 @@ std::int32_t requiredNumber(host::Tokenizer& tokens, std::string_view line, bool
     return sheetUnits(word, absent, error);
 }
 
+/// Inputs of the gate a component name stands for: BUF, INV, IFF and DUMMY 1, AND2 .. NOR6 the
+/// number in the name; -1 for names that are no gate.
+int gateInputs(const std::string& name) {
+    if (name == "BUF" || name == "INV" || name == "IFF" || name == "DUMMY") {
+        return 1;
+    }
+    for (const char* family : {"NAND", "NOR", "AND", "OR"}) {
+        const std::string head(family);
+        if (name.size() == head.size() + 1 && name.compare(0, head.size(), head) == 0 &&
+            name.back() >= '2' && name.back() <= '0' + kMaxComponentInputs) {
+            return name.back() - '0';
+        }
+    }
+    return -1;
+}
+
+bool isFlipFlop(const std::string& name) {
+    return name == "DFF" || name == "TFF" || name == "JKFF" || name == "SRFF";
+}
+
+bool isDrawnComponent(const std::string& name) {
+    return gateInputs(name) > 0 || isFlipFlop(name) || name == "PORTIN" || name == "PORTOUT" ||
+           name == "VSS" || name == "VDD";
+}
+
 } // namespace
+
+std::string CheckComponentGeometry(const LibraryComponent& c) {
+    const auto in = [&](int k) { return c.InputPresent[static_cast<std::size_t>(k)]; };
+    const auto out = [&](int k) { return c.OutputPresent[static_cast<std::size_t>(k)]; };
+    const std::string& name = c.Name;
+    const bool port = name == "PORTIN" || name == "PORTOUT";
+
+    // Numbers first: what follows adds them up, and the sheet bounds every sum.
+    std::vector<SheetPoint> pins;
+    for (int k = 1; k <= kMaxComponentInputs; ++k) {
+        if (in(k)) {
+            pins.push_back(c.InputPins[static_cast<std::size_t>(k)]);
+        }
+    }
+    for (int k = 1; k <= kMaxComponentOutputs; ++k) {
+        if (out(k)) {
+            pins.push_back(c.OutputPins[static_cast<std::size_t>(k)]);
+        }
+    }
+    for (const SheetPoint& p : pins) {
+        if (p.x <= -kAbsentPinDistance || p.x >= kAbsentPinDistance ||
+            p.y <= -kAbsentPinDistance || p.y >= kAbsentPinDistance) {
+            return "PIN TOO FAR FROM THE ORIGIN";
+        }
+    }
+    if (c.Width > kSheetWidth || c.Height > kSheetHeight) {
+        return "EXTENT LARGER THAN THE SHEET";
+    }
+    for (const SheetPoint& p : {c.Offset, c.TurnedOffset}) {
+        if (p.x < -kSheetWidth || p.x > kSheetWidth || p.y < -kSheetWidth || p.y > kSheetWidth) {
+            return "ORIGIN OFFSET LARGER THAN THE SHEET";
+        }
+    }
+    if (c.Height <= 0 || c.Width < 0 || (c.Width == 0 && !port)) {
+        return "EXTENT NOT ABOVE 0";
+    }
+
+    const int gate = gateInputs(name);
+    if (gate > 0) {
+        for (int k = 1; k <= kMaxComponentInputs; ++k) {
+            if (in(k) != (k <= gate)) {
+                return gate == 1 ? std::string("INPUT PIN 1 EXPECTED, AND NO OTHERS")
+                                 : "INPUT PINS 1 TO " + std::to_string(gate) +
+                                       " EXPECTED, AND NO OTHERS";
+            }
+        }
+        if (!out(1)) {
+            return "OUTPUT PIN MISSING";
+        }
+    } else if (isFlipFlop(name)) {
+        const bool twoData = name == "JKFF" || name == "SRFF";
+        if (!in(1) || (twoData && !in(2))) {
+            return twoData ? "INPUT PINS 1 AND 2 EXPECTED" : "DATA INPUT PIN MISSING";
+        }
+        if (!in(3)) {
+            return "CLOCK PIN MISSING";
+        }
+        if (!out(1) || !out(2)) {
+            return "Q AND INVERTED Q PINS EXPECTED";
+        }
+        if (!twoData && in(6) && !in(2)) {
+            return "TEST-MODE PIN WITHOUT SCAN INPUT PIN";
+        }
+    } else if (name == "PORTIN" || name == "PORTOUT") {
+        const bool input = name == "PORTIN";
+        const bool present = input ? out(1) : in(1);
+        const SheetPoint at = input ? c.OutputPins[1] : c.InputPins[1];
+        if (!present || !(at == SheetPoint{})) {
+            return "PORT PIN NOT AT ITS ORIGIN";
+        }
+    } else if (!out(1)) {
+        return "OUTPUT PIN MISSING";
+    }
+
+    if (c.Symbol == "DUMMY" && name != "DUMMY" && name != "BUF") {
+        return "ONLY BUF AND DUMMY MAY BE DRAWN AS NOTHING";
+    }
+    for (const SheetPoint& p : pins) {
+        if (p.x < 0 || p.y < 0 || p.x > c.Width || p.y > c.Height) {
+            return "PIN OUTSIDE ITS BOX";
+        }
+    }
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        for (std::size_t j = i + 1; j < pins.size(); ++j) {
+            if (pins[i] == pins[j] && c.Symbol != "DUMMY") {
+                return "TWO PINS AT ONE POINT";
+            }
+            if (!(pins[i] == pins[j]) && c.Symbol == "DUMMY") {
+                // Drawn as nothing, so its pins must meet.
+                return "PINS OF A SYMBOL DRAWN AS NOTHING APART";
+            }
+        }
+    }
+    return {};
+}
 
 LimitWord ParseLimitWord(std::string_view word, bool invOption) {
     std::string spaced(word);
@@ -177,6 +298,8 @@ void ClearComponents(GateLibrary& library) {
         component.OutputPinCount = 0;
         component.InputPins.fill({});
         component.OutputPins.fill({});
+        component.InputPresent.fill(false);
+        component.OutputPresent.fill(false);
         component.Width = 0;
         component.Height = 0;
     }
@@ -252,6 +375,7 @@ void ReadLibraryComponents(GateLibrary& library, host::TextFile& file,
             ReadPinSpec(tokens, line, component.InputPins[static_cast<std::size_t>(p)], absent,
                         activeLow, error);
             component.InputActiveLow[static_cast<std::size_t>(p)] = activeLow;
+            component.InputPresent[static_cast<std::size_t>(p)] = !absent;
             if (!absent) {
                 ++component.InputPinCount;
             }
@@ -266,6 +390,7 @@ void ReadLibraryComponents(GateLibrary& library, host::TextFile& file,
             }
             bool absent = false;
             pin.y = sheetUnits(y, absent, error);
+            component.OutputPresent[static_cast<std::size_t>(p)] = !absent;
             if (!absent) {
                 ++component.OutputPinCount;
             }
@@ -285,6 +410,23 @@ void ReadLibraryComponents(GateLibrary& library, host::TextFile& file,
     }
     library.ComponentCount = count;
     host::CloseLoggedFile(file);
+    if (model.ConvertError) {
+        return;
+    }
+    // Only the components a drawing looks up: the first of each name the network uses.
+    for (int i = 1; i <= count; ++i) {
+        const LibraryComponent& component = library.Components[static_cast<std::size_t>(i)];
+        if (!isDrawnComponent(component.Name) || FindComponent(library, component.Name) != i) {
+            continue;
+        }
+        const std::string fault = CheckComponentGeometry(component);
+        if (!fault.empty()) {
+            host::consoleLine("ILLEGAL GATE LIBRARY COMPONENT " + component.Name + ": " + fault +
+                              kAborted);
+            model.ConvertError = true;
+            return;
+        }
+    }
 }
 
 int FindComponent(const GateLibrary& library, std::string_view name) {

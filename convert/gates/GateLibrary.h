@@ -20,6 +20,11 @@ inline constexpr std::int32_t kGridStep = 16;
 inline constexpr int kMaxComponents = 100;
 inline constexpr int kMaxComponentInputs = 6;
 inline constexpr int kMaxComponentOutputs = 2;
+/// The schematic sheet, in sheet units: every symbol, wire and port must lie on it.
+inline constexpr std::int32_t kSheetWidth = 14080;
+inline constexpr std::int32_t kSheetHeight = 10880;
+/// Routing takes a pin at this distance from the origin or further for an absent one.
+inline constexpr std::int32_t kAbsentPinDistance = 999;
 
 struct SheetPoint {
     std::int32_t x = 0;
@@ -36,6 +41,8 @@ struct LibraryComponent {
     std::array<SheetPoint, kMaxComponentInputs + 1> InputPins{};   ///< 1..6
     std::array<bool, kMaxComponentInputs + 1> InputActiveLow{};    ///< 1..6
     std::array<SheetPoint, kMaxComponentOutputs + 1> OutputPins{}; ///< 1..2
+    std::array<bool, kMaxComponentInputs + 1> InputPresent{};      ///< 1..6
+    std::array<bool, kMaxComponentOutputs + 1> OutputPresent{};    ///< 1..2
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     SheetPoint Offset;
@@ -97,8 +104,16 @@ void ClearComponents(GateLibrary& library);
 /// Reads the component lines after a successful ReadLibraryHeader and closes the file. A line
 /// that cannot be read (a field missing, a character that is not a digit, a number too large for
 /// the sheet) gives "ERROR READING LIBRARY FILE", a 101st component "LIBRARY FILE TOO LONG".
+/// Then every component the drawing may use is checked with CheckComponentGeometry.
 void ReadLibraryComponents(GateLibrary& library, host::TextFile& file,
                            convert::MinimizedResult& model);
+
+/// Why a component cannot be drawn as placement and routing need it (upper case), or empty:
+/// the input pins 1 .. n of a gate of n inputs and no others, the output; for a flip-flop its
+/// data, clock, Q and inverted Q pins (and K or R, or the scan input beside a test-mode pin);
+/// a port's pin at its origin; extents above 0 (a port may be 0 wide); every pin inside the box
+/// and at a point of its own; numbers that keep the drawing on the sheet.
+std::string CheckComponentGeometry(const LibraryComponent& component);
 
 /// One pin field at the scan position: "x y" or "xLy"/"xHy". `activeLow` holds the default on
 /// entry. `absent` tells whether the y value was missing ("*"). Sets `error` on a bad field.

@@ -237,13 +237,13 @@ TEST(ReadLibraryHeader, SchematicRules) {
 }
 
 const std::string kHeader = "LIBRARY G\r\n4\r\n";
-const std::string kAnd2 = "AND2 and2 0 0 0 -1 * * * * * * * * 4 0 * * 4 2 1 2 3 4\r\n";
+const std::string kAnd2 = "AND2 and2 0 1 0 2 * * * * * * * * 4 0 * * 4 2 1 2 3 4\r\n";
 
 TEST(ReadLibraryComponents, ComponentLines) {
     testsupport::TempDir dir;
     const std::string text =
         kHeader + "\" gates\r\n\r\n" + kAnd2 +
-        "dff Dff 0H1 * * 0 -2 3L2 * * 1 0 5 0 5 -2 5 5 0 -1 2 -3 extra words\r\n" +
+        "dff Dff 0H1 2 4 0 2 3L2 * * 1 0 5 0 5 3 5 5 0 -1 2 -3 extra words\r\n" +
         "#X sym 1 1 2 2 3 3 4 4 5 5 6 6 1 1 2 2 3 3 4 4 5 5\r\n\r\n";
     const SchematicRead read = readSchematicLibrary(text.c_str());
     EXPECT_FALSE(read.error);
@@ -255,7 +255,7 @@ TEST(ReadLibraryComponents, ComponentLines) {
     EXPECT_EQ(gate.Symbol, "and2");
     EXPECT_EQ(gate.InputPinCount, 2);
     EXPECT_EQ(gate.OutputPinCount, 1);
-    EXPECT_EQ(gate.InputPins[2], (SheetPoint{0, -16}));
+    EXPECT_EQ(gate.InputPins[2], (SheetPoint{0, 32}));
     EXPECT_EQ(gate.InputPins[3], (SheetPoint{2048, 2048}));
     EXPECT_EQ(gate.OutputPins[1], (SheetPoint{64, 0}));
     EXPECT_EQ(gate.OutputPins[2], (SheetPoint{2048, 2048}));
@@ -267,11 +267,11 @@ TEST(ReadLibraryComponents, ComponentLines) {
     const LibraryComponent& flipFlop = read.library.Components[2];
     EXPECT_EQ(flipFlop.Name, "DFF");
     EXPECT_EQ(flipFlop.Symbol, "Dff");
-    EXPECT_EQ(flipFlop.InputPinCount, 4);
+    EXPECT_EQ(flipFlop.InputPinCount, 5);
     EXPECT_EQ(flipFlop.OutputPinCount, 2);
     EXPECT_EQ(flipFlop.InputPins[1], (SheetPoint{0, 16}));
     EXPECT_FALSE(flipFlop.InputActiveLow[1]);
-    EXPECT_EQ(flipFlop.InputPins[3], (SheetPoint{0, -32}));
+    EXPECT_EQ(flipFlop.InputPins[3], (SheetPoint{0, 32}));
     EXPECT_TRUE(flipFlop.InputActiveLow[4]); // pins 4 and 5 are active low by default
     EXPECT_EQ(flipFlop.InputPins[4], (SheetPoint{48, 32}));
     EXPECT_TRUE(flipFlop.InputActiveLow[4]);
@@ -356,10 +356,11 @@ TEST(ReadLibraryComponents, EndsCountsAndErrors) {
         {"overlong number",
          "AND2 and2 0 0 0 99999999999999 * * * * * * * * 4 0 * * 4 2 1 2 3 4\r\n\r\n", 1,
          readError},
-        {"largest number",
+        {"largest number, read but off the sheet",
          "AND2 and2 0 0 0 134217727 * * * * * * * * 4 0 * * 4 2 1 2 3 4\r\n\r\n",
          1,
-         {}},
+         {"ILLEGAL GATE LIBRARY COMPONENT AND2: PIN TOO FAR FROM THE ORIGIN, SCHEMATICS "
+          "GENERATION ABORTED"}},
         {"second line bad, first kept", kAnd2 + "OR2 or2 0\r\n" + kAnd2 + "\r\n", 2, readError},
     };
     for (const Case& c : cases) {
@@ -379,16 +380,115 @@ TEST(ReadLibraryComponents, EndsCountsAndErrors) {
     EXPECT_EQ(read.library.Components[1].InputPins[2].y, 134217727 * 16);
 }
 
-TEST(ReadLibraryComponents, SampleLibraryReads) {
-    testsupport::TempDir dir;
-    const std::string text =
-        testsupport::readFile(std::string(TAVROLO_SOURCE_DIR) + "/data/program/GENERICS.LIB");
-    const SchematicRead read = readSchematicLibrary(text.c_str());
-    EXPECT_FALSE(read.error);
-    EXPECT_GT(read.library.ComponentCount, 20);
-    EXPECT_EQ(read.library.LibraryName, "GENERICS");
-    EXPECT_GT(FindComponent(read.library, "AND2"), 0);
-    EXPECT_GT(FindComponent(read.library, "DFF"), 0);
+// What placement and routing rely on is checked once, when the library is read: a component
+// that breaks it would be drawn with wires that miss its pins or short them.
+TEST(ReadLibraryComponents, GeometryThatCannotBeDrawnIsRefused) {
+    struct Case {
+        const char* name;
+        const char* components;
+        const char* fault; ///< the component and reason of the refusal; empty when accepted
+    };
+    const char* const ff = " 4 6 4 1 4 7 0 0 0 0\r\n"; // outputs, extent and offsets of a flip-flop
+    const std::string dff = std::string("DFF dff 0 6 * * 0 4 0 3 0 2 * *") + ff;
+    const Case cases[] = {
+        {"sound gate", "AND2 and2 0 1 0 2 * * * * * * * * 4 1 * * 4 3 0 0 0 0", ""},
+        {"pins two steps apart", "AND2 and2 0 1 0 3 * * * * * * * * 4 4 * * 4 5 1 1 -2 3", ""},
+        {"one input pin for AND2", "AND2 and2 0 1 * * * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: INPUT PINS 1 TO 2 EXPECTED, AND NO OTHERS"},
+        {"three input pins for AND2", "AND2 and2 0 1 0 2 0 3 * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: INPUT PINS 1 TO 2 EXPECTED, AND NO OTHERS"},
+        {"pins 1 and 3 for AND2", "AND2 and2 0 1 * * 0 2 * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: INPUT PINS 1 TO 2 EXPECTED, AND NO OTHERS"},
+        {"inverter with two inputs", "INV inv 0 1 0 2 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "INV: INPUT PIN 1 EXPECTED, AND NO OTHERS"},
+        {"gate without output", "OR2 or2 0 1 0 2 * * * * * * * * * * * * 4 3 0 0 0 0",
+         "OR2: OUTPUT PIN MISSING"},
+        {"two inputs at one point", "AND2 and2 0 1 0 1 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: TWO PINS AT ONE POINT"},
+        {"input on the output", "NOR2 nor2 0 1 4 1 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "NOR2: TWO PINS AT ONE POINT"},
+        {"pin above the box", "AND2 and2 0 1 0 4 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: PIN OUTSIDE ITS BOX"},
+        {"pin left of the box", "AND2 and2 -1 1 0 2 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         "AND2: PIN OUTSIDE ITS BOX"},
+        {"width 0", "AND2 and2 0 1 0 2 * * * * * * * * 0 1 * * 0 3 0 0 0 0",
+         "AND2: EXTENT NOT ABOVE 0"},
+        {"height 0", "BUF buf 0 0 * * * * * * * * * * 4 0 * * 4 0 0 0 0 0",
+         "BUF: EXTENT NOT ABOVE 0"},
+        {"port 0 wide", "PORTIN portin * * * * * * * * * * * * 0 0 * * 0 3 0 0 0 0", ""},
+        {"input port pin off its origin",
+         "PORTIN portin * * * * * * * * * * * * 0 1 * * 0 3 0 0 0 0",
+         "PORTIN: PORT PIN NOT AT ITS ORIGIN"},
+        {"output port pin off its origin",
+         "PORTOUT portout 1 0 * * * * * * * * * * * * * * 2 2 0 0 0 0",
+         "PORTOUT: PORT PIN NOT AT ITS ORIGIN"},
+        {"port height 0", "PORTIN portin * * * * * * * * * * * * 0 0 * * 0 0 0 0 0 0",
+         "PORTIN: EXTENT NOT ABOVE 0"},
+        {"sound flip-flop", dff.c_str(), ""},
+        {"flip-flop without clock", "DFF dff 0 6 * * * * 0 3 0 2 * * 4 6 4 1 4 7 0 0 0 0",
+         "DFF: CLOCK PIN MISSING"},
+        {"flip-flop without D", "DFF dff * * * * 0 4 0 3 0 2 * * 4 6 4 1 4 7 0 0 0 0",
+         "DFF: DATA INPUT PIN MISSING"},
+        {"flip-flop without Q", "TFF tff 0 6 * * 0 4 0 3 0 2 * * * * 4 1 4 7 0 0 0 0",
+         "TFF: Q AND INVERTED Q PINS EXPECTED"},
+        {"flip-flop without inverted Q", "DFF dff 0 6 * * 0 4 0 3 0 2 * * 4 6 * * 4 7 0 0 0 0",
+         "DFF: Q AND INVERTED Q PINS EXPECTED"},
+        {"JK flip-flop without K", "JKFF jkff 0 6 * * 0 4 0 3 0 2 * * 4 6 4 1 4 7 0 0 0 0",
+         "JKFF: INPUT PINS 1 AND 2 EXPECTED"},
+        {"test mode without scan input", "DFF dff 0 6 * * 0 4 0 3 0 2 0H1 4 6 4 1 4 7 0 0 0 0",
+         "DFF: TEST-MODE PIN WITHOUT SCAN INPUT PIN"},
+        {"reset and preset on the edges", "DFF dff 0 6 * * 0 4 2 0 2 7 * * 4 6 4 1 4 7 0 0 0 0",
+         ""},
+        {"extent past the sheet", "AND2 and2 0 1 0 2 * * * * * * * * 4 1 * * 4 681 0 0 0 0",
+         "AND2: EXTENT LARGER THAN THE SHEET"},
+        {"offset past the sheet", "AND2 and2 0 1 0 2 * * * * * * * * 4 1 * * 4 3 881 0 0 0",
+         "AND2: ORIGIN OFFSET LARGER THAN THE SHEET"},
+        {"pin past what routing takes for a pin",
+         "AND2 and2 0 1 0 63 * * * * * * * * 4 1 * * 4 70 0 0 0 0",
+         "AND2: PIN TOO FAR FROM THE ORIGIN"},
+        {"buffer drawn as nothing", "BUF DUMMY 0 0 * * * * * * * * * * 0 0 * * 2 2 0 0 0 0", ""},
+        {"buffer drawn as nothing, pins apart",
+         "BUF DUMMY 0 1 * * * * * * * * * * 4 1 * * 4 2 0 0 0 0",
+         "BUF: PINS OF A SYMBOL DRAWN AS NOTHING APART"},
+        {"inverter drawn as nothing", "INV DUMMY 0 0 * * * * * * * * * * 0 0 * * 2 2 0 0 0 0",
+         "INV: ONLY BUF AND DUMMY MAY BE DRAWN AS NOTHING"},
+        {"supply without output", "VSS vss * * * * * * * * * * * * * * * * 2 2 0 0 0 0",
+         "VSS: OUTPUT PIN MISSING"},
+        {"a component no drawing uses", "XOR2 xor2 0 0 0 0 * * * * * * * * 0 0 * * 0 0 0 0 0 0",
+         ""},
+        {"only the first of one name counts",
+         "AND2 and2 0 1 0 2 * * * * * * * * 4 1 * * 4 3 0 0 0 0\r\n"
+         "AND2 and2 0 1 0 1 * * * * * * * * 4 1 * * 4 3 0 0 0 0",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string text = kHeader + c.components + "\r\n\r\n";
+        const SchematicRead read = readSchematicLibrary(text.c_str());
+        const Lines expected =
+            *c.fault ? Lines{std::string("ILLEGAL GATE LIBRARY COMPONENT ") + c.fault +
+                             ", SCHEMATICS GENERATION ABORTED"}
+                     : Lines{};
+        ASSERT_GE(read.console.size(), 3u);
+        EXPECT_EQ(Lines(read.console.begin() + 3, read.console.end()), expected);
+        EXPECT_EQ(read.error, *c.fault != 0);
+    }
+}
+
+TEST(ReadLibraryComponents, SampleLibrariesRead) {
+    for (const std::string sample : {"GENERICS", "SCANGEN"}) {
+        SCOPED_TRACE(sample);
+        testsupport::TempDir dir;
+        const std::string text = testsupport::readFile(std::string(TAVROLO_SOURCE_DIR) +
+                                                       "/data/program/" + sample + ".LIB");
+        const SchematicRead read = readSchematicLibrary(text.c_str());
+        EXPECT_FALSE(read.error) << testing::PrintToString(read.console);
+        EXPECT_GT(read.library.ComponentCount, 20);
+        EXPECT_EQ(read.library.LibraryName, sample);
+        EXPECT_GT(FindComponent(read.library, "AND2"), 0);
+        EXPECT_GT(FindComponent(read.library, "DFF"), 0);
+    }
 }
 
 } // namespace

@@ -12,6 +12,35 @@ SchematicLayout InitLayoutOrigin(int flipFlopCount) {
     return layout;
 }
 
+namespace {
+
+/// Room between two stacked flip-flops. Flip-flops whose pins keep off the top and bottom edges
+/// of their box are stacked edge to edge; a pin on an edge would meet the neighbour's pin or the
+/// wire along that edge, so such flip-flops are kept two grid steps apart.
+std::int32_t flipFlopGap(const SchematicSheet& s, int e) {
+    const int index = FindComponent(s.library, ComponentTypeName(s.network[e].Kind));
+    if (index == 0) {
+        return 0;
+    }
+    const LibraryComponent& c = s.library.Components[static_cast<std::size_t>(index)];
+    const auto onEdge = [&](SheetPoint p) { return p.y <= 0 || p.y >= c.Height; };
+    for (int k = 1; k <= kMaxComponentInputs; ++k) {
+        if (c.InputPresent[static_cast<std::size_t>(k)] &&
+            onEdge(c.InputPins[static_cast<std::size_t>(k)])) {
+            return 2 * s.layout.GridStep;
+        }
+    }
+    for (int k = 1; k <= kMaxComponentOutputs; ++k) {
+        if (c.OutputPresent[static_cast<std::size_t>(k)] &&
+            onEdge(c.OutputPins[static_cast<std::size_t>(k)])) {
+            return 2 * s.layout.GridStep;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool SamePoint(SheetPoint a, SheetPoint b) {
     return a.x == b.x && a.y == b.y;
 }
@@ -146,7 +175,7 @@ void PlaceElements(SchematicSheet& s) {
             return;
         }
         px = std::max(px, p.x);
-        ffY -= extent.y;
+        ffY -= extent.y + flipFlopGap(s, e);
     }
     const int excitation = ExcitationCount(s.model);
     if (excitation > 0) {

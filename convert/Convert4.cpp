@@ -29,8 +29,8 @@ host::TextFile sheetFile;
 host::TextFile libraryFile;
 
 /// The control and scan ports that routing adds to a state machine's drawing with this library:
-/// the clock always, reset and preset where the flip-flops have those pins, and the test mode,
-/// scan input and (without register outputs) scan output where they have a scan input.
+/// the clock always, reset, preset and test mode where the flip-flops have those pins, and the
+/// scan input and (without register outputs) scan output where they also have a scan input.
 std::vector<std::string> generatedPortNames(const MinimizedResult& m,
                                             const gates::GateLibrary& library) {
     if (m.FlipFlopCount <= 0) {
@@ -62,11 +62,13 @@ std::vector<std::string> generatedPortNames(const MinimizedResult& m,
     if (present(5)) {
         ports.push_back(named(5, "PRST"));
     }
-    if (present(6) && component != "JKFF" && component != "SRFF") {
+    if (present(6)) {
         ports.push_back(named(6, "TSTM"));
-        ports.push_back("SCIN");
-        if (!m.RegOutOption) {
-            ports.push_back("SCOUT");
+        if (component != "JKFF" && component != "SRFF") {
+            ports.push_back("SCIN");
+            if (!m.RegOutOption) {
+                ports.push_back("SCOUT");
+            }
         }
     }
     return ports;

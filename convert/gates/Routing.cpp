@@ -327,11 +327,18 @@ struct Router {
             const std::string component = ComponentTypeName(net[first].Kind);
             if (component == "JKFF" || component == "SRFF") {
                 // Input 2 carries K or R: a scan wire on it would give that net two drivers.
+                // The test-mode pins still get their port, so that none is left open.
                 host::consoleLine("NOTE:  " + component +
                                   " HAS NO SCAN INPUT, NO SCANPATH CREATED");
+                s.RightEdge += g;
+                s.ports.TestMode = true;
+                s.ports.TestLow = InputPinActiveLow(s, last, 6);
+                ++s.LeftPinCount;
+                controlPort(6, px, s.ports.TestLow ? "nTSTM" : "TSTM");
             } else {
                 s.RightEdge += g;
                 s.ports.ScanPath = true;
+                s.ports.TestMode = true;
                 s.ports.TestLow = InputPinActiveLow(s, last, 6);
                 s.LeftPinCount += 2;
                 controlPort(6, px, s.ports.TestLow ? "nTSTM" : "TSTM");

@@ -101,6 +101,8 @@ std::vector<std::string> SymbolFileLines(const SchematicSheet& s) {
     }
     if (f.ScanPath) {
         left.push_back("SCIN");
+    }
+    if (f.TestMode) {
         left.push_back(f.TestLow ? "nTSTM" : "TSTM");
     }
     std::vector<std::string> right;

@@ -28,7 +28,8 @@ struct PortFlags {
     bool Clock = false, ClockLow = false;
     bool Reset = false, ResetLow = false;
     bool Preset = false, PresetLow = false;
-    bool ScanPath = false, TestLow = false;
+    bool ScanPath = false;          ///< SCIN, the chain and SCOUT
+    bool TestMode = false, TestLow = false; ///< the test-mode port, also without a scan path
 };
 
 /// Port kinds of PlacePortFlag.

@@ -200,15 +200,24 @@ TEST(SchematicRuns, FailuresWriteNoSchematic) {
     }
 }
 
-TEST(SchematicRuns, JkScanFlipFlopsGetNoScanPath) {
-    testsupport::TempDir dir;
-    testsupport::writeFile("t.tbl", readFile(testsupport::programDir() + "/examples/counter_d.tbl"));
-    const Lines console = runInProcess("/DSCANGEN t.tbl JK");
-    EXPECT_TRUE(contains(console, "NOTE:  JKFF HAS NO SCAN INPUT, NO SCANPATH CREATED"))
-        << testing::PrintToString(console);
-    const std::string sheet = readFile("t.asc");
-    EXPECT_EQ(sheet.find(" SCIN\r\n"), std::string::npos);
-    EXPECT_EQ(sheet.find(" TSTM\r\n"), std::string::npos);
+TEST(SchematicRuns, JkScanFlipFlopsGetNoScanPathButTheirTestModePort) {
+    for (const char* flipFlop : {"JK", "SR"}) {
+        SCOPED_TRACE(flipFlop);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl",
+                               readFile(testsupport::programDir() + "/examples/counter_d.tbl"));
+        const Lines console = runInProcess(std::string("/DSCANGEN t.tbl ") + flipFlop);
+        EXPECT_TRUE(contains(console, std::string("NOTE:  ") + flipFlop +
+                                          "FF HAS NO SCAN INPUT, NO SCANPATH CREATED"))
+            << testing::PrintToString(console);
+        const std::string sheet = readFile("t.asc");
+        EXPECT_EQ(sheet.find(" SCIN\r\n"), std::string::npos);
+        EXPECT_EQ(sheet.find(" SCOUT\r\n"), std::string::npos);
+        EXPECT_NE(sheet.find(" TSTM\r\n"), std::string::npos);
+        const std::string symbol = readFile("t.asy");
+        EXPECT_NE(symbol.find("PINATTR PinName TSTM\r\n"), std::string::npos);
+        EXPECT_EQ(symbol.find("PINATTR PinName SCIN\r\n"), std::string::npos);
+    }
 }
 
 TEST(SchematicRuns, ScanPathEndsAtTheLastFlipFlop) {
@@ -294,11 +303,6 @@ TEST(SchematicRuns, SignalNamedLikeAGeneratedPortIsRefused) {
             }
             ASSERT_TRUE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"))
                 << testing::PrintToString(console);
-            if (std::string(c.command).ends_with("JK") && upper == "TSTM") {
-                // The checker ties a port of this name to the flip-flops' test-mode pins, which
-                // a JK drawing leaves open.
-                continue;
-            }
             const testsupport::OracleTable table = testsupport::parseOracleTable(
                 renamed, std::string(c.command).substr(std::string(c.command).rfind(' ') + 1));
             EXPECT_EQ(asccheck::drawingMismatches(readFile("t.asc"),

@@ -585,7 +585,10 @@ Circuit buildCircuit(const std::string& asc, const std::string& libraryText) {
             const std::string pin = sym.label() + " input " + std::to_string(k + 1) + " at " + pointText(sym.in[k]);
             // A control pin may stay open only when the sheet has no port for it.
             bool required = !flipFlop || k == 0 || k == 2 || (k == 1 && twoData);
-            if (flipFlop && k >= 3) {
+            if (flipFlop && k == 5) {
+                // An open test-mode input leaves the flip-flop's mode to chance.
+                required = true;
+            } else if (flipFlop && k >= 3) {
                 required = sheetHasPort(kControlNames[k - 2]);
             } else if (flipFlop && k == 1 && !twoData) {
                 required = sheetHasPort("SCIN");

@@ -48,7 +48,8 @@ GateLibrary parseGateLibrary(const std::string& text, std::string& fault);
 /// Empty when the drawing is sound on its own: the sheet's header and line forms, every wire
 /// horizontal or vertical and longer than zero, every gate input pin and every flip-flop data
 /// and clock pin on a wire, every net that feeds an input pin or an output port driven exactly
-/// once, and the clock, reset, preset and test-mode pins on the ports of those names.
+/// once, and the clock, reset, preset and test-mode pins on the ports of those names (a
+/// test-mode pin always, the others when the sheet has such a port).
 /// Otherwise one fault a line.
 std::string wiringFaults(const std::string& asc, const std::string& library);
 

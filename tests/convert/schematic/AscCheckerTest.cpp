@@ -149,6 +149,20 @@ const SheetCase kToggleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sheets, AscCheckerToggle, ::testing::ValuesIn(kToggleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AscCheckerToggleWithTestMode, AnOpenTestModePinIsAFault) {
+    std::string library = kLibrary;
+    const std::string dff = "0 2  * *  4 6";
+    library.replace(library.find(dff), dff.size(), "0 2  0H1  4 6");
+    const testsupport::OracleTable table = testsupport::parseOracleTable(kToggleTable, "D");
+    EXPECT_NE(asccheck::drawingMismatches(kToggle, library, table)
+                  .find("I2 (dff) input 6 at (400,384) is on no wire"),
+              std::string::npos);
+    const std::string tied = std::string(kToggle) + "WIRE 400 384 448 384\r\n"
+                                                    "WIRE 464 384 448 384\r\nFLAG 464 384 TSTM\r\n"
+                                                    "IOPIN 464 384 In\r\n";
+    EXPECT_EQ(asccheck::drawingMismatches(tied, library, table), "");
+}
+
 TEST(AscCheckerLibrary, ReadsPinsPolarityAndOffsets) {
     std::string fault;
     const asccheck::GateLibrary lib = asccheck::parseGateLibrary(

@@ -504,11 +504,51 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
 
 // ---- the runs ----
 
+/// A library of the documented convention with other geometry under the sample's symbol names:
+/// gate inputs two steps apart, the origin offset away from the origin, and flip-flops with the
+/// reset on the bottom and the preset on the top edge of their box.
+std::string otherGeometry() {
+    std::string text = "LIBRARY OTHER\r\n\" the sample's symbols, drawn otherwise\r\n4\r\n";
+    const auto gate = [&](const std::string& component, const std::string& symbol, int inputs) {
+        std::string line = component + " " + symbol;
+        for (int k = 1; k <= 6; ++k) {
+            line += k <= inputs ? "  0 " + std::to_string(2 * k - 1) : "  * *";
+        }
+        line += "  4 " + std::to_string(inputs) + "  * *  4 " + std::to_string(2 * inputs) +
+                "  2 1  1 2\r\n";
+        text += line;
+    };
+    for (const char* one : {"BUF", "INV", "IFF"}) {
+        std::string symbol = one;
+        std::transform(symbol.begin(), symbol.end(), symbol.begin(), ::tolower);
+        gate(one, symbol, 1);
+    }
+    for (const char* kind : {"AND", "OR", "NAND", "NOR"}) {
+        for (int n = 2; n <= 6; ++n) {
+            std::string symbol = kind;
+            std::transform(symbol.begin(), symbol.end(), symbol.begin(), ::tolower);
+            gate(kind + std::to_string(n), symbol + std::to_string(n), n);
+        }
+    }
+    for (const char* ff : {"DFF dff 0 6  * *", "TFF tff 0 6  * *", "JKFF jkff 0 6  0 5",
+                           "SRFF srff 0 6  0 5"}) {
+        text += std::string(ff) + "  0 4  2 0  2 7  * *  4 6  4 1  4 7  1 1  1 1\r\n";
+    }
+    return text + "PORTIN  portin  * *  * *  * *  * *  * *  * *  0 0  * *  0 3  0 0  0 0\r\n"
+                  "PORTOUT portout 0 0  * *  * *  * *  * *  * *  * *  * *  0 2  0 0  0 0\r\n"
+                  "VSS vss  * *  * *  * *  * *  * *  * *  2 1  * *  2 2  0 0  0 0\r\n"
+                  "VDD vdd  * *  * *  * *  * *  * *  * *  2 1  * *  2 2  0 0  0 0\r\n"
+                  "\" the end\r\n";
+}
+
+/// The tool directory: the minimiser, copies of the import programs (which read the libraries
+/// of their own directory), both sample libraries, the first under the limit 2, and a library
+/// that names the same symbols with other geometry.
 const std::string& toolDir() {
     static const pipelinerun::ToolDir dir([](const std::string& path) {
         for (const char* program : {"ascin.exe", "asyin.exe"}) {
-            std::filesystem::create_symlink(testsupport::programDir() + "/" + program,
-                                            path + "/" + program);
+            std::filesystem::copy_file(testsupport::programDir() + "/" + program,
+                                       path + "/" + program);
         }
         for (const char* library : {"GENERICS.LIB", "SCANGEN.LIB"}) {
             testsupport::writeFile(path + "/" + library,
@@ -517,6 +557,7 @@ const std::string& toolDir() {
         std::string limit2 = readFile(testsupport::programDir() + "/GENERICS.LIB");
         limit2.replace(limit2.find("\r\n4\r\n") + 2, 1, "2");
         testsupport::writeFile(path + "/LIMIT2.LIB", limit2);
+        testsupport::writeFile(path + "/OTHER.LIB", otherGeometry());
     });
     return dir.path();
 }
@@ -568,7 +609,15 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
                 pipelinerun::contains(console, "WROTE SCHEMATIC DRAWING t.svg"))
         << testing::PrintToString(console);
     const std::string library = readFile(toolDir() + "/" + c.library + ".LIB");
-    EXPECT_EQ(drawingFaults(readFile("t.svg"), readFile("t.sch"), library), "");
+    const std::string svg = readFile("t.svg");
+    EXPECT_EQ(drawingFaults(svg, readFile("t.sch"), library), "");
+    // Of the libraries that name these symbols, the one the sheet was drawn with; where two give
+    // every symbol of the sheet the same geometry (the limit-2 copy, and the samples' gates
+    // without flip-flops), the first by name.
+    const std::string name = c.library;
+    const bool asFirst = name == "LIMIT2" || (name == "SCANGEN" && !*c.flipFlop);
+    const std::string drawnWith = asFirst ? "GENERICS" : name;
+    EXPECT_NE(svg.find("data-library=\"" + drawnWith + ".LIB\""), std::string::npos);
 }
 
 const DrawingCase kDrawings[] = {
@@ -587,6 +636,9 @@ const DrawingCase kDrawings[] = {
     {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "D"},
     {"updown_t_SCANGEN", "updown_t.tbl", "/R", "SCANGEN", "T"},
     {"large_8x8_limit2", nullptr, "", "LIMIT2", ""},
+    {"comb_dontcare_OTHER", "comb_dontcare.tbl", "", "OTHER", ""},
+    {"counter_d_OTHER", "counter_d.tbl", "", "OTHER", "D"},
+    {"handshake_sr_OTHER", "handshake_sr.tbl", "/I", "OTHER", "SR"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(kDrawings),

@@ -1,7 +1,8 @@
 // The drawings of whole schematic runs read back by their classes and data attributes, and each
 // checked against the schematic text and the gate library's text alone: every symbol once with
-// its library pins at their places, no body over another, no text over another or over a pin,
-// every wire end on something, and sizes a browser shows legibly at 100 %.
+// its library pins at their places and none on another symbol's pin, no body over another, no
+// text over another or over a pin, every wire end on something, and sizes a browser shows
+// legibly at 100 %.
 #include "tests/convert/gates/PipelineRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -429,6 +430,10 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
             }
         }
         for (const Point& p : drawnPins) {
+            if (pinPoints.count(p)) {
+                faults << s.instance << ": a pin at " << p.first << " " << p.second
+                       << " lies on another symbol's pin\n";
+            }
             pinPoints.insert(p);
             pins.push_back({p, s.instance});
         }
@@ -631,9 +636,9 @@ const DrawingCase kDrawings[] = {
     {"abel_counter_SCANGEN", "abel_counter.tbl", "/I", "SCANGEN", "D"},
     {"comb_dontcare_SCANGEN", "comb_dontcare.tbl", "/I", "SCANGEN", ""},
     {"counter_d_SCANGEN", "counter_d.tbl", "/R", "SCANGEN", "D"},
-    {"handshake_sr_SCANGEN", "handshake_sr.tbl", "/I /R", "SCANGEN", "T"},
+    {"handshake_sr_SCANGEN", "handshake_sr.tbl", "/I /R", "SCANGEN", "SR"},
     {"incomplete_SCANGEN", "incomplete.tbl", "/I", "SCANGEN", ""},
-    {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "D"},
+    {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "JK"},
     {"updown_t_SCANGEN", "updown_t.tbl", "/R", "SCANGEN", "T"},
     {"large_8x8_limit2", nullptr, "", "LIMIT2", ""},
     {"comb_dontcare_OTHER", "comb_dontcare.tbl", "", "OTHER", ""},

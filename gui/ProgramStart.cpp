@@ -12,6 +12,8 @@ ProgramWindows::ProgramWindows(const QStringList& parameters) : formTavrolo(para
     AboutBox = &aboutBox;
     FormCover = &formCover;
     FormInput = &formInput;
+    // The output window is in front after most runs; the commands of a run work from it too.
+    formGo.addActions(formTavrolo.outputWindowCommands());
     host::SetAskLineHandler([this] {
         const CursorDuring asking(Qt::ArrowCursor);
         return formInput.Prompt().toStdString();

@@ -3,6 +3,7 @@
 #include "host/Dos.h"
 #include "host/PathCase.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -28,7 +29,61 @@ namespace {
 // Repainting on every line would slow a long run down; a few times a second is enough to follow.
 constexpr qint64 kRepaintIntervalMs = 100;
 
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInside(const QObject* object, const QObject* ancestor) {
+    for (; object != nullptr; object = object->parent()) {
+        if (object == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+InputDropped::InputDropped() {
+    qApp->installEventFilter(this);
+}
+
+InputDropped::~InputDropped() {
+    // What the window system holds for the program arrives now, while it is still dropped.
+    QGuiApplication::sync();
+    qApp->removeEventFilter(this);
+}
+
+bool InputDropped::eventFilter(QObject* watched, QEvent* event) {
+    if (!isUserInput(event->type())) {
+        return false;
+    }
+    // The run's own question is answered with the mouse and the keys.
+    const QWidget* question = QApplication::activeModalWidget();
+    return question == nullptr || !isInside(watched, question);
+}
 
 QString MemoLines::displayText(const std::string& line) {
     QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
@@ -125,6 +180,7 @@ void TFormGo::StartRun(int x, int y, const QString& directory, const QString& co
     activateWindow();
     setWindowTitle(fileName);
     const CursorDuring busy(Qt::WaitCursor);
+    const InputDropped untilTheRunEnds;
     host::RunToolInMemo("tavrolo", commandLine.toStdString(), *memoLines);
     MemoOutput->verticalScrollBar()->setValue(MemoOutput->verticalScrollBar()->maximum());
 }

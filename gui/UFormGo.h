@@ -52,6 +52,21 @@ public:
     CursorDuring& operator=(const CursorDuring&) = delete;
 };
 
+/// Drops what the user clicks or types into the program's windows while it lives, except into
+/// the dialog in which a tool asks its question; input still queued when it goes is dropped too.
+/// The windows take no input while the tools run, and handled afterwards it would do what the
+/// user no longer means: a second Minimize, a menu that opens long after its click.
+class InputDropped final : public QObject {
+public:
+    InputDropped();
+    ~InputDropped() override;
+    InputDropped(const InputDropped&) = delete;
+    InputDropped& operator=(const InputDropped&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class TFormGo : public QMainWindow {
     Q_OBJECT
 public:

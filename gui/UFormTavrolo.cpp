@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ QString filePart(const QString& path) {
 
 bool fileExists(const QString& path) {
     return host::fileExists(path.toStdString());
+}
+
+/// Whether both paths name one file here: under another case of a letter, or through a link.
+bool sameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(host::resolveExisting(a.toStdString()),
+                                       host::resolveExisting(b.toStdString()), error);
 }
 
 QString nativeArgument(const QString& text) {
@@ -363,21 +371,23 @@ void TFormTavrolo::createMenus() {
     };
 
     QMenu* file1 = addMenu("File1", QStringLiteral("File"));
-    addItem(file1, "Open1", QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
-            &TFormTavrolo::SpeedButton1Click);
-    addItem(file1, "SaveOutput1", QStringLiteral("Save Output..."),
-            QKeySequence(Qt::CTRL | Qt::Key_S), &TFormTavrolo::SaveOutput1Click);
+    QAction* open1 = addItem(file1, "Open1", QStringLiteral("Open..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_O), &TFormTavrolo::SpeedButton1Click);
+    QAction* saveOutput1 =
+        addItem(file1, "SaveOutput1", QStringLiteral("Save Output..."),
+                QKeySequence(Qt::CTRL | Qt::Key_S), &TFormTavrolo::SaveOutput1Click);
     addSeparator(file1, "N1");
     addItem(file1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
             &TFormTavrolo::Exit1Click);
 
     QMenu* run1 = addMenu("Run1", QStringLiteral("Run"));
-    addItem(run1, "Edit1", QStringLiteral("Edit"), QKeySequence(Qt::Key_F3),
-            &TFormTavrolo::Edit1Click);
-    addItem(run1, "Refresh1", QStringLiteral("Refresh"), QKeySequence(Qt::Key_F5),
-            &TFormTavrolo::Refresh1Click);
-    addItem(run1, "Run2", QStringLiteral("Minimize"), QKeySequence(Qt::Key_F9),
-            &TFormTavrolo::Run2Click);
+    QAction* edit1 = addItem(run1, "Edit1", QStringLiteral("Edit"), QKeySequence(Qt::Key_F3),
+                             &TFormTavrolo::Edit1Click);
+    QAction* refresh1 = addItem(run1, "Refresh1", QStringLiteral("Refresh"),
+                                QKeySequence(Qt::Key_F5), &TFormTavrolo::Refresh1Click);
+    QAction* run2 = addItem(run1, "Run2", QStringLiteral("Minimize"), QKeySequence(Qt::Key_F9),
+                            &TFormTavrolo::Run2Click);
+    sharedCommands = {open1, saveOutput1, edit1, refresh1, run2};
 
     QMenu* help1 = addMenu("Help1", QStringLiteral("Help"));
     for (int k = 1; k <= 10; ++k) {
@@ -671,20 +681,32 @@ void TFormTavrolo::SaveOutput1Click() {
     if (FormGo == nullptr) {
         return;
     }
-    const QString preset =
+    QString preset =
         TableFile.left(std::max<qsizetype>(0, TableFile.size() - 3)) + QStringLiteral("txt");
+    // A table named x.txt would be offered as its own output file.
+    if (sameFile(preset, TableFile)) {
+        preset = TableFile + QStringLiteral(".txt");
+    }
     const QString dir = dirPart(preset);
     if (!dir.isEmpty()) {
         SaveDialog1->setDirectory(dir);
     }
     SaveDialog1->selectFile(preset);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = SaveDialog1->selectedFiles().first();
-    QString error;
-    if (!FormGo->saveLines(path, error)) {
-        showFileError(this, QStringLiteral("Cannot write"), path, error);
+    while (SaveDialog1->exec() == QDialog::Accepted && !SaveDialog1->selectedFiles().isEmpty()) {
+        const QString path = SaveDialog1->selectedFiles().first();
+        if (!sameFile(path, TableFile)) {
+            QString error;
+            if (!FormGo->saveLines(path, error)) {
+                showFileError(this, QStringLiteral("Cannot write"), path, error);
+            }
+            return;
+        }
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             QStringLiteral("%1 is the table file. The output is not saved "
+                                            "under its name, which would replace the table; "
+                                            "choose another name.")
+                                 .arg(QDir::toNativeSeparators(path)));
+        SaveDialog1->selectFile(preset);
     }
 }
 

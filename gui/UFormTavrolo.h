@@ -35,6 +35,8 @@ public:
     static QString FirstWordOf(const QString& line);
 
     const QString& tableFile() const { return TableFile; }
+    /// The commands whose short cuts work from the output window as well.
+    const QList<QAction*>& outputWindowCommands() const { return sharedCommands; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +64,7 @@ private:
     QRadioButton* addRadio(QWidget* parent, const char* name, const QString& caption, bool checked);
 
     QStringList parameters;
+    QList<QAction*> sharedCommands;
     TConfig* Config = nullptr;
     QString LibraryDir;
     QString TableFile;

@@ -9,8 +9,11 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -69,6 +72,28 @@ QPlainTextEdit* memo(gui::TFormGo& go) {
     return go.findChild<QPlainTextEdit*>(QStringLiteral("MemoOutput"));
 }
 
+/// Queues a click at `at` in `widget`, as the window system does for one the program has not
+/// taken yet.
+void postClick(QWidget* widget, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            widget,
+            new QMouseEvent(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+    }
+}
+
+void postClick(QWidget* widget) {
+    postClick(widget, widget->rect().center());
+}
+
+void postKey(QWidget* widget, Qt::Key key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier));
+    }
+}
+
 } // namespace
 
 class FormGoTest : public QObject {
@@ -89,6 +114,12 @@ private slots:
     void busyCursorDuringARun();
     void tableNameThatToolsWouldSplitIsRefused_data();
     void tableNameThatToolsWouldSplitIsRefused();
+    void inputDuringARunIsDropped();
+    void questionDuringARunTakesInput();
+    void shortcutsFromEitherWindow_data();
+    void shortcutsFromEitherWindow();
+    void saveOutputNeverReplacesTheTable_data();
+    void saveOutputNeverReplacesTheTable();
 };
 
 void FormGoTest::memoFollowsTheLines() {
@@ -241,8 +272,13 @@ void FormGoTest::noSecondRunInsideARun() {
     form.show();
     bool dialogShown = false;
     FakeDriver::runs = 0;
+    bool tried = false;
+    // Left in place until the run is over: the function must outlive its own call.
     FakeDriver::duringRun = [&] {
-        FakeDriver::duringRun = nullptr;
+        if (tried) {
+            return;
+        }
+        tried = true;
         guitest::ModalAnswer dismiss([&](QWidget* modal) {
             dialogShown = true;
             static_cast<QDialog*>(modal)->done(0);
@@ -343,7 +379,6 @@ void FormGoTest::lastLineShownDuringALongStep() {
             host::RunTool(waiter, "");
         }
         shownInStep = shown;
-        FakeDriver::duringRun = nullptr;
     };
     go.StartRun(0, 0, QString::fromStdString(program.dir()), "quiet", "x.tbl");
     FakeDriver::duringRun = nullptr;
@@ -442,6 +477,215 @@ void FormGoTest::tableNameThatToolsWouldSplitIsRefused() {
     QVERIFY2(message.contains("Rename the file"), qPrintable(message));
     QVERIFY(!go.isVisible());
     QCOMPARE(go.lines().get(0), std::string("from the last run"));
+}
+
+void FormGoTest::inputDuringARunIsDropped() {
+    guitest::ProgramDir program;
+    gui::ProgramWindows windows({QString::fromStdString(program.dir()) + "/x.tbl"});
+    gui::TFormTavrolo& form = windows.formTavrolo;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMenuBar* bar = form.menuBar();
+    auto* som = form.findChild<QRadioButton*>("CBOptionS");
+    // Not a format after whose run the window lets pending input through while it still runs.
+    form.findChild<QRadioButton*>("CBOptionA")->click();
+    FakeDriver::runs = 0;
+    bool posted = false;
+    FakeDriver::duringRun = [&] {
+        if (posted) {
+            return;
+        }
+        posted = true;
+        // While the tools work, the user goes back to the main window, presses Minimize once
+        // more, clicks SOM and then File.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        postKey(&form, Qt::Key_F9);
+        postClick(som);
+        postClick(bar, bar->actionGeometry(form.findChild<QMenu*>("File1")->menuAction()).center());
+    };
+    form.findChild<QAction*>("Run2")->trigger();
+    FakeDriver::duringRun = nullptr;
+    // The program's loop takes over again.
+    QCoreApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu != nullptr) {
+        menu->close();
+    }
+
+    QCOMPARE(FakeDriver::runs, 1);
+    QCOMPARE(menu, nullptr);
+    QVERIFY(!som->isChecked());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    // Input after the run counts again.
+    postClick(som);
+    QCoreApplication::processEvents();
+    QVERIFY(som->isChecked());
+}
+
+void FormGoTest::questionDuringARunTakesInput() {
+    guitest::ProgramDir program;
+    gui::ProgramWindows windows({QString::fromStdString(program.dir()) + "/x.tbl"});
+    windows.formTavrolo.show();
+    std::string answer;
+    FakeDriver::duringRun = [&] {
+        guitest::ModalAnswer reply([](QWidget* modal) {
+            postClick(modal->findChild<QRadioButton*>("RadioButton3"));
+            postKey(modal, Qt::Key_Return);
+        });
+        answer = host::SelectCover();
+    };
+    windows.formTavrolo.findChild<QAction*>("Run2")->trigger();
+    FakeDriver::duringRun = nullptr;
+    QCOMPARE(answer, std::string("0"));
+}
+
+void FormGoTest::shortcutsFromEitherWindow_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("fromOutputWindow");
+    QTest::addColumn<QString>("command");
+
+    const struct {
+        const char* keys;
+        const char* command;
+    } commands[] = {
+        {"F9", "Minimize"}, {"F5", "Refresh"},  {"F3", "Edit"},
+        {"Ctrl+S", "Save"}, {"Ctrl+O", "Open"},
+    };
+    for (const auto& c : commands) {
+        for (bool output : {false, true}) {
+            QTest::newRow(qPrintable(
+                QString("%1 from the %2 window").arg(c.keys, output ? "output" : "main")))
+                << c.keys << output << c.command;
+        }
+    }
+}
+
+void FormGoTest::shortcutsFromEitherWindow() {
+    QFETCH(QString, keys);
+    QFETCH(bool, fromOutputWindow);
+    QFETCH(QString, command);
+
+    guitest::ProgramDir program;
+    const std::string table = program.dir() + "/x.tbl";
+    testsupport::writeFile(table, "TABLE\nINPUT a\nOUTPUT y\n0 1\nEND\n");
+    gui::ProgramWindows windows({QString::fromStdString(table)});
+    gui::TFormTavrolo& form = windows.formTavrolo;
+    form.show();
+    // A Table run leaves the output window in front.
+    FakeDriver::runs = 0;
+    form.findChild<QAction*>("Run2")->trigger();
+    QWidget* window = &form;
+    if (fromOutputWindow) {
+        window = &windows.formGo;
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // The table is edited into a state table, which only a Refresh notices.
+    testsupport::writeFile(table, "TABLE\nSTATES\n");
+
+    QString dialog;
+    guitest::ModalAnswer dismiss([&](QWidget* modal) {
+        dialog = modal->objectName();
+        static_cast<QDialog*>(modal)->done(QDialog::Rejected);
+    });
+    guitest::FakeOpener opener;
+    const QKeySequence sequence(keys);
+    QTest::keyClick(window, static_cast<Qt::Key>(sequence[0].key()),
+                    sequence[0].keyboardModifiers());
+
+    QCOMPARE(FakeDriver::runs, command == "Minimize" ? 2 : 1);
+    // Minimize and Open read the table again as well.
+    QCOMPARE(form.findChild<QWidget*>("GroupBoxState")->isEnabled(),
+             command == "Refresh" || command == "Minimize" || command == "Open");
+    QCOMPARE(dialog, command == "Save"   ? QString("SaveDialog1")
+                     : command == "Open" ? QString("OpenDialog1")
+                                         : QString());
+    QTRY_VERIFY(guitest::openersDone(&form));
+    QCOMPARE(opener.opened(),
+             command == "Edit" ? QStringList{QString::fromStdString(table)} : QStringList{});
+}
+
+void FormGoTest::saveOutputNeverReplacesTheTable_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+
+    // An empty choice takes the name the dialog offers.
+    QTest::newRow("x.tbl, the offered name") << "x.tbl"
+                                             << ""
+                                             << "x.txt";
+    QTest::newRow("x.txt, the offered name") << "x.txt"
+                                             << ""
+                                             << "x.txt.txt";
+    QTest::newRow("x.txt, the table chosen") << "x.txt"
+                                             << "x.txt"
+                                             << "";
+    QTest::newRow("X.TXT, the table chosen under another case") << "X.TXT"
+                                                                << "x.txt"
+                                                                << "";
+    QTest::newRow("x.txt, a link to the table chosen") << "x.txt"
+                                                       << "link.txt"
+                                                       << "";
+    QTest::newRow("x.txt, another name chosen") << "x.txt"
+                                                << "out.txt"
+                                                << "out.txt";
+}
+
+void FormGoTest::saveOutputNeverReplacesTheTable() {
+    QFETCH(QString, table);
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+
+    guitest::ProgramDir program;
+    const QString dir = QString::fromStdString(program.dir()) + "/";
+    const std::string tableText = "TABLE\nINPUT a\nOUTPUT y\n0 1\nEND\n";
+    testsupport::writeFile((dir + table).toStdString(), tableText);
+    std::filesystem::create_symlink((dir + table).toStdString(), program.dir() + "/link.txt");
+    gui::ProgramWindows windows({dir + table});
+    windows.formTavrolo.show();
+    windows.formTavrolo.findChild<QAction*>("Run2")->trigger();
+
+    QString preset;
+    QString message;
+    auto choose = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        preset = dialog->selectedFiles().value(0);
+        if (!chosen.isEmpty()) {
+            if (QWidget* focus = dialog->focusWidget()) {
+                focus->clearFocus();
+            }
+            dialog->selectFile(dir + chosen);
+        }
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    };
+    auto refused = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        static_cast<QDialog*>(modal)->done(0);
+    };
+    auto cancel = [&](QWidget* modal) { static_cast<QDialog*>(modal)->done(QDialog::Rejected); };
+    guitest::ModalAnswer answers(saved.isEmpty()
+                                     ? QList<std::function<void(QWidget*)>>{choose, refused, cancel}
+                                     : QList<std::function<void(QWidget*)>>{choose});
+    windows.formTavrolo.findChild<QAction*>("SaveOutput1")->trigger();
+
+    QVERIFY(preset != dir + table);
+    QCOMPARE(testsupport::readFile((dir + table).toStdString()), tableText);
+    if (!saved.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(testsupport::readFile((dir + saved).toStdString()),
+                 "[" + table.toStdString() + "][D]\r\n" + program.dir() +
+                     "\r\ncaf\xE9 |  x\x01\r\n");
+        if (chosen.isEmpty()) {
+            QCOMPARE(preset, dir + saved);
+        }
+        return;
+    }
+    QVERIFY2(message.contains(dir + chosen), qPrintable(message));
+    QVERIFY2(message.contains("is the table file"), qPrintable(message));
 }
 
 QTEST_MAIN(FormGoTest)

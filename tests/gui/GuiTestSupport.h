@@ -46,15 +46,31 @@ public:
 };
 
 /// Runs `action` once on the next modal widget shown while it lives (for code that must call
-/// exec()); the action must close that widget.
+/// exec()); the action must close that widget. Given several actions, it runs each on the next
+/// modal widget shown after the one before was closed.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QWidget*)> action) : action(std::move(action)) {
+    explicit ModalAnswer(std::function<void(QWidget*)> action)
+        : ModalAnswer(QList<std::function<void(QWidget*)>>{std::move(action)}) {}
+    explicit ModalAnswer(QList<std::function<void(QWidget*)>> actions)
+        : actions(std::move(actions)) {
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != answered) {
+                answered = nullptr;
+            }
+            if (modal == nullptr || modal == answered) {
+                return;
+            }
+            answered = modal;
+            const auto action = this->actions.takeFirst();
+            if (this->actions.isEmpty()) {
                 timer.stop();
-                this->action(modal);
+            }
+            action(modal);
+            if (QApplication::activeModalWidget() != modal) {
+                answered = nullptr;
             }
         });
         timer.start();
@@ -63,7 +79,9 @@ public:
     ModalAnswer& operator=(const ModalAnswer&) = delete;
 
 private:
-    std::function<void(QWidget*)> action;
+    QList<std::function<void(QWidget*)>> actions;
+    /// The widget last acted on while it stays open (an action may close it later).
+    QWidget* answered = nullptr;
     QTimer timer;
 };
 

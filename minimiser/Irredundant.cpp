@@ -1,141 +1,12 @@
 #include "minimiser/LoopSteps.h"
 
+#include "minimiser/covering/Covering.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <set>
 
 namespace minimiser {
-namespace {
-
-/// A cheapest set of columns meeting every row: fewest columns, then least weight. A
-/// bounded branch and bound improves the greedy cover.
-std::vector<char> smallCover(const std::vector<std::vector<int>>& rows, int columns,
-                             const std::vector<int>& weight, std::int64_t maxWork) {
-    std::vector<std::vector<int>> rowsOf(columns);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        for (int c : rows[r]) {
-            rowsOf[c].push_back(r);
-        }
-    }
-    auto key = [&](const std::vector<char>& x) {
-        std::int64_t terms = 0, lits = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (x[c]) {
-                ++terms;
-                lits += weight[c];
-            }
-        }
-        return terms * 1'000'000 + lits;
-    };
-    // Greedy: the column meeting most open rows, then drop columns not needed.
-    std::vector<char> best(columns, 0);
-    {
-        std::vector<int> hits(rows.size(), 0);
-        std::size_t open = rows.size();
-        while (open > 0) {
-            int pick = -1, pickGain = 0;
-            for (int c = 0; c < columns; ++c) {
-                if (best[c]) {
-                    continue;
-                }
-                int gain = 0;
-                for (int r : rowsOf[c]) {
-                    gain += hits[r] == 0;
-                }
-                if (gain > pickGain || (gain == pickGain && gain > 0 && weight[c] < weight[pick])) {
-                    pick = c;
-                    pickGain = gain;
-                }
-            }
-            best[pick] = 1;
-            for (int r : rowsOf[pick]) {
-                if (hits[r]++ == 0) {
-                    --open;
-                }
-            }
-        }
-        for (int c = columns - 1; c >= 0; --c) {
-            if (!best[c]) {
-                continue;
-            }
-            bool needed = false;
-            for (int r : rowsOf[c]) {
-                needed |= hits[r] == 1;
-            }
-            if (!needed) {
-                best[c] = 0;
-                for (int r : rowsOf[c]) {
-                    --hits[r];
-                }
-            }
-        }
-    }
-    std::int64_t bestKey = key(best);
-    std::vector<char> take(columns, 0);
-    std::vector<int> hits(rows.size(), 0);
-    std::int64_t work = 0;
-    // Branches on the open row with fewest columns; bound: terms so far plus rows that
-    // share no column with each other.
-    auto search = [&](auto& self, int terms, std::int64_t lits) -> void {
-        if (++work > maxWork) {
-            return;
-        }
-        int pickRow = -1;
-        std::size_t pickSize = SIZE_MAX;
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            if (hits[r] == 0 && rows[r].size() < pickSize) {
-                pickRow = r;
-                pickSize = rows[r].size();
-            }
-        }
-        if (pickRow < 0) {
-            std::int64_t k = terms * std::int64_t{1'000'000} + lits;
-            if (k < bestKey) {
-                bestKey = k;
-                best = take;
-            }
-            return;
-        }
-        int bound = terms;
-        std::vector<char> used(columns, 0);
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            if (hits[r] != 0) {
-                continue;
-            }
-            bool apart = true;
-            for (int c : rows[r]) {
-                apart &= !used[c];
-            }
-            if (!apart) {
-                continue;
-            }
-            ++bound;
-            for (int c : rows[r]) {
-                used[c] = 1;
-            }
-        }
-        work += static_cast<std::int64_t>(rows.size()) / 16;
-        if (static_cast<std::int64_t>(bound) * 1'000'000 >= bestKey) {
-            return;
-        }
-        for (int c : rows[pickRow]) {
-            take[c] = 1;
-            for (int r : rowsOf[c]) {
-                ++hits[r];
-            }
-            self(self, terms + 1, lits + weight[c]);
-            for (int r : rowsOf[c]) {
-                --hits[r];
-            }
-            take[c] = 0;
-            // Rows met by c are now left to the other columns of this row.
-        }
-    };
-    search(search, 0, 0);
-    return best;
-}
-
-} // namespace
 
 void Irredundant::run(Cover& f, std::vector<char>* candidates) {
     const int n = f.size();
@@ -273,12 +144,13 @@ bool Irredundant::coverRedundant(const Cover& f, const std::vector<char>& essent
     for (std::size_t k = 0; k < order.size(); ++k) {
         weight[k] = literalCount(f[order[k]], ctx.inW());
     }
-    std::vector<char> chosen =
-        smallCover(std::vector<std::vector<int>>(rows.begin(), rows.end()),
-                   static_cast<int>(order.size()), weight, ctx.params.irredundantWork);
+    covering::CoveringParams search;
+    search.maxWork = ctx.params.irredundantWork;
+    const covering::CoverSolution chosen = covering::solveCovering(
+        std::vector<std::vector<int>>(rows.begin(), rows.end()), weight, search);
     keep.assign(n, 0);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        keep[order[k]] = chosen[k];
+    for (int k : chosen.columns) {
+        keep[order[k]] = 1;
     }
     return true;
 }

@@ -35,7 +35,8 @@ struct LoopParams {
     // splitting stays within these nodes and rows; past them the cubes go one by one.
     std::int64_t irredundantNodes = 50'000;
     std::size_t irredundantRows = 20'000;
-    // The branch and bound of that covering problem (matrix rows read).
+    // The covering solver's branch-and-bound work (matrix entries) on that problem: it runs
+    // at every pass, so it gets a fifth of what the prime covers get.
     std::int64_t irredundantWork = 200'000;
 };
 

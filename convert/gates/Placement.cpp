@@ -14,29 +14,11 @@ SchematicLayout InitLayoutOrigin(int flipFlopCount) {
 
 namespace {
 
-/// Room between two stacked flip-flops. Flip-flops whose pins keep off the top and bottom edges
-/// of their box are stacked edge to edge; a pin on an edge would meet the neighbour's pin or the
-/// wire along that edge, so such flip-flops are kept two grid steps apart.
-std::int32_t flipFlopGap(const SchematicSheet& s, int e) {
-    const int index = FindComponent(s.library, ComponentTypeName(s.network[e].Kind));
-    if (index == 0) {
-        return 0;
-    }
-    const LibraryComponent& c = s.library.Components[static_cast<std::size_t>(index)];
-    const auto onEdge = [&](SheetPoint p) { return p.y <= 0 || p.y >= c.Height; };
-    for (int k = 1; k <= kMaxComponentInputs; ++k) {
-        if (c.InputPresent[static_cast<std::size_t>(k)] &&
-            onEdge(c.InputPins[static_cast<std::size_t>(k)])) {
-            return 2 * s.layout.GridStep;
-        }
-    }
-    for (int k = 1; k <= kMaxComponentOutputs; ++k) {
-        if (c.OutputPresent[static_cast<std::size_t>(k)] &&
-            onEdge(c.OutputPins[static_cast<std::size_t>(k)])) {
-            return 2 * s.layout.GridStep;
-        }
-    }
-    return 0;
+/// Room between two stacked flip-flops: two grid steps. Edge to edge, a pin on the top or bottom
+/// edge of one would meet the neighbour's pin or the wire along that edge, the scan wire between
+/// them would run along their shared edge, and the drawing would show them as one box.
+std::int32_t flipFlopGap(const SchematicSheet& s) {
+    return 2 * s.layout.GridStep;
 }
 
 } // namespace
@@ -175,7 +157,7 @@ void PlaceElements(SchematicSheet& s) {
             return;
         }
         px = std::max(px, p.x);
-        ffY -= extent.y + flipFlopGap(s, e);
+        ffY -= extent.y + flipFlopGap(s);
     }
     const int excitation = ExcitationCount(s.model);
     if (excitation > 0) {

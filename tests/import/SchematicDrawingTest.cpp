@@ -1,6 +1,6 @@
 // The drawings of whole schematic runs read back by their classes and data attributes, and each
 // checked against the schematic text and the gate library's text alone: every symbol once with
-// its library pins at their places and none on another symbol's pin, no body over another, no
+// its library pins at their places and none on another symbol's pin, no body on another, no
 // text over another or over a pin, every wire end on something, and sizes a browser shows
 // legibly at 100 %.
 #include "tests/convert/gates/PipelineRun.h"
@@ -391,8 +391,11 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
                            << where(expected) << "\n";
                 }
                 for (const Box& other : bodies) {
-                    if (b.overlaps(other)) {
-                        faults << s.instance << ": body " << where(b) << " overlaps "
+                    // Bodies that share an edge look like one box.
+                    const bool touches = b.left <= other.right && other.left <= b.right &&
+                                         b.top <= other.bottom && other.top <= b.bottom;
+                    if (touches) {
+                        faults << s.instance << ": body " << where(b) << " meets "
                                << where(other) << "\n";
                     }
                 }

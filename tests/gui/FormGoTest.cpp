@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -88,9 +89,9 @@ void postClick(QWidget* widget) {
     postClick(widget, widget->rect().center());
 }
 
-void postKey(QWidget* widget, Qt::Key key) {
+void postKey(QWidget* widget, Qt::Key key, const QString& text = {}) {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier));
+        QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier, text));
     }
 }
 
@@ -115,6 +116,7 @@ private slots:
     void tableNameThatToolsWouldSplitIsRefused_data();
     void tableNameThatToolsWouldSplitIsRefused();
     void inputDuringARunIsDropped();
+    void questionDuringARunTakesInput_data();
     void questionDuringARunTakesInput();
     void shortcutsFromEitherWindow_data();
     void shortcutsFromEitherWindow();
@@ -523,21 +525,49 @@ void FormGoTest::inputDuringARunIsDropped() {
     QVERIFY(som->isChecked());
 }
 
+void FormGoTest::questionDuringARunTakesInput_data() {
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("the cover question") << "cover"
+                                        << "0";
+    QTest::newRow("a line, as the flip-flop type") << "line"
+                                                   << "JK";
+}
+
 void FormGoTest::questionDuringARunTakesInput() {
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+
     guitest::ProgramDir program;
     gui::ProgramWindows windows({QString::fromStdString(program.dir()) + "/x.tbl"});
     windows.formTavrolo.show();
-    std::string answer;
+    std::string given;
     FakeDriver::duringRun = [&] {
         guitest::ModalAnswer reply([](QWidget* modal) {
-            postClick(modal->findChild<QRadioButton*>("RadioButton3"));
+            if (auto* offCover = modal->findChild<QRadioButton*>("RadioButton3")) {
+                postClick(offCover);
+            } else {
+                QWidget* line = modal->findChild<QLineEdit*>("Edit1");
+                postKey(line, Qt::Key_J, "J");
+                postKey(line, Qt::Key_K, "K");
+            }
             postKey(modal, Qt::Key_Return);
+            // Should the input be dropped, the question ends unanswered instead of waiting.
+            QMetaObject::invokeMethod(
+                modal,
+                [modal] {
+                    if (modal->isVisible()) {
+                        static_cast<QDialog*>(modal)->reject();
+                    }
+                },
+                Qt::QueuedConnection);
         });
-        answer = host::SelectCover();
+        given = question == "cover" ? host::SelectCover() : host::AskLine();
     };
     windows.formTavrolo.findChild<QAction*>("Run2")->trigger();
     FakeDriver::duringRun = nullptr;
-    QCOMPARE(answer, std::string("0"));
+    QCOMPARE(QString::fromStdString(given), answer);
 }
 
 void FormGoTest::shortcutsFromEitherWindow_data() {

@@ -51,7 +51,7 @@ std::vector<std::string> nameHeader(const MinimizedResult& model) {
 
 void WriteMinimizedTable(MinimizedResult& model) {
     host::consoleLine();
-    if (!host::OpenForAppend(resultFile, model.ResultFileName)) {
+    if (!host::OpenForAppend(resultFile, OutputFileName(model))) {
         host::consoleLine("ERROR OPENING OUTPUT FILE");
         return;
     }
@@ -67,7 +67,9 @@ void WriteMinimizedTable(MinimizedResult& model) {
         WriteConsoleAndFile(resultFile,
                             host::cutShort(model.TermInputs[i] + " | " + model.TermOutputs[i]));
     }
-    CloseResultFile(resultFile);
+    if (CloseResultFile(resultFile)) {
+        CommitResultFile(model);
+    }
 }
 
 } // namespace

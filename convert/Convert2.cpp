@@ -136,7 +136,7 @@ void WriteEquations(MinimizedResult& model) {
             host::consoleLine("ERROR OPENING NULL DEVICE");
             return;
         }
-    } else if (!host::OpenForAppend(resultFile, model.ResultFileName)) {
+    } else if (!host::OpenForAppend(resultFile, OutputFileName(model))) {
         host::consoleLine("ERROR OPENING OUTPUT FILE");
         return;
     }
@@ -152,7 +152,9 @@ void WriteEquations(MinimizedResult& model) {
             WriteConsoleAndFile(resultFile, line);
         }
     }
-    CloseResultFile(resultFile);
+    if (CloseResultFile(resultFile) && !nullDevice) {
+        CommitResultFile(model);
+    }
 }
 
 } // namespace

@@ -33,9 +33,9 @@ host::TextFile libraryFile;
 /// The builder's warnings and inverter lines, as the netlist file's sections 9 to 11.
 class NetlistReport final : public gates::BuildReport {
 public:
-    void Warning(const std::string& line) override { netFile.writeLine(kComment + line); }
+    void Warning(const std::string& line) override { WriteResultLine(netFile, kComment + line); }
     void InputInverter(const std::string& complement, const std::string& input) override {
-        netFile.writeLine(complement + " INV " + input);
+        WriteResultLine(netFile, complement + " INV " + input);
     }
 };
 
@@ -43,7 +43,7 @@ public:
 void writeSignalLines(const char* keyword, const std::array<std::string, kMaxSignals + 1>& names,
                       int first, int last) {
     if (first > last) {
-        netFile.writeLine();
+        WriteResultLine(netFile, "");
         return;
     }
     for (int i = first; i <= last; i += kNamesPerLine) {
@@ -51,35 +51,35 @@ void writeSignalLines(const char* keyword, const std::array<std::string, kMaxSig
         for (int j = i; j <= last && j < i + kNamesPerLine; ++j) {
             line += " " + names[static_cast<std::size_t>(j)];
         }
-        netFile.writeLine(line);
+        WriteResultLine(netFile, line);
     }
 }
 
 void writeLongNameWarning() {
     const std::string stars(53, '*');
     const std::string indent(10, ' ');
-    netFile.writeLine(kComment + stars);
-    netFile.writeLine(std::string(kComment) +
+    WriteResultLine(netFile, kComment + stars);
+    WriteResultLine(netFile, std::string(kComment) +
                       "WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND");
-    netFile.writeLine(kComment + indent + "FOR INPUT AND/OR OUTPUT SIGNALS,");
-    netFile.writeLine(kComment + indent + "THIS MIGHT LEAD TO QUELLBOR ERROR MESSAGES!");
-    netFile.writeLine(kComment + stars);
+    WriteResultLine(netFile, kComment + indent + "FOR INPUT AND/OR OUTPUT SIGNALS,");
+    WriteResultLine(netFile, kComment + indent + "THIS MIGHT LEAD TO QUELLBOR ERROR MESSAGES!");
+    WriteResultLine(netFile, kComment + stars);
     host::consoleLine("WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND,");
     host::consoleLine(indent + "THIS MIGHT LEAD TO QUELLBOR ERROR MESSAGES !");
 }
 
 void BuildNetlist(Convert3Module& m) {
     MinimizedResult& model = m.model;
-    host::EraseTempFile(netFile, model.ResultFileName);
+    host::EraseTempFile(netFile, OutputFileName(model));
     host::consoleLine();
-    if (!host::OpenForWriting(netFile, model.ResultFileName)) {
+    if (!host::OpenForWriting(netFile, OutputFileName(model))) {
         host::consoleLine("ERROR OPENING FILE " + model.ResultFileName);
         model.ConvertError = true;
         return;
     }
-    netFile.writeLine("NETLIST " + model.TableTitle);
+    WriteResultLine(netFile, "NETLIST " + model.TableTitle);
     WriteGeneratedLine(netFile);
-    netFile.writeLine(kComment + std::string("USING ") + m.libraryText);
+    WriteResultLine(netFile, kComment + std::string("USING ") + m.libraryText);
     WriteResultStatistics(model, &netFile, kComment, false, false);
     if (gates::HasLongSignalName(model)) {
         writeLongNameWarning();
@@ -106,12 +106,13 @@ std::string gateLine(const gates::GateRecord& record, int inputSlots) {
     return line;
 }
 
-void WriteGateLines(const Convert3Module& m) {
+/// False (after its message) when a line of the file could not be written.
+bool WriteGateLines(const Convert3Module& m) {
     for (int i = 1; i <= m.network.Count; ++i) {
-        netFile.writeLine(gateLine(m.network[i], m.limits.GateInputLimit));
+        WriteResultLine(netFile, gateLine(m.network[i], m.limits.GateInputLimit));
     }
-    netFile.writeLine("END");
-    host::CloseLoggedFile(netFile);
+    WriteResultLine(netFile, "END");
+    return CloseResultFile(netFile);
 }
 
 } // namespace
@@ -146,8 +147,7 @@ void TConvert3::Main() {
         !gates::CheckNetNames(gates::BuildVariant::Netlist, model, m.network)) {
         host::CloseLoggedFile(netFile);
     }
-    if (!model.ConvertError) {
-        WriteGateLines(m);
+    if (!model.ConvertError && WriteGateLines(m) && CommitResultFile(model)) {
         host::consoleLine("Netlist file successfully created");
     }
 }

@@ -1,6 +1,7 @@
 #include "convert/Convert4.h"
 
 #include "convert/MinimizedResult.h"
+#include "convert/ResultStatistics.h"
 #include "convert/gates/GateBuilder.h"
 #include "convert/gates/GateLibrary.h"
 #include "convert/gates/GateNetwork.h"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace convert {
@@ -98,15 +100,15 @@ bool CheckPortNames(MinimizedResult& m, const gates::GateLibrary& library) {
 }
 
 void OpenSchematicFile(MinimizedResult& m) {
-    host::EraseTempFile(sheetFile, m.ResultFileName);
+    host::EraseTempFile(sheetFile, OutputFileName(m));
     host::consoleLine();
-    if (!host::OpenForWriting(sheetFile, m.ResultFileName)) {
+    if (!host::OpenForWriting(sheetFile, OutputFileName(m))) {
         host::consoleLine("ERROR OPENING FILE " + m.ResultFileName);
         m.ConvertError = true;
         return;
     }
-    sheetFile.writeLine("Version 4");
-    sheetFile.writeLine("SHEET 1 14080 10880");
+    WriteResultLine(sheetFile, "Version 4");
+    WriteResultLine(sheetFile, "SHEET 1 14080 10880");
     if (gates::HasLongSignalName(m)) {
         host::consoleLine("WARNING:  IDENTIFIERS OF MORE THAN 6 CHARACTERS FOUND,");
         host::consoleLine("          THIS MIGHT LEAD TO ERRORS IN SCHEMATICS GENERATION");
@@ -127,21 +129,43 @@ void WriteSymbolFile(const gates::SchematicSheet& sheet, MinimizedResult& m) {
         return;
     }
     for (const std::string& line : gates::SymbolFileLines(sheet)) {
-        sheetFile.writeLine(line);
+        WriteResultLine(sheetFile, line);
     }
-    host::CloseLoggedFile(sheetFile);
+    if (!CloseResultFile(sheetFile)) {
+        m.ConvertError = true;
+    }
 }
 
-void FinishSchematicFiles(const std::string& resultFileName) {
-    const std::string base = baseName(resultFileName);
-    host::EraseTempFile(sheetFile, base + ".asc");
-    host::RenameFileTo(resultFileName, base + ".asc");
+/// Whether the symbol file that the import would replace is write-protected; then nothing is
+/// drawn, and the schematic of an earlier run stays with its symbol.
+bool symbolReadOnly(const MinimizedResult& m) {
+    const std::string symbol = baseName(m.ResultFileName) + ".sym";
+    struct stat info {};
+    if (::stat(host::resolveExisting(symbol).c_str(), &info) != 0 || (info.st_mode & S_IWUSR)) {
+        return false;
+    }
+    host::consoleLine("FATAL: SYMBOL FILE " + symbol + " IS READ-ONLY");
+    return true;
+}
+
+void FinishSchematicFiles(const MinimizedResult& m) {
+    const std::string base = baseName(m.ResultFileName);
+    // In one step, so that a drawing text of an earlier run is replaced only by a whole one.
+    if (!host::ReplaceFile(OutputFileName(m), base + ".asc")) {
+        host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + ".asc");
+        return;
+    }
     if (!host::OpenForWriting(sheetFile, "isp_log.$$$")) {
         host::consoleLine("ERROR OPENING TEMPORARY FILE");
         return;
     }
-    sheetFile.writeLine(base);
+    WriteResultLine(sheetFile, base);
     host::CloseLoggedFile(sheetFile);
+    // A log cut short would have other files imported.
+    if (sheetFile.ioResult() != 0) {
+        host::consoleLine("ERROR WRITING TEMPORARY FILE, PROBABLY DISK FULL");
+        host::EraseTempFile(sheetFile, "isp_log.$$$");
+    }
 }
 
 } // namespace
@@ -154,7 +178,7 @@ void TConvert4::Main() {
     if (!LoadMinimizedResult(model, kGateTermCapacity)) {
         return;
     }
-    if (!gates::FlipFlopCountFits(model)) {
+    if (!gates::FlipFlopCountFits(model) || symbolReadOnly(model)) {
         model.ConvertError = true;
         return;
     }
@@ -192,7 +216,7 @@ void TConvert4::Main() {
                                 m.network,
                                 m.library,
                                 m.limits,
-                                [](const std::string& line) { sheetFile.writeLine(line); },
+                                [](const std::string& line) { WriteResultLine(sheetFile, line); },
                                 gates::InitLayoutOrigin(model.FlipFlopCount),
                                 {},
                                 0,
@@ -208,10 +232,12 @@ void TConvert4::Main() {
     if (model.ConvertError) {
         return;
     }
-    host::CloseLoggedFile(sheetFile);
+    if (!CloseResultFile(sheetFile)) {
+        return;
+    }
     WriteSymbolFile(sheet, model);
     if (!model.ConvertError) {
-        FinishSchematicFiles(model.ResultFileName);
+        FinishSchematicFiles(model);
     }
 }
 

@@ -586,7 +586,7 @@ bool WriteAbelFile(const MinimizedResult& model, AbelDeviceData& data) {
     host::consoleLine("CREATING ABEL HDL FILE " + model.ResultFileName);
     // "nul" discards the module, as it did on the system the result names come from.
     const bool nullDevice = model.ResultFileName == "nul";
-    if (!host::OpenForWriting(resultFile, nullDevice ? "/dev/null" : model.ResultFileName)) {
+    if (!host::OpenForWriting(resultFile, nullDevice ? "/dev/null" : OutputFileName(model))) {
         resultFile.ioResult();
         host::consoleLine(nullDevice ? "ERROR OPENING NULL DEVICE" : "ERROR OPENING OUTPUT FILE");
         return false;
@@ -597,7 +597,7 @@ bool WriteAbelFile(const MinimizedResult& model, AbelDeviceData& data) {
             pin.clear();
         }
     }
-    return WriteAbelModule(resultFile, model, data);
+    return WriteAbelModule(resultFile, model, data) && (nullDevice || CommitResultFile(model));
 }
 
 void TConvert6::Main() {

@@ -34,7 +34,11 @@ void WriteGeneratedLine(host::TextFile& outputFile) {
     }
     line += std::to_string(day) + ", " + std::to_string(year) + "; " + TwoDigits(hour) + ":" +
             TwoDigits(minute);
-    outputFile.writeLine(host::cutShort(line));
+    // Reporting, like every line of the files it goes into: a failure stays in the file's I/O
+    // result for the close to report.
+    if (outputFile.peekIoResult() == 0) {
+        outputFile.tryWriteLine(host::cutShort(line));
+    }
 }
 
 } // namespace convert

@@ -16,25 +16,6 @@ host::TextFile coverFile;
 
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-/// The words of a line of any length, split at the tools' separators.
-std::vector<std::string> wholeLineWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && host::isSeparator(line[pos])) {
-            ++pos;
-        }
-        const std::size_t start = pos;
-        while (pos < line.size() && !host::isSeparator(line[pos])) {
-            ++pos;
-        }
-        if (pos > start) {
-            words.emplace_back(line.substr(start, pos - start));
-        }
-    }
-    return words;
-}
-
 bool allInputsFree(const MinimizedResult& model, int term) {
     for (int p = 1; p <= model.InputCount; ++p) {
         if (TermInputAt(model, term, p) != '-') {
@@ -223,13 +204,14 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
             model.ConvertError = true;
             return;
         }
-        names = wholeLineWords(log.readWholeLine());
+        names = host::WholeLineWords(log.readWholeLine());
         if (!names.empty() && host::UpperStr(names[0]) != "-O") {
             break;
         }
     }
     model.ResultFileName = host::cutShort(names[0], host::kMaxFileName);
     model.TableFileName = names.size() > 1 ? host::cutShort(names[1], host::kMaxFileName) : "";
+    model.WorkFileName = names.size() > 2 ? host::cutShort(names[2], host::kMaxFileName) : "";
 
     if (log.eof()) {
         model.ConvertError = true;

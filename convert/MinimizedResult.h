@@ -24,6 +24,9 @@ inline constexpr int kGateTermCapacity = 1100;
 struct MinimizedResult {
     std::string ResultFileName;
     std::string TableFileName;
+    /// Where the run writes its result until the converter puts it in the result file's place;
+    /// empty when the log names none, and the result file is written in place.
+    std::string WorkFileName;
     std::string NodeExtension;
     bool StateMachine = false;
     std::string FlipFlopType;

@@ -117,4 +117,16 @@ bool CloseResultFile(host::TextFile& resultFile) {
     return true;
 }
 
+const std::string& OutputFileName(const MinimizedResult& model) {
+    return model.WorkFileName.empty() ? model.ResultFileName : model.WorkFileName;
+}
+
+bool CommitResultFile(const MinimizedResult& model) {
+    if (model.WorkFileName.empty() || host::ReplaceFile(model.WorkFileName, model.ResultFileName)) {
+        return true;
+    }
+    host::consoleLine("ERROR: UNABLE TO WRITE FILE " + model.ResultFileName);
+    return false;
+}
+
 } // namespace convert

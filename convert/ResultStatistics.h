@@ -43,4 +43,12 @@ void WriteConsoleAndFile(host::TextFile& resultFile, std::string_view line);
 /// PROBABLY DISK FULL" and returns false; nothing that reads as success may follow then.
 bool CloseResultFile(host::TextFile& resultFile);
 
+/// The file the converter writes: the run's work file, or the result file itself.
+const std::string& OutputFileName(const MinimizedResult& model);
+
+/// Puts the completed work file in the result file's place. When that fails, prints "ERROR:
+/// UNABLE TO WRITE FILE " and the result file's name and returns false; the work file stays for
+/// the driver to remove.
+bool CommitResultFile(const MinimizedResult& model);
+
 } // namespace convert

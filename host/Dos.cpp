@@ -10,11 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <iterator>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -95,6 +99,49 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 
 constexpr int kNoMoreFiles = 18;
 
+// The outside program being waited for, which a stop signal must end with the run: left alone, it
+// would go on and write its file into the directory after the run has gone.
+volatile sig_atomic_t waitedChild = 0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT};
+
+extern "C" void stopWaitedChild(int signal) {
+    if (waitedChild > 0) {
+        ::kill(static_cast<pid_t>(waitedChild), SIGTERM);
+    }
+    // Then the run ends as the signal would have ended it.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+/// Forwards the stop signals to the child for the guard's lifetime; a signal the process ignores
+/// stays ignored.
+class ChildStopGuard {
+public:
+    explicit ChildStopGuard(pid_t child) {
+        waitedChild = child;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = stopWaitedChild;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(kStopSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_IGN) {
+                ::sigaction(kStopSignals[i], &action, nullptr);
+            }
+        }
+    }
+    ~ChildStopGuard() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
+        waitedChild = 0;
+    }
+    ChildStopGuard(const ChildStopGuard&) = delete;
+    ChildStopGuard& operator=(const ChildStopGuard&) = delete;
+
+private:
+    struct sigaction previous_[std::size(kStopSignals)] {};
+};
+
 } // namespace
 
 void LogLine(std::string_view text) {
@@ -156,6 +203,18 @@ void RenameFileTo(std::string_view oldName, std::string_view newName) {
         ::unlink(to.c_str());
         throw IoError(code, std::string(oldName));
     }
+}
+
+bool ReplaceFile(std::string_view fromName, std::string_view toName) {
+    LogLine("Replace File: " + std::string(toName) + " by " + std::string(fromName));
+    const std::string from = resolveExisting(fromName);
+    const std::string to = resolveForWriting(toName);
+    struct stat target {};
+    if (::stat(to.c_str(), &target) == 0 &&
+        (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0)) {
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void SplitPath(std::string_view path, std::string& dir, std::string& name, std::string& ext,
@@ -223,6 +282,39 @@ int FindNextEntry(SearchRec& entry) {
 void FindCloseEntry(SearchRec& entry) {
     entry.pending.clear();
     entry.Name.clear();
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (fd_ >= 0) {
+        // Removed while still held, so that no other run can lock the name's old file meanwhile;
+        // acquire() sees when the file it locked has lost its name.
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+}
+
+bool DirectoryLock::acquire(std::string_view name) {
+    path_ = nativePath(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            return true;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return errno != EWOULDBLOCK;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            fd_ = fd;
+            return true;
+        }
+        // The run that held it has ended and removed it: lock the name's new file.
+        ::close(fd);
+    }
+    return true;
 }
 
 void SetClockSource(ClockSource source) { clockSource() = std::move(source); }
@@ -375,19 +467,48 @@ void StartProgram(std::string_view exePath, std::string_view parameters, int /*s
     // It inherits no other handle: our files are close-on-exec, and this also catches a
     // descriptor that a library opened without that flag.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // The program ends on a stop signal even where ours are ignored (a run in the background).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    // Blocked until the guard is in place, so that a signal in between cannot miss the child.
+    sigset_t stops;
+    sigset_t previousMask;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previousMask);
+    sigset_t childMask = previousMask;
+    posix_spawnattr_setsigmask(&attributes, &childMask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         return;
     }
-    OutputWaiting();
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    {
+        const ChildStopGuard guard(pid);
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        OutputWaiting();
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     }
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void RunToolInMemo(std::string_view name, std::string_view commandLine, LineList& memo) {
+    // A file that may grow no further (a size limit) is a failed write that the tools report,
+    // not a signal that ends the whole program.
+    ::signal(SIGXFSZ, SIG_IGN);
     memo.clear();
     ProcessPendingEvents();
     OutputRedirect redirect(memo);

@@ -37,6 +37,10 @@ void ResolveDir(std::string& dir);
 /// Gives the file `oldName` the name `newName`. Never replaces a file that is there, also not one
 /// whose name differs only in case; a failure throws IoError.
 void RenameFileTo(std::string_view oldName, std::string_view newName);
+/// Puts the file `fromName` in the place of `toName` in one step, so that `toName` holds either its
+/// old text or the new one, never a part. A file that exists under `toName` in another case is
+/// the one replaced; a directory or a read-only file there is not. False when it could not be done.
+bool ReplaceFile(std::string_view fromName, std::string_view toName);
 void SplitPath(std::string_view path, std::string& dir, std::string& name, std::string& ext,
                std::size_t maxLength = 255);
 
@@ -55,6 +59,27 @@ struct SearchRec {
 int FindFirstEntry(std::string_view pattern, int attributeMask, SearchRec& entry);
 int FindNextEntry(SearchRec& entry);
 void FindCloseEntry(SearchRec& entry);
+
+// --- One run at a time -----------------------------------------------------------------------
+
+/// A lock held by the run of one directory through a lock file there. The system releases it when
+/// the process ends in any way, so a run that crashed leaves nothing that blocks the next one.
+class DirectoryLock {
+public:
+    DirectoryLock() = default;
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    /// False when another process holds the lock named `name`. Where the lock file cannot be made
+    /// at all (a directory that cannot be written), nothing else can be written there either, and
+    /// the run goes on without the lock to report that in its own words.
+    bool acquire(std::string_view name);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
 
 // --- Clock -----------------------------------------------------------------------------------
 

@@ -101,6 +101,24 @@ void EraseTempFile(TextFile& file, std::string_view name) {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|'; }
 
+std::vector<std::string> WholeLineWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && isSeparator(line[pos])) {
+            ++pos;
+        }
+        const std::size_t start = pos;
+        while (pos < line.size() && !isSeparator(line[pos])) {
+            ++pos;
+        }
+        if (pos > start) {
+            words.emplace_back(line.substr(start, pos - start));
+        }
+    }
+    return words;
+}
+
 void DropByteOrderMark(std::string& firstLine) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (firstLine.starts_with(kByteOrderMark)) {

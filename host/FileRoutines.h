@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -18,6 +19,9 @@ void EraseTempFile(TextFile& file, std::string_view name);
 
 /// Blank, tab, ',', ';' and '|'.
 bool isSeparator(char c);
+
+/// The words of a line of any length, split at the separators; no word is a comment here.
+std::vector<std::string> WholeLineWords(std::string_view line);
 
 /// Removes the UTF-8 byte-order mark that some editors put in front of a table file's first
 /// line; it is no part of the table, and every reader of the table must agree on that.

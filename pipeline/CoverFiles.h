@@ -27,6 +27,11 @@ inline constexpr std::string_view kPassTableFile = "exp_tbl.###";
 inline constexpr std::string_view kMinimizedPassTableFile = "esp_tbl.###";
 /// Names the schematic files for their import; written by the schematic converter only.
 inline constexpr std::string_view kSchematicLogFile = "isp_log.$$$";
+/// The result while the run writes it; the converter that completes it puts it in the result
+/// file's place, so a run that stops leaves the previous result as it was.
+inline constexpr std::string_view kResultWorkFile = "exp_res.$$$";
+/// Held by the run of a directory, so that no second run there mixes its files with the first's.
+inline constexpr std::string_view kRunLockFile = "exp_lck.$$$";
 
 struct Term {
     std::string input;

@@ -216,6 +216,7 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
                             : o.OptionA ? ".abl"
                                         : ".min";
     o.ResultFileName = host::cutShort(base + extension);
+    o.WorkFileName = std::string(kResultWorkFile);
     if (o.OptionA) {
         o.FlipFlopWord = "D";
     }
@@ -231,11 +232,11 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
 }
 
 /// Creates `name` with `lines`; a failure gives its console line and sets the error flag.
-void writeHandOverFile(std::string_view name, const std::vector<std::string>& lines,
+bool writeHandOverFile(std::string_view name, const std::vector<std::string>& lines,
                        const char* writeFailure) {
     switch (writeTableFile(coverFile, name, lines)) {
     case WriteResult::Written:
-        return;
+        return true;
     case WriteResult::OpenFailed:
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
         break;
@@ -244,6 +245,7 @@ void writeHandOverFile(std::string_view name, const std::vector<std::string>& li
         break;
     }
     storage.FatalError = true;
+    return false;
 }
 
 void WriteExpandedTable() {
@@ -257,11 +259,28 @@ void WriteCheckTable() {
                       "ERROR WRITING TABLE, PROBABLY DISK FULL");
 }
 
+/// The log of a failed run: "ERROR", and the result file it would have written, when known.
+std::vector<std::string> errorLogLines() {
+    std::vector<std::string> lines{"ERROR"};
+    if (!storage.options.ResultFileName.empty()) {
+        lines.push_back(storage.options.ResultFileName);
+    }
+    return lines;
+}
+
 void WriteExpanderLog() {
-    const std::vector<std::string> lines = storage.FatalError
-                                               ? std::vector<std::string>{"ERROR"}
-                                               : ExpanderLogLines(storage.options, storage.table);
-    writeHandOverFile(kExpanderLogFile, lines, "ERROR WRITING LOGFILE, PROBABLY DISK FULL");
+    const std::vector<std::string> lines =
+        storage.FatalError ? errorLogLines() : ExpanderLogLines(storage.options, storage.table);
+    const bool failedBefore = storage.FatalError;
+    if (writeHandOverFile(kExpanderLogFile, lines, "ERROR WRITING LOGFILE, PROBABLY DISK FULL")) {
+        return;
+    }
+    // A log cut short could still let the run go on: it must say that the run has failed, or,
+    // where even that cannot be written, be gone.
+    if (failedBefore ||
+        writeTableFile(coverFile, kExpanderLogFile, errorLogLines()) != WriteResult::Written) {
+        host::EraseTempFile(logFile, kExpanderLogFile);
+    }
 }
 
 } // namespace

@@ -62,8 +62,9 @@ std::vector<std::string> ExpanderLogLines(const ExpanderOptions& o, const Expand
     lines.push_back(std::string("-o esp_tbl.$$$ ") + (o.OptionP != o.OptionO ? "-pos " : "") +
                     "exp_tbl.$$$");
     lines.emplace_back();
-    // Not cut: the converters need both names whole.
-    lines.push_back(o.ResultFileName + " " + o.TableFileName);
+    // Not cut: the converters need the names whole.
+    lines.push_back(o.ResultFileName + " " + o.TableFileName +
+                    (o.WorkFileName.empty() ? "" : " " + o.WorkFileName));
     std::string options = o.OptionE ? "-e " : "";
     if (o.OptionF || o.OptionD || o.OptionA) {
         options += "-F" + o.NodeExt + " ";

@@ -32,6 +32,9 @@ struct ExpanderOptions {
     std::string FlipFlopWord;
     std::string TableFileName;
     std::string ResultFileName;
+    /// Where the listing and the result are written until the result is complete; empty: into
+    /// the result file itself.
+    std::string WorkFileName;
 };
 
 struct ExpanderTable {

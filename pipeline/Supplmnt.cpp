@@ -1,6 +1,7 @@
 #include "pipeline/Supplmnt.h"
 
 #include "host/Dos.h"
+#include "host/FileRoutines.h"
 #include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
 
@@ -145,12 +146,18 @@ void readSignalLines() {
     std::string token;
     bool atNames = false;
     while (!atNames && !logFile.eof()) {
-        line = logFile.readLine();
         ++lineNumber;
-        token = state.tokens.FirstToken(line);
         if (lineNumber == 3) {
-            state.resultFileName = token;
+            // The file names, read whole: the rows go where the run writes its result, the
+            // third name when the log gives one.
+            line = logFile.readWholeLine();
+            const std::vector<std::string> names = host::WholeLineWords(line);
+            state.resultFileName = names.size() > 2 ? names[2] : names.empty() ? "" : names[0];
+            line = host::cutShort(line);
+        } else {
+            line = logFile.readLine();
         }
+        token = state.tokens.FirstToken(line);
         atNames = token == "INPUT" || token == "OUTPUT";
     }
     if (!atNames) {
@@ -296,6 +303,7 @@ void AskCover() {
     } while (state.CoverChar != '1' && state.CoverChar != '-' && state.CoverChar != '0' &&
              state.CoverChar != 'Q');
     if (state.CoverChar == 'Q') {
+        host::consoleLine("PROGRAM ABORTED");
         state.IncompleteFlag = false;
         AbortPipeline();
         state.CoverChar = '?';

@@ -2,6 +2,7 @@
 
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
 #include "pipeline/StateCodes.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace pipeline {
 namespace {
@@ -60,7 +62,13 @@ private:
         } while (kind_ != LineKind::Data && !in_.eof());
     }
 
-    void toResult(const std::string& text) { out_.writeLine(text); }
+    // Reporting writes: a failure stays in the file's I/O result for the close to find, and no
+    // line is tried after it, so the listing is not patched behind a gap.
+    void toResult(const std::string& text) {
+        if (out_.peekIoResult() == 0) {
+            out_.tryWriteLine(text);
+        }
+    }
     void toBoth(const std::string& text) {
         host::consoleLine(text);
         toResult(text);
@@ -320,6 +328,15 @@ void Reader::readRows() {
     }
 }
 
+/// Whether the result file may be replaced: missing, or neither a directory nor read-only.
+bool resultReplaceable(const std::string& name) {
+    struct stat info {};
+    if (::stat(host::resolveExisting(name).c_str(), &info) != 0) {
+        return true;
+    }
+    return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
+}
+
 } // namespace
 
 void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& resultFile) {
@@ -329,7 +346,14 @@ void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& 
         run.FatalError = true;
         return;
     }
-    if (!host::OpenForWriting(resultFile, o.ResultFileName)) {
+    // The result file is replaced only at the end, but one that cannot be replaced is found now.
+    // The listing goes to a file of this run's own, never through a link left under its name.
+    const std::string& out = o.WorkFileName.empty() ? o.ResultFileName : o.WorkFileName;
+    if (!o.WorkFileName.empty()) {
+        host::EraseTempFile(resultFile, out);
+    }
+    if (!resultReplaceable(o.ResultFileName) || !host::OpenForWriting(resultFile, out)) {
+        resultFile.ioResult();
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN OUTPUTFILE " + o.ResultFileName);
         run.FatalError = true;
         host::CloseLoggedFile(tableFile);
@@ -344,7 +368,7 @@ void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& 
         return;
     }
     host::consoleLine();
-    resultFile.ioResult();
+    // A failed write of the listing is kept for the close to report.
     tableFile.ioResult();
     host::CloseLoggedFile(resultFile);
     const bool resultClosed = resultFile.ioResult() == 0;

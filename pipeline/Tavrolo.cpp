@@ -2,6 +2,7 @@
 
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
 
@@ -23,6 +24,7 @@ struct DriverState {
     bool MooreEnforcement = false;
     bool MooreFailed = false;
     std::string MinimizerArguments;
+    std::string ResultName; ///< the result file, once the expander's log has named it
     host::Tokenizer tokens;
 };
 
@@ -153,6 +155,16 @@ bool readLog() {
         return false;
     }
     state.MinimizerArguments = tempFile.readLine();
+    // The result file, for the line that says it was not written: after "ERROR" on the next
+    // line, where the failed run knew it; else the first name of the third line.
+    for (int line = 2; line <= 3 && !tempFile.eof(); ++line) {
+        const std::vector<std::string> words = host::WholeLineWords(tempFile.readWholeLine());
+        const bool names = state.MinimizerArguments == "ERROR" ? line == 2 : line == 3;
+        if (names && !words.empty()) {
+            state.ResultName = words[0];
+            break;
+        }
+    }
     host::CloseLoggedFile(tempFile);
     tempFile.ioResult();
     if (state.MinimizerArguments == "ERROR") {
@@ -192,7 +204,8 @@ void toHashForm(std::string& arguments) {
 void eraseRunFiles() {
     for (std::string_view name :
          {kExpanderLogFile, kExpandedTableFile, kCheckTableFile, kMissingCoverFile,
-          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile, kSchematicLogFile}) {
+          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile, kSchematicLogFile,
+          kResultWorkFile}) {
         erase(name);
     }
 }
@@ -268,6 +281,40 @@ void minimizeTable() {
     }
 }
 
+/// The tools of a run from the expander on; false when the run ends before the converters.
+bool runPipeline() {
+    execute("expander.exe", state.CmdLine);
+    if (!readLog()) {
+        return false;
+    }
+    host::consoleLine("CHECKING COMPLETENESS OF INPUT TABLE");
+    execute("brevoxil.exe", "-o esp_chk.$$$ -pos exp_chk.$$$");
+    erase(kCheckTableFile);
+    execute("supplmnt.exe", "");
+    if (!readLog()) {
+        return false;
+    }
+
+    host::LogLine("10");
+    state.MooreFailed = false;
+    if (state.SingleOutput) {
+        if (!minimizeEachOutput()) {
+            return false;
+        }
+    } else {
+        minimizeTable();
+    }
+    erase(kExpandedTableFile);
+    if (state.MooreFailed) {
+        host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
+        erase(kMinimizedTableFile);
+        erase(kExpanderLogFile);
+        return false;
+    }
+    execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
+    return true;
+}
+
 /// The table file name of the command line: its first word that is no option.
 std::string tableWord(const host::TSubExec& tool) {
     for (int i = 1; i <= tool.GetParamCount(); ++i) {
@@ -297,37 +344,22 @@ void TTavrolo::Main() {
     if (!readOptions()) {
         return;
     }
+    host::DirectoryLock lock;
+    if (!lock.acquire(kRunLockFile)) {
+        host::consoleLine("FATAL ERROR: ANOTHER RUN IS GOING ON IN " + host::CurrentDir() +
+                          "; TRY AGAIN WHEN IT HAS ENDED");
+        return;
+    }
 
     eraseRunFiles();
-    execute("expander.exe", state.CmdLine);
-    if (!readLog()) {
-        return;
-    }
-    host::consoleLine("CHECKING COMPLETENESS OF INPUT TABLE");
-    execute("brevoxil.exe", "-o esp_chk.$$$ -pos exp_chk.$$$");
-    erase(kCheckTableFile);
-    execute("supplmnt.exe", "");
-    if (!readLog()) {
-        return;
-    }
-
-    host::LogLine("10");
-    state.MooreFailed = false;
-    if (state.SingleOutput) {
-        if (!minimizeEachOutput()) {
-            return;
+    // Whatever ended the run, the work file goes, and so the result file keeps what an earlier
+    // run left in it; the last line says so.
+    if (!runPipeline() || host::fileExists(kResultWorkFile)) {
+        erase(kResultWorkFile);
+        if (!state.ResultName.empty()) {
+            host::consoleLine("RESULT FILE " + state.ResultName + " NOT WRITTEN");
         }
-    } else {
-        minimizeTable();
     }
-    erase(kExpandedTableFile);
-    if (state.MooreFailed) {
-        host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
-        erase(kMinimizedTableFile);
-        erase(kExpanderLogFile);
-        return;
-    }
-    execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
 }
 
 void TavroloInitialization() {

@@ -287,8 +287,9 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-const char* const kTemporaryFiles[] = {"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
-                                       "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"};
+const char* const kTemporaryFiles[] = {"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$",
+                                       "esp_chk.$$$", "esp_tbl.$$$", "exp_tbl.###",
+                                       "esp_tbl.###", "exp_res.$$$", "exp_lck.$$$"};
 
 void expectNoTemporaryFiles() {
     for (const char* name : kTemporaryFiles) {
@@ -450,13 +451,15 @@ TEST_F(AbelEndToEnd, FaultyPinsWriteNoModule) {
     testsupport::TempDir dir;
     std::string table = kCounterTable;
     table.replace(table.find("22=Q1"), 5, "22=Q1 23=Q0");
+    testsupport::writeFile("t.abl", "earlier module\r\n");
     const std::vector<std::string> console = run(table, {"/A", "t.tbl", "D"}, "");
-    ASSERT_GE(console.size(), 2u);
-    EXPECT_EQ(console[console.size() - 2], "DUPLICATE PIN: 23");
-    EXPECT_EQ(console.back(),
+    ASSERT_GE(console.size(), 3u);
+    EXPECT_EQ(console[console.size() - 3], "DUPLICATE PIN: 23");
+    EXPECT_EQ(console[console.size() - 2],
               "ERROR IN ABEL PINS LINE: # PINS 1=FF.CLK 13=FF.AR 2=EN 3=CLR 23=CY 22=Q1 23=Q0");
-    // The expander's listing stays as it was: no module replaced it.
-    EXPECT_EQ(readFile("t.abl").find("Module"), std::string::npos);
+    EXPECT_EQ(console.back(), "RESULT FILE t.abl NOT WRITTEN");
+    // The module of an earlier run stays as it was.
+    EXPECT_EQ(readFile("t.abl"), "earlier module\r\n");
     expectNoTemporaryFiles();
 }
 

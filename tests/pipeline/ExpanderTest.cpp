@@ -51,6 +51,14 @@ Lines fileLines(const std::string& name) {
     return splitLines(readFile(name));
 }
 
+/// Where the expander writes its listing until a converter puts the result in place.
+constexpr const char* kWork = "exp_res.$$$";
+
+/// The log of a failed run: "ERROR", then the result file when the run knew it.
+void expectErrorLog(const std::string& result = {}) {
+    EXPECT_EQ(readFile("exp_log.$$$"), result.empty() ? "ERROR\r\n" : "ERROR\r\n" + result + "\r\n");
+}
+
 bool endsWith(const Lines& lines, const Lines& tail) {
     return lines.size() >= tail.size() &&
            std::equal(tail.begin(), tail.end(), lines.end() - static_cast<long>(tail.size()));
@@ -115,17 +123,22 @@ void checkFailure(const FailureCase& c) {
     const std::string resultName = c.words.find("/E") != std::string::npos   ? "t.equ"
                                    : c.words.find("/F") != std::string::npos ? "t.net"
                                                                              : "t.min";
+    // A failed run writes nothing under the result file's name.
+    EXPECT_FALSE(std::filesystem::is_regular_file(resultName));
     if (c.listingTail.empty()) {
-        EXPECT_FALSE(std::filesystem::is_regular_file(resultName));
+        EXPECT_FALSE(std::filesystem::is_regular_file(kWork));
     } else {
-        const Lines listing = fileLines(resultName);
+        const Lines listing = fileLines(kWork);
         if (c.wholeListing) {
             EXPECT_EQ(listing, c.listingTail);
         } else {
             EXPECT_TRUE(endsWith(listing, c.listingTail)) << ::testing::PrintToString(listing);
         }
     }
-    EXPECT_EQ(readFile("exp_log.$$$"), "ERROR\r\n");
+    const Lines log = fileLines("exp_log.$$$");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "ERROR");
+    EXPECT_LE(log.size(), 2u);
     if (c.block == nullptr || std::string(c.block) != "exp_tbl.$$$") {
         EXPECT_FALSE(testsupport::exists("exp_tbl.$$$"));
     }
@@ -471,18 +484,26 @@ TEST(Expander, DiskFullWhileWritingTheCheckTable) {
     testsupport::writeFile("t.tbl", crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n"));
     std::filesystem::create_symlink("/dev/full", "exp_chk.$$$");
     EXPECT_TRUE(endsWith(runExpander("t"), {"ERROR WRITING TABLE, PROBABLY DISK FULL"}));
-    EXPECT_EQ(readFile("exp_log.$$$"), "ERROR\r\n");
+    expectErrorLog("t.min");
 }
 
-TEST(Expander, AFailedWriteLeavesNoLogBehind) {
+// A listing that cannot be written whole (a full disk) fails the run; an older run's log must not
+// pass for this run's.
+TEST(Expander, AFailedWriteOfTheListingFailsTheRun) {
     testsupport::TempDir dir;
     testsupport::writeFile("t.tbl", crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n"));
-    // An older run's log must not pass for this run's.
     testsupport::writeFile("exp_log.$$$", crlf("-o esp_tbl.$$$ exp_tbl.$$$\n"));
-    std::filesystem::create_symlink("/dev/full", "t.min");
-    runExpander("t");
-    EXPECT_FALSE(testsupport::exists("exp_log.$$$"));
+    Lines console;
+    {
+        // Room for the failed run's short log, none for the listing's head.
+        const testsupport::FileSizeLimit full(40);
+        console = runExpander("t");
+    }
+    EXPECT_TRUE(endsWith(console, {"", "DISK READ OR WRITE ERROR"}))
+        << ::testing::PrintToString(console);
+    expectErrorLog("t.min");
     EXPECT_FALSE(testsupport::exists("exp_tbl.$$$"));
+    EXPECT_FALSE(testsupport::exists("t.min"));
 }
 
 TEST(Expander, WholeListingOfAFunctionTable) {
@@ -512,7 +533,7 @@ TEST(Expander, WholeListingOfAFunctionTable) {
     expectedConsole.insert(expectedConsole.end(), rows.begin(), rows.end());
     expectedConsole.push_back("");
     EXPECT_EQ(console, expectedConsole);
-    EXPECT_EQ(fileLines("demo.min"),
+    EXPECT_EQ(fileLines(kWork),
               (Lines{"TAVROLO  LOGIC MINIMIZER           Thursday December 17, 2026; 09:05",
                      "INPUT FILE:     demo.tbl           SINGLE OUTPUT SUM OF PRODUCTS MODE",
                      "\"first note before the table", "", "", "FUNCTION TABLE", "",
@@ -549,7 +570,7 @@ TEST(Expander, WholeListingOfAStateMachine) {
                               "P.S. I   N.S. Z           AB C   XY Z", std::string(37, '='),
                               "   A 1 |    B 0    >>>    00 1 | 01 0",
                               "   B - |    A 1    >>>    01 - | 00 1", ""}));
-    EXPECT_EQ(fileLines("m.equ"),
+    EXPECT_EQ(fileLines(kWork),
               (Lines{"TAVROLO  LOGIC MINIMIZER           Thursday December 17, 2026; 09:05",
                      "INPUT FILE:        m.tbl           MULTIPLE OUTPUT SUM OF PRODUCTS MODE", "",
                      "USING  D-TYPE FLIPFLOPS", "\"caption of the machine", "", "state    A:  00",
@@ -576,7 +597,7 @@ TEST(Expander, DateLineFollowsTheClock) {
         testsupport::TempDir dir;
         testsupport::writeFile("t.tbl", crlf("TABLE t\nINPUT A\nOUTPUT X\n0 1\nEND\n"));
         runExpander("t", {}, c.time);
-        EXPECT_EQ(fileLines("t.min").at(0), c.expected);
+        EXPECT_EQ(fileLines(kWork).at(0), c.expected);
     }
 }
 
@@ -606,10 +627,12 @@ TEST(Expander, FileNamesFromTheCommandLine) {
         runExpander(c.words);
         const Lines log = fileLines("exp_log.$$$");
         ASSERT_GE(log.size(), 3u);
-        EXPECT_EQ(log[2], c.logLine3);
-        const std::string result =
-            std::string(c.logLine3).substr(0, std::string(c.logLine3).find(' '));
-        EXPECT_TRUE(testsupport::exists(result));
+        // The result is written to the work file the log names third, and takes its place when
+        // a converter has completed it.
+        EXPECT_EQ(log[2], std::string(c.logLine3) + " " + kWork);
+        EXPECT_TRUE(testsupport::exists(kWork));
+        EXPECT_FALSE(testsupport::exists(
+            std::string(c.logLine3).substr(0, std::string(c.logLine3).find(' '))));
     }
 }
 
@@ -644,7 +667,7 @@ TEST(Expander, ResultFileThatWouldBeTheTableFile) {
                                  " WOULD OVERWRITE THE TABLE FILE " + c.tableFile +
                                  "; RENAME THE FILE"});
         EXPECT_EQ(readFile(c.tableFile), table);
-        EXPECT_EQ(readFile("exp_log.$$$"), "ERROR\r\n");
+        EXPECT_EQ(fileLines("exp_log.$$$").at(0), "ERROR");
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
             ++files;
@@ -723,7 +746,7 @@ TEST(Expander, ByteOrderMarkBeforeTheTable) {
         testsupport::writeFile("t.tbl", crlf(c.text));
         runExpander("t");
         EXPECT_EQ(fileLines("exp_log.$$$").at(4), "T");
-        EXPECT_EQ(fileLines("t.min").at(2), c.listingLine2);
+        EXPECT_EQ(fileLines(kWork).at(2), c.listingLine2);
     }
 }
 
@@ -779,7 +802,7 @@ TEST(Expander, MooreOptionChangesNothing) {
         testsupport::writeFile("m.tbl",
                                crlf(std::string(kMachineHead) + "A 1 B 0\nB 0 A 1\nEND\n"));
         runExpander(words);
-        return Lines{readFile("m.min"), readFile("exp_tbl.$$$"), readFile("exp_chk.$$$"),
+        return Lines{readFile(kWork), readFile("exp_tbl.$$$"), readFile("exp_chk.$$$"),
                      readFile("exp_log.$$$")};
     };
     EXPECT_EQ(filesOf("/M m JK"), filesOf("m JK"));
@@ -804,8 +827,7 @@ TEST(Expander, FlipFlopType) {
         testsupport::TempDir dir;
         testsupport::writeFile("t.tbl", crlf(table));
         const Lines console = runExpander(c.words, c.answers);
-        const std::string result = std::string(c.words).find("/A") == 0 ? "t.abl" : "t.min";
-        EXPECT_EQ(fileLines(result).at(3), c.usingLine);
+        EXPECT_EQ(fileLines(kWork).at(3), c.usingLine);
         EXPECT_EQ(fileLines("exp_log.$$$").at(11), c.counts);
         if (!c.answers.empty()) {
             EXPECT_EQ(console.at(0), "ENTER FLIPFLOP TYPE (D,T,JK,SR) > x");
@@ -826,7 +848,7 @@ TEST(Expander, TableNameAskedWhenMissing) {
     EXPECT_EQ(console[0], "ENTER NAME OF TABLE FILE > x more words");
     EXPECT_EQ(console[1], "");
     EXPECT_EQ(console[2], "");
-    EXPECT_EQ(fileLines("exp_log.$$$").at(2), "x.min x.tbl");
+    EXPECT_EQ(fileLines("exp_log.$$$").at(2), "x.min x.tbl exp_res.$$$");
 }
 
 TEST(Expander, LimitsThatAreAccepted) {

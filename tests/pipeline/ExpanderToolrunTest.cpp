@@ -156,14 +156,18 @@ TEST(ExpanderToolrun, WholeOutputOfTypicalTables) {
         const Lines console = testsupport::toolrun("expander", c.words);
         EXPECT_EQ(console, concat({kBanner, c.console}));
 
-        const Lines listing = testsupport::splitLines(testsupport::readFile(c.resultFile));
+        // The listing is the result's beginning, in the work file until a converter completes it.
+        EXPECT_FALSE(testsupport::exists(c.resultFile));
+        const Lines listing = testsupport::splitLines(testsupport::readFile("exp_res.$$$"));
         ASSERT_FALSE(listing.empty());
         EXPECT_TRUE(std::regex_match(listing[0], dateLine)) << listing[0];
         EXPECT_EQ(Lines(listing.begin() + 1, listing.end()), c.listing);
         // Every file ends its lines with CR LF.
         EXPECT_EQ(testsupport::readFile("exp_tbl.$$$"), joined(c.expanded));
         EXPECT_EQ(testsupport::readFile("exp_chk.$$$"), joined(c.check));
-        EXPECT_EQ(testsupport::readFile("exp_log.$$$"), joined(c.log));
+        Lines log = c.log;
+        log[2] += " exp_res.$$$";
+        EXPECT_EQ(testsupport::readFile("exp_log.$$$"), joined(log));
     }
 }
 
@@ -177,8 +181,8 @@ TEST(ExpanderToolrun, EndOfAnswersEndsTheFlipFlopQuestion) {
     EXPECT_EQ(Lines(console.end() - 3, console.end()),
               (Lines{"ENTER FLIPFLOP TYPE (D,T,JK,SR) > q", "ENTER FLIPFLOP TYPE (D,T,JK,SR) > ",
                      "ILLEGAL FLIPFLOP TYPE"}));
-    EXPECT_EQ(testsupport::readFile("exp_log.$$$"), "ERROR\r\n");
-    const Lines listing = testsupport::splitLines(testsupport::readFile("counter_d.min"));
+    EXPECT_EQ(testsupport::readFile("exp_log.$$$"), "ERROR\r\ncounter_d.min\r\n");
+    const Lines listing = testsupport::splitLines(testsupport::readFile("exp_res.$$$"));
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back(), "ILLEGAL FLIPFLOP TYPE");
 }
@@ -211,7 +215,7 @@ TEST(ExpanderToolrun, LongNamesAreAllLogged) {
                                            "0-0-0-0-1 | 1010101\r\nEND\r\n");
     testsupport::toolrun("expander", {"long"});
     EXPECT_EQ(testsupport::readFile("exp_log.$$$"),
-              joined({"-o esp_tbl.$$$ exp_tbl.$$$", "", "long.min long.tbl", "", "LONG", "",
+              joined({"-o esp_tbl.$$$ exp_tbl.$$$", "", "long.min long.tbl exp_res.$$$", "", "LONG", "",
                       nameLine("INPUT", inputs, 0, 6), nameLine("INPUT", inputs, 6, 9), "",
                       nameLine("OUTPUT", outputs, 0, 6), nameLine("OUTPUT", outputs, 6, 7), "",
                       "NO_ERRORS", "9 7 0 0"}));

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -104,7 +102,10 @@ TEST_F(SupplmntTest, AbortListsTheMissingRowsAndEndsThePipeline) {
     for (const char* answer : {"Q", "q"}) {
         SCOPED_TRACE(answer);
         writeRun(kLog, kExpanded, kMissing);
-        EXPECT_EQ(runTool("supplmnt.exe", "", {answer}), question(kHeader, {"01 | ?"}, {answer}));
+        // The run's end is said, not only seen in a window that stops.
+        Lines expected = question(kHeader, {"01 | ?"}, {answer});
+        expected.push_back("PROGRAM ABORTED");
+        EXPECT_EQ(runTool("supplmnt.exe", "", {answer}), expected);
         EXPECT_EQ(readLf("t.min"), std::string(kListing) + "01 | ?\n");
         expectAborted();
         EXPECT_FALSE(testsupport::exists("esp_chk.$$$"));
@@ -273,37 +274,13 @@ TEST_F(SupplmntTest, TableIsRewrittenEvenAfterItCouldNotBeRead) {
     std::remove("exp_tbl.$$$");
 }
 
-/// Files of this process cannot grow past `bytes` for the guard's lifetime: a write beyond fails
-/// as on a full disk. (The result file is appended to, which needs a regular file, so a link to
-/// /dev/full would only be refused at the open.)
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uintmax_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = SIG_DFL;
-};
-
 TEST_F(SupplmntTest, ResultFileThatCannotBeWrittenEndsThePipeline) {
     writeRun(kLog, kExpanded, kMissing);
     Lines expected = question(kHeader, {"01 | ?"}, {"1"});
     expected.push_back("ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL");
     {
         // Room for the one-line log of the abort, none for a row behind the listing.
-        const FileSizeLimit full(std::filesystem::file_size("t.min"));
+        const testsupport::FileSizeLimit full(std::filesystem::file_size("t.min"));
         EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), expected);
     }
     expectAborted();

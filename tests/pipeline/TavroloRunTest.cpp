@@ -16,7 +16,8 @@ using testsupport::TempDir;
 using Lines = std::vector<std::string>;
 
 const Lines kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.$$$", "esp_chk.$$$",
-                      "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###"};
+                      "esp_tbl.$$$", "exp_tbl.###", "esp_tbl.###", "exp_res.$$$",
+                      "exp_lck.$$$"};
 
 struct Term {
     std::string input;
@@ -241,16 +242,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, IncompleteTableRunTest, ::testing::Values("1",
                                                : std::string("OffCover");
                          });
 
+// The run says that it ended and that it wrote no result; the result of an earlier run stays.
 TEST_F(TavroloRunTest, AbortAtTheCoverQuestionEndsTheRun) {
     writeTable(kIncomplete);
+    testsupport::writeFile("t.min", "earlier result\r\n");
     const Lines console = testsupport::toolrun("tavrolo", {"t.tbl"}, "Q\n");
-    ASSERT_FALSE(console.empty());
-    EXPECT_EQ(console.back(), "SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > Q");
+    ASSERT_GE(console.size(), 3u);
+    EXPECT_EQ(Lines(console.end() - 3, console.end()),
+              (Lines{"SELECTED COVER: ( 1 = ON; - = DC; 0 = OFF; Q = Abort ) > Q",
+                     "PROGRAM ABORTED", "RESULT FILE t.min NOT WRITTEN"}));
     expectNoRunFilesLeft();
-    const Lines result = resultLines();
-    EXPECT_FALSE(hasMinimisedTable(result));
-    EXPECT_NE(std::find(result.begin(), result.end(), "011 | ?"), result.end());
-    EXPECT_NE(std::find(result.begin(), result.end(), "101 | ?"), result.end());
+    EXPECT_EQ(testsupport::readFile("t.min"), "earlier result\r\n");
 }
 
 // A Gray-code counter for T flip-flops whose output TOP depends on the state only.
@@ -315,9 +317,10 @@ TEST_F(TavroloRunTest, MealyMachineIsRefusedUnderMooreEnforcement) {
     EXPECT_EQ(pipelineLines(console),
               (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
                      "SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
-                     "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}));
+                     "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE",
+                     "RESULT FILE t.min NOT WRITTEN"}));
     expectNoRunFilesLeft();
-    EXPECT_FALSE(hasMinimisedTable(resultLines()));
+    EXPECT_FALSE(testsupport::exists("t.min"));
 
     // Without /M the same machine is minimised as it stands.
     const Lines mealy = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
@@ -348,10 +351,11 @@ TEST_F(TavroloRunTest, TableNamedLikeItsResultKeepsItsBytes) {
     const std::string table = testsupport::crlf(kComplete);
     testsupport::writeFile("t.min", table);
     const Lines console = testsupport::toolrun("tavrolo", {"t.min", "D"});
-    ASSERT_FALSE(console.empty());
-    EXPECT_EQ(console.back(),
-              "FATAL ERROR: THE RESULT FILE t.min WOULD OVERWRITE THE TABLE FILE t.min; RENAME THE "
-              "FILE");
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(Lines(console.end() - 2, console.end()),
+              (Lines{"FATAL ERROR: THE RESULT FILE t.min WOULD OVERWRITE THE TABLE FILE t.min; "
+                     "RENAME THE FILE",
+                     "RESULT FILE t.min NOT WRITTEN"}));
     EXPECT_EQ(testsupport::readFile("t.min"), table);
     expectNoRunFilesLeft();
 }

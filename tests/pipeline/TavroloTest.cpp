@@ -18,6 +18,8 @@ const std::vector<std::string> kRunFiles{"exp_log.$$$", "exp_tbl.$$$", "exp_chk.
                                          "esp_chk.$$$", "esp_tbl.$$$", "exp_tbl.###",
                                          "esp_tbl.###", "isp_log.$$$"};
 
+constexpr const char* kNotWritten = "RESULT FILE t.min NOT WRITTEN";
+
 std::string logText(const std::string& arguments, const std::string& names,
                     const std::string& counts) {
     return arguments + "\n\nt.min t.tbl\n\nT\n\n" + names + "\nNO_ERRORS\n" + counts + "\n";
@@ -151,7 +153,7 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
     };
     const Behaviour failingExpander = [](const host::TSubExec&) {
         write("t.min", "listing\n");
-        write("exp_log.$$$", "ERROR\n");
+        write("exp_log.$$$", "ERROR\nt.min\n");
     };
     const Behaviour abortingSupplement = [](const host::TSubExec&) {
         write("exp_log.$$$", "ERROR\n");
@@ -161,11 +163,12 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
         std::remove("exp_log.$$$");
     };
     const Case cases[] = {
-        {"expander failed", failingExpander, {}, {}, {"TAVROLO", "EXPANDER"}},
+        // The last line says that the result was not written, where the log has named it.
+        {"expander failed", failingExpander, {}, {kNotWritten}, {"TAVROLO", "EXPANDER"}},
         {"supplement aborted",
          {},
          abortingSupplement,
-         {"CHECKING COMPLETENESS OF INPUT TABLE"},
+         {"CHECKING COMPLETENESS OF INPUT TABLE", kNotWritten},
          {"TAVROLO", "EXPANDER", "BREVOXIL", "SUPPLMNT"}},
         {"expander left no log",
          silentExpander,
@@ -175,7 +178,7 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
         {"supplement left no log",
          {},
          logErasingSupplement,
-         {"CHECKING COMPLETENESS OF INPUT TABLE", "UNABLE TO OPEN TEMPORARY FILE"},
+         {"CHECKING COMPLETENESS OF INPUT TABLE", "UNABLE TO OPEN TEMPORARY FILE", kNotWritten},
          {"TAVROLO", "EXPANDER", "BREVOXIL", "SUPPLMNT"}},
     };
     for (const Case& c : cases) {
@@ -322,6 +325,7 @@ TEST_F(TavroloTest, FailedCombinationEndsTheRun) {
                        "MINIMIZING FUNCTION: 2"};
         expected.insert(expected.end(), c.messages.begin(), c.messages.end());
         expected.push_back("ERROR: UNABLE TO COMBINE MINIMIZED FUNCTION: 2");
+        expected.push_back(kNotWritten);
         EXPECT_EQ(runTool("tavrolo.exe", "/S t.tbl"), expected);
         EXPECT_FALSE(convertArguments());
         for (const std::string& name : kRunFiles) {
@@ -358,6 +362,7 @@ TEST_F(TavroloTest, SingleOutputModeNeedsTheOutputCount) {
         });
         Lines expected{"CHECKING COMPLETENESS OF INPUT TABLE"};
         expected.insert(expected.end(), c.message.begin(), c.message.end());
+        expected.push_back(kNotWritten);
         EXPECT_EQ(runTool("tavrolo.exe", "/S t.tbl"), expected);
         EXPECT_FALSE(convertArguments());
     }
@@ -401,14 +406,16 @@ TEST_F(TavroloTest, MooreEnforcement) {
          {kNoMissingRows, ".i 2\n.o 2\n.p 2\n-1 10\n11 01\n.e\n", ".i 2\n.o 1\n.p 1\n-1 1\n.e\n",
           ".i 2\n.o 1\n.p 1\n11 1\n.e\n"},
          with(checked, {"SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
-                        "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}),
+                        "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE",
+                        kNotWritten}),
          secondPass,
          nullptr},
         {"Moore combiner failed",
          {kNoMissingRows, ".i 2\n.o 2\n.p 2\n-1 10\n11 01\n.e\n", ".i 2\n.o 1\n.p 1\n-1 1\n.e\n"},
          with(checked, {"SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
                         "FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE",
-                        "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"}),
+                        "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE",
+                        kNotWritten}),
          secondPass,
          nullptr},
     };

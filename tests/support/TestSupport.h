@@ -4,9 +4,12 @@
 
 #include "host/Dos.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -42,6 +45,20 @@ public:
 private:
     host::LocalTime time_;
     int step_;
+};
+
+/// Files of this process cannot grow past `bytes` for the guard's lifetime: a write beyond fails
+/// as on a full disk, instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
 };
 
 /// The directory of the built programs.

@@ -482,8 +482,9 @@ TEST_F(AbelEndToEnd, NamesAnAbelCompilerTakesAndRefuses) {
         std::string refused = table;
         refused.replace(refused.find("IN1"), 3, "IN-1");
         const std::vector<std::string> console = run(refused, {"/A", "t.tbl"}, "");
-        ASSERT_FALSE(console.empty());
-        EXPECT_EQ(console.back(), "ERROR: SIGNAL NAME IN-1 IS NOT AN ABEL IDENTIFIER");
+        ASSERT_GE(console.size(), 2u);
+        EXPECT_EQ(console[console.size() - 2], "ERROR: SIGNAL NAME IN-1 IS NOT AN ABEL IDENTIFIER");
+        EXPECT_EQ(console.back(), "RESULT FILE t.abl NOT WRITTEN");
         EXPECT_EQ(readFile("t.abl").find("Module"), std::string::npos);
         expectNoTemporaryFiles();
     }

@@ -1,8 +1,8 @@
 // The drawings of whole schematic runs read back by their classes and data attributes, and each
 // checked against the schematic text and the gate library's text alone: every symbol once with
-// its library pins at their places and none on another symbol's pin, no body on another, no
-// text over another or over a pin, every wire end on something, and sizes a browser shows
-// legibly at 100 %.
+// its library pins at their places and none on another symbol's pin, no body over another (nor
+// a flip-flop's even at an edge), no text over another or over a pin, every wire end on
+// something, and sizes a browser shows legibly at 100 %.
 #include "tests/convert/gates/PipelineRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -321,7 +321,7 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
     }
 
     std::map<std::string, std::vector<const Node*>> groups;
-    std::vector<Box> bodies;
+    std::vector<std::pair<Box, bool>> bodies;        // with whether it is a flip-flop's
     std::vector<std::pair<Point, std::string>> pins; // all pin points, by symbol
     std::set<Point> pinPoints;
     std::set<Point> qPins;
@@ -390,16 +390,20 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
                     faults << s.instance << ": body at " << where(b) << ", the library puts it at "
                            << where(expected) << "\n";
                 }
-                for (const Box& other : bodies) {
-                    // Bodies that share an edge look like one box.
+                // Gates of one term may share an edge; a flip-flop keeps apart from everything,
+                // or stacked ones look like one box with the scan wire along their edge.
+                const std::string& kind = part->second.component;
+                const bool flipFlop =
+                    kind == "DFF" || kind == "TFF" || kind == "JKFF" || kind == "SRFF";
+                for (const auto& [other, otherFlipFlop] : bodies) {
                     const bool touches = b.left <= other.right && other.left <= b.right &&
                                          b.top <= other.bottom && other.top <= b.bottom;
-                    if (touches) {
-                        faults << s.instance << ": body " << where(b) << " meets "
-                               << where(other) << "\n";
+                    if (b.overlaps(other) || (touches && (flipFlop || otherFlipFlop))) {
+                        faults << s.instance << ": body " << where(b) << " meets " << where(other)
+                               << "\n";
                     }
                 }
-                bodies.push_back(b);
+                bodies.push_back({b, flipFlop});
             }
         }
         if (bodiesHere != 1) {
@@ -538,8 +542,8 @@ std::string otherGeometry() {
             gate(kind + std::to_string(n), symbol + std::to_string(n), n);
         }
     }
-    for (const char* ff : {"DFF dff 0 6  * *", "TFF tff 0 6  * *", "JKFF jkff 0 6  0 5",
-                           "SRFF srff 0 6  0 5"}) {
+    for (const char* ff :
+         {"DFF dff 0 6  * *", "TFF tff 0 6  * *", "JKFF jkff 0 6  0 5", "SRFF srff 0 6  0 5"}) {
         text += std::string(ff) + "  0 4  2 0  2 7  * *  4 6  4 1  4 7  1 1  1 1\r\n";
     }
     return text + "PORTIN  portin  * *  * *  * *  * *  * *  * *  0 0  * *  0 3  0 0  0 0\r\n"

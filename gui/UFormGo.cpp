@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWindow>
 
 namespace gui {
 
@@ -64,6 +65,20 @@ bool isInside(const QObject* object, const QObject* ancestor) {
     return false;
 }
 
+/// The widget whose window `object` is, or `object` itself when it is no window.
+const QObject* widgetOf(const QObject* object) {
+    const auto* window = qobject_cast<const QWindow*>(object);
+    if (window == nullptr) {
+        return object;
+    }
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 InputDropped::InputDropped() {
@@ -81,8 +96,9 @@ bool InputDropped::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // The run's own question is answered with the mouse and the keys.
+    // The window system hands its input to a window first, which passes it on to its widgets.
     const QWidget* question = QApplication::activeModalWidget();
-    return question == nullptr || !isInside(watched, question);
+    return question == nullptr || !isInside(widgetOf(watched), question);
 }
 
 QString MemoLines::displayText(const std::string& line) {

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -527,16 +528,23 @@ void FormGoTest::inputDuringARunIsDropped() {
 
 void FormGoTest::questionDuringARunTakesInput_data() {
     QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("fromWindowSystem");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("the cover question") << "cover"
-                                        << "0";
-    QTest::newRow("a line, as the flip-flop type") << "line"
-                                                   << "JK";
+    // Input from the window system reaches the dialog's window first and only then the widget
+    // in it; queued input is handed to the widgets themselves.
+    for (bool fromWindowSystem : {false, true}) {
+        const char* way = fromWindowSystem ? "from the window system" : "queued";
+        QTest::newRow(qPrintable(QString("the cover question, %1").arg(way)))
+            << "cover" << fromWindowSystem << "0";
+        QTest::newRow(qPrintable(QString("a line, as the flip-flop type, %1").arg(way)))
+            << "line" << fromWindowSystem << "JK";
+    }
 }
 
 void FormGoTest::questionDuringARunTakesInput() {
     QFETCH(QString, question);
+    QFETCH(bool, fromWindowSystem);
     QFETCH(QString, answer);
 
     guitest::ProgramDir program;
@@ -544,15 +552,27 @@ void FormGoTest::questionDuringARunTakesInput() {
     windows.formTavrolo.show();
     std::string given;
     FakeDriver::duringRun = [&] {
-        guitest::ModalAnswer reply([](QWidget* modal) {
-            if (auto* offCover = modal->findChild<QRadioButton*>("RadioButton3")) {
+        guitest::ModalAnswer reply([&](QWidget* modal) {
+            QWindow* window = modal->windowHandle();
+            auto* offCover = modal->findChild<QRadioButton*>("RadioButton3");
+            QWidget* line = modal->findChild<QLineEdit*>("Edit1");
+            if (fromWindowSystem && offCover != nullptr) {
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  offCover->mapTo(modal, offCover->rect().center()));
+            } else if (fromWindowSystem) {
+                QTest::keyClick(window, 'J');
+                QTest::keyClick(window, 'K');
+            } else if (offCover != nullptr) {
                 postClick(offCover);
             } else {
-                QWidget* line = modal->findChild<QLineEdit*>("Edit1");
                 postKey(line, Qt::Key_J, "J");
                 postKey(line, Qt::Key_K, "K");
             }
-            postKey(modal, Qt::Key_Return);
+            if (fromWindowSystem) {
+                QTest::keyClick(window, Qt::Key_Return);
+            } else {
+                postKey(modal, Qt::Key_Return);
+            }
             // Should the input be dropped, the question ends unanswered instead of waiting.
             QMetaObject::invokeMethod(
                 modal,

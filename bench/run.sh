@@ -183,6 +183,46 @@ stress_symmetric() { # inputs low high: 1 where low <= ones <= high
         }
         print ".e" }'
 }
+stress_sparse() { # seed inputs outputs rows lo hi: on set under 1 %, off about 10 %, dc the rest
+    # Off rows: cubes of lo to hi literals, each off in a quarter of the outputs, as many as
+    # make about 10 % of every output's space off. On rows: cubes of up to 3 free inputs, on
+    # in the outputs (about 15 %) whose off rows they do not meet. Type fr: all else is free.
+    awk -v seed="$1" -v n="$2" -v m="$3" -v onRows="$4" -v lo="$5" -v hi="$6" 'BEGIN {
+        srand(seed); print ".i " n; print ".o " m; print ".type fr"
+        q = 0.25; cov = 0; for (L = lo; L <= hi; L++) cov += 2 ^ -L / (hi - lo + 1)
+        offRows = int(0.105 / (q * cov) + 0.5)
+        for (r = 0; r < offRows; r++) {
+            L = lo + int(rand() * (hi - lo + 1))
+            for (i = 0; i < n; i++) c[i] = "-"
+            for (k = 0; k < L; k++) { do v = int(rand() * n); while (c[v] != "-"); c[v] = rand() < 0.5 ? "0" : "1" }
+            s = ""; for (i = 0; i < n; i++) s = s c[i]
+            o = ""; for (j = 0; j < m; j++) o = o (rand() < q ? "0" : "-")
+            offIn[r] = s; offOut[r] = o
+            print s " " o
+        }
+        for (r = 0; r < onRows; r++) {
+            d = int(rand() * 4)
+            for (i = 0; i < n; i++) c[i] = rand() < 0.5 ? "0" : "1"
+            for (k = 0; k < d; k++) c[int(rand() * n)] = "-"
+            s = ""; for (i = 0; i < n; i++) s = s c[i]
+            o = ""; any = 0
+            for (j = 0; j < m; j++) {
+                on = rand() < 0.15
+                if (on) for (t = 0; t < offRows && on; t++) {
+                    if (substr(offOut[t], j + 1, 1) != "0") continue
+                    meet = 1
+                    for (i = 1; i <= n && meet; i++) {
+                        a = substr(s, i, 1); b = substr(offIn[t], i, 1)
+                        if (a != "-" && b != "-" && a != b) meet = 0
+                    }
+                    if (meet) on = 0
+                }
+                o = o (on ? "1" : "-"); any += on
+            }
+            if (any) print s " " o
+        }
+        print ".e" }'
+}
 stress=$work/stress
 mkdir -p "$stress"
 stress_cubes 11 16 16 300 >"$stress/dc16.pla"
@@ -192,21 +232,35 @@ stress_points 15 16 12 400 >"$stress/pt16.pla"
 stress_points 16 20 8 300 >"$stress/pt20.pla"
 stress_points 17 24 6 200 >"$stress/pt24.pla"
 stress_symmetric 11 4 7 >"$stress/sym11.pla"
+stress_sparse 21 16 40 500 5 7 >"$stress/sp16.pla"
+stress_sparse 22 18 30 500 5 7 >"$stress/sp18.pla"
+stress_sparse 23 20 20 500 5 7 >"$stress/sp20.pla"
+stress_sparse 24 16 40 500 6 9 >"$stress/sq16.pla"
+stress_sparse 25 18 30 500 6 9 >"$stress/sq18.pla"
+stress_sparse 26 20 20 500 6 9 >"$stress/sq20.pla"
 stress_table 18 10 8 >"$stress/rnd10.pla"
 stress_table 19 11 4 >"$stress/rnd11.pla"
 shared_totals=("$tot_t" "$tot_l" "$tot_pt" "$tot_pl" "$total_time" "$slow" "$max_time" "$max_small" \
-    "$small_name")
-tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0
+    "$small_name" "$ref_sum" "$got_sum" "$over3")
+tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0; ref_sum=0; got_sum=0; over3=""
+# The best covers known of the large don't-care functions (without -pos), from long runs of
+# bench/LongRun.cpp (pools of primes in many orders, every covering row built, repeated
+# while they improve); they stand in the ref column.
+ref[sp16]=177; ref[sp18]=175; ref[sp20]=147; ref[sq16]=222; ref[sq18]=227; ref[sq20]=207
 echo
-echo "generated stress set:"
+echo "generated stress set (ref: best cover known):"
 header
 run_set "$stress"
 echo "stress set totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt," \
     "literals $tot_pl; all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s;" \
     "runs over 5 s: $slow; slowest run: $max_time s"
+echo "large don't-care functions: terms $got_sum against the best known $ref_sum" \
+    "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'));" \
+    "more than 3% above it:${over3:- none}"
 tot_t=${shared_totals[0]}; tot_l=${shared_totals[1]}; tot_pt=${shared_totals[2]}
 tot_pl=${shared_totals[3]}; total_time=${shared_totals[4]}; slow=${shared_totals[5]}
 max_time=${shared_totals[6]}; max_small=${shared_totals[7]}; small_name=${shared_totals[8]}
+ref_sum=${shared_totals[9]}; got_sum=${shared_totals[10]}; over3=${shared_totals[11]}
 
 echo
 echo "totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt, literals $tot_pl"

@@ -3,7 +3,7 @@
 #include "minimiser/Exact.h"
 #include "minimiser/HeuristicLoop.h"
 #include "minimiser/PartSets.h"
-#include "minimiser/PrimePool.h"
+#include "minimiser/PoolRounds.h"
 #include "minimiser/UnateRecursion.h"
 
 #include <algorithm>
@@ -314,7 +314,7 @@ Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserSt
         params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size(), params.exact, &stats);
     // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
     if (params.usePrimes && !chosen) {
-        chosen = coverFromPool(p, heuristic, fromPrimes, params.pool, params.exact, &stats);
+        chosen = coverFromPoolRounds(p, heuristic, fromPrimes, params.pool, params.exact, &stats);
     }
     if (chosen) {
         // A cover of provably fewest terms among all primes has the fewest of any cover, and

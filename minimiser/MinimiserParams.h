@@ -80,8 +80,18 @@ struct PrimePoolParams {
     // this many such primes for one cube they are out of reach, and finding that out by
     // building them costs much more than this look.
     int maxCuts = 200;
+    // An on cube gives at most a row per point and output, however many primes cut it: on
+    // cubes past maxCuts are in reach while their (point, output) pairs are this many at most.
+    double maxCutPoints = 2'000;
     // Past maxCuts, the rows are grown as the covers need them for pools up to this size.
     int maxPoolForGrownRows = 2'500;
+    // Pools in rounds, each around the better cover the last one chose, after a first pool
+    // that found one; a round that finds none is tried again in other literal orders, at
+    // most maxFailedRounds in a row. Where the rows had to be grown as the covers needed
+    // them, a round costs several times more and has paid less.
+    int maxRounds = 12;
+    int maxFailedRounds = 2;
+    int maxGrownRounds = 2;
 };
 
 struct MinimiserParams {

@@ -5,6 +5,7 @@
 #include "minimiser/Primes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <set>
@@ -144,26 +145,40 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
     return pool;
 }
 
-bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts) {
+bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts, double maxCutPoints) {
     const CubeSpace& s = p.space;
     PartSets sets(s, pool);
     std::vector<int> meeting;
+    double cutPoints = 0;
     for (int i = 0; i < p.on.size(); ++i) {
         sets.meeting(p.on[i], meeting);
         int cuts = 0;
         for (int k : meeting) {
             if (!contains(pool[k], p.on[i], s.inWords) && ++cuts > maxCuts) {
-                return false;
+                break;
             }
+        }
+        if (cuts <= maxCuts) {
+            continue;
+        }
+        const int free = s.inputs - literalCount(p.on[i], s.inWords);
+        cutPoints += std::ldexp(1.0, free) * bitCount(p.on[i] + s.inWords, s.outWords);
+        if (cutPoints > maxCutPoints) {
+            return false;
         }
     }
     return true;
 }
 
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
-                   const PrimePoolParams& params, const ExactParams& exact, MinimiserStats* stats) {
+                   const PrimePoolParams& params, const ExactParams& exact, MinimiserStats* stats,
+                   bool* grown) {
     Cover pool = primePool(p, cover, params, stats);
-    if (poolRowsInReach(p, pool, params.maxCuts)) {
+    const bool inReach = poolRowsInReach(p, pool, params.maxCuts, params.maxCutPoints);
+    if (grown) {
+        *grown = !inReach;
+    }
+    if (inReach) {
         return coverFromImplicants(p, pool, result, cover.size(), exact, stats);
     }
     // Rows out of reach are built only where the covers need them; their cost grows with the

@@ -18,14 +18,16 @@ namespace minimiser {
 Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params = {},
                 MinimiserStats* stats = nullptr);
 
-/// False when some on cube is cut (met but not contained) by more than maxCuts cubes of the
-/// pool, so that the covering rows over it are out of reach.
-bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts);
+/// False when the on cubes cut (met but not contained) by more than maxCuts cubes of the pool
+/// have more than maxCutPoints (point, output) pairs in all, so that the covering rows over
+/// them are out of reach.
+bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts, double maxCutPoints);
 
 /// Sets result to a cover of p chosen among the pool around `cover` (looking for fewer terms
-/// than it has); false when the pool's covering rows are beyond the bounds.
+/// than it has); false when the pool's covering rows are beyond the bounds. `grown`, when
+/// given, tells whether the rows were grown as the covers needed them.
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
                    const PrimePoolParams& params = {}, const ExactParams& exact = {},
-                   MinimiserStats* stats = nullptr);
+                   MinimiserStats* stats = nullptr, bool* grown = nullptr);
 
 } // namespace minimiser

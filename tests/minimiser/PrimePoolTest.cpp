@@ -69,4 +69,49 @@ TEST(PrimePoolTest, CoverFromPoolIsCorrect) {
     }
 }
 
+/// An on cube cut by many primes of the pool is in reach while the (point, output) pairs of
+/// all such cubes stay within the bound, however many primes cut them: cut into single
+/// points it gives a row per pair at most. One output, 12 inputs; the on cube has its last
+/// `free` inputs free, and 512 primes fix input 11 (which is free only when free > 0, so
+/// that they cut it) and leave inputs 0 to 8 '-' or 0 in every way.
+TEST(PrimePoolTest, RowsOfCubesCutByManyPrimesAreInReachWhenTheirPointsAreFew) {
+    struct Case {
+        int free;
+        double maxCutPoints;
+        bool inReach;
+    };
+    const Case cases[] = {
+        {0, 0, true},     // a point: nothing cuts it
+        {3, 8, true},     // 8 pairs
+        {3, 7, false},
+        {3, 2'000, true},
+        {11, 2'000, false}, // 2,048 pairs
+        {11, 2'048, true},
+    };
+    const CubeSpace s(12, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("free " + std::to_string(c.free) + ", bound " +
+                     std::to_string(c.maxCutPoints));
+        Problem p;
+        p.space = s;
+        p.on = Cover(s.words);
+        Word* on = p.on.add();
+        setInputUniversal(s, on);
+        for (int v = 0; v < 12 - c.free; ++v)
+            setVar(on, v, 1);
+        setOutput(on + s.inWords, 0);
+        Cover pool(s.words);
+        for (unsigned fixed = 0; fixed < 512; ++fixed) {
+            Word* prime = pool.add();
+            setInputUniversal(s, prime);
+            for (int v = 0; v < 9; ++v)
+                if ((fixed >> v) & 1)
+                    setVar(prime, v, 1);
+            setVar(prime, 11, 1);
+            setOutput(prime + s.inWords, 0);
+        }
+        EXPECT_EQ(poolRowsInReach(p, pool, 200, c.maxCutPoints), c.inReach);
+    }
+}
+
 } // namespace

@@ -1,0 +1,58 @@
+// A long run of the minimiser for the benchmark's "best cover known" of functions whose
+// primes are too many to list: the normal result, then rounds of pools of primes around the
+// best cover so far, in many more literal orders and rounds than the normal run's and from
+// other random orders, with every pool's covering rows built, repeated while any of them
+// improves. Minutes, not seconds; never part of a normal run.
+//
+//   longrun IN OUT [-pos]
+#include "minimiser/Brevoxil.h"
+#include "minimiser/PlaWriter.h"
+#include "minimiser/PoolRounds.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+using namespace minimiser;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: longrun IN OUT [-pos]\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    PlaFile file = readPla(in);
+    Problem p = buildProblem(file, argc > 3 && std::string(argv[3]) == "-pos");
+    Cover best = minimise(p);
+    std::cerr << "normal: " << best.size() << "\n";
+    PrimePoolParams pool;
+    pool.maxPrimes = 200'000;
+    pool.maxEffort = 1'000'000'000LL;
+    pool.maxCuts = 1'000'000;
+    // Rounds of pools with many more orders and rounds than the normal run's, from other
+    // random orders, as long as any of them improves the best cover.
+    for (bool better = true; better;) {
+        better = false;
+        for (int orders : {6, 12, 24}) {
+            for (unsigned seed = 1; seed <= 4; ++seed) {
+                PrimePoolParams rounds = pool;
+                rounds.ordersPerSeed = orders;
+                rounds.orderSeed = 1000 * seed + static_cast<unsigned>(orders);
+                rounds.maxRounds = 60;
+                rounds.maxFailedRounds = 6;
+                rounds.maxGrownRounds = 60;
+                Cover c;
+                if (coverFromPoolRounds(p, best, c, rounds) && c.size() < best.size()) {
+                    best = c;
+                    better = true;
+                    std::cerr << "pools of " << orders << " orders, seed " << seed << ": "
+                              << best.size() << "\n";
+                }
+            }
+        }
+    }
+    std::ofstream out(argv[2], std::ios::binary);
+    writePla(out, p.space, best);
+    std::cout << best.size() << "\n";
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Prime pools in rounds: the cover chosen from one pool seeds the next, whose expansions
+// start from its cubes, as long as the rounds keep finding covers of fewer terms.
+#pragma once
+
+#include "minimiser/PrimePool.h"
+
+namespace minimiser {
+
+/// Sets result to the smallest cover found by pools around `cover`, then around each better
+/// cover found, in new literal orders each round, until params.maxFailedRounds in a row find
+/// none better or the rounds are spent; false when the first pool gives no cover. Rounds
+/// follow only a first pool that found a better cover.
+bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
+                         const PrimePoolParams& params = {}, const ExactParams& exact = {},
+                         MinimiserStats* stats = nullptr);
+
+} // namespace minimiser

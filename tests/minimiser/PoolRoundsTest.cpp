@@ -1,0 +1,117 @@
+// Pools of primes in rounds, and the test of whether a pool's covering rows are in reach,
+// on functions whose minimum is known: among them functions of the kind the rounds are for,
+// whose don't-care set is far larger than the on set.
+#include "minimiser/PoolRounds.h"
+#include "minimiser/Exact.h"
+#include "MinimiserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace minimiser;
+using namespace minimiser::testsupport;
+
+/// A function of n inputs and m outputs with about 4 % of its points on, 10 % off and the
+/// rest free, as an fr-type PLA of minterm rows.
+std::string sparsePla(std::mt19937& rng, int n, int m) {
+    std::string pla = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n.type fr\n";
+    for (unsigned x = 0; x < (1u << n); ++x) {
+        std::string outs;
+        bool any = false;
+        for (int j = 0; j < m; ++j) {
+            const unsigned draw = rng() % 100;
+            const char c = draw < 4 ? '1' : draw < 14 ? '0' : '-';
+            any |= c != '-';
+            outs += c;
+        }
+        if (!any)
+            continue;
+        for (int v = 0; v < n; ++v)
+            pla += ((x >> v) & 1) ? '1' : '0';
+        pla += ' ' + outs + '\n';
+    }
+    return pla;
+}
+
+/// The minimum from all primes: these functions have few inputs, and the search over every
+/// prime finishes.
+int minimumOf(const Problem& p) {
+    Cover result;
+    EXPECT_TRUE(coverFromPrimes(p, result, 100'000));
+    return result.size();
+}
+
+/// The function of a case: 7 to 9 inputs and 3 to 6 outputs, drawn from its own seed.
+struct SparseCase {
+    unsigned seed;
+};
+
+void PrintTo(const SparseCase& c, std::ostream* os) {
+    *os << "seed " << c.seed;
+}
+
+std::string sparsePlaOf(unsigned seed) {
+    std::mt19937 rng(seed);
+    return sparsePla(rng, 7 + seed % 3, 3 + seed % 4);
+}
+
+/// From the rows as given, the rounds reach the known minima.
+TEST(PoolRoundsTest, RoundsReachTheKnownMinima) {
+    for (const KnownMinimum& c : knownMinima()) {
+        SCOPED_TRACE(c.name);
+        Problem p = problemOf(c.pla);
+        Cover result;
+        ASSERT_TRUE(coverFromPoolRounds(p, p.on, result));
+        EXPECT_EQ(result.size(), c.minimum);
+        expectCorrect(p, result);
+    }
+}
+
+/// Functions with a large don't-care set: the rounds' cover is correct and never larger than
+/// the first pool's.
+TEST(PoolRoundsTest, RoundsAreCorrectAndNoWorseThanOnePool) {
+    for (unsigned seed = 0; seed < 30; ++seed) {
+        const std::string pla = sparsePlaOf(seed);
+        SCOPED_TRACE(pla);
+        Problem p = problemOf(pla);
+        Cover one, rounds;
+        ASSERT_TRUE(coverFromPool(p, p.on, one));
+        ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds));
+        EXPECT_LE(rounds.size(), one.size());
+        expectCorrect(p, rounds);
+    }
+}
+
+class PoolRoundsMinimumTest : public testing::TestWithParam<SparseCase> {};
+
+/// Functions with a large don't-care set where the first pool misses the minimum of all
+/// primes by a term or two and the later rounds reach it.
+TEST_P(PoolRoundsMinimumTest, LaterRoundsReachTheMinimum) {
+    const std::string pla = sparsePlaOf(GetParam().seed);
+    SCOPED_TRACE(pla);
+    Problem p = problemOf(pla);
+    Cover one, rounds;
+    ASSERT_TRUE(coverFromPool(p, p.on, one));
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds));
+    const int minimum = minimumOf(p);
+    EXPECT_GT(one.size(), minimum);
+    EXPECT_EQ(rounds.size(), minimum);
+    expectCorrect(p, rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsMinimumTest,
+                         testing::Values(SparseCase{7}, SparseCase{15}, SparseCase{18},
+                                         SparseCase{39}, SparseCase{45}),
+                         [](const testing::TestParamInfo<SparseCase>& info) {
+                             const unsigned seed = info.param.seed;
+                             return "seed" + std::to_string(seed) + "_" +
+                                    std::to_string(7 + seed % 3) + "in_" +
+                                    std::to_string(3 + seed % 4) + "out";
+                         });
+
+} // namespace

@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
                 rounds.orderSeed = 1000 * seed + static_cast<unsigned>(orders);
                 rounds.maxRounds = 60;
                 rounds.maxFailedRounds = 6;
-                rounds.maxGrownRounds = 60;
                 Cover c;
                 if (coverFromPoolRounds(p, best, c, rounds) && c.size() < best.size()) {
                     best = c;

@@ -86,12 +86,16 @@ struct PrimePoolParams {
     // Past maxCuts, the rows are grown as the covers need them for pools up to this size.
     int maxPoolForGrownRows = 2'500;
     // Pools in rounds, each around the better cover the last one chose, after a first pool
-    // that found one; a round that finds none is tried again in other literal orders, at
-    // most maxFailedRounds in a row. Where the rows had to be grown as the covers needed
-    // them, a round costs several times more and has paid less.
+    // that took at least minRoundGain of the terms off (one that gained less has found
+    // about what pools reach) and whose rows were all built (rows grown as the covers need
+    // them cost several times more, and further pools have not paid for it); a round that
+    // finds none is tried again in other literal orders, at most maxFailedRounds in a row.
+    double minRoundGain = 0.02;
     int maxRounds = 12;
     int maxFailedRounds = 2;
-    int maxGrownRounds = 2;
+    // The rounds expand every reduced cube in more orders than the first pool: the columns
+    // differ more from round to round, and the rounds end sooner.
+    int roundOrdersPerSeed = 12;
 };
 
 struct MinimiserParams {

@@ -8,12 +8,13 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     bool grown = false;
     if (!coverFromPool(p, cover, result, params, exact, stats, &grown))
         return false;
-    if (result.size() >= cover.size())
+    if (grown || result.size() >= cover.size() ||
+        result.size() > (1.0 - params.minRoundGain) * static_cast<double>(cover.size()))
         return true;
-    const int rounds = grown ? params.maxGrownRounds : params.maxRounds;
     PrimePoolParams next = params;
+    next.ordersPerSeed = params.roundOrdersPerSeed;
     int failed = 0;
-    for (int round = 1; round < rounds && failed < params.maxFailedRounds; ++round) {
+    for (int round = 1; round < params.maxRounds && failed < params.maxFailedRounds; ++round) {
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);

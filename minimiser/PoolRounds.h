@@ -9,7 +9,8 @@ namespace minimiser {
 /// Sets result to the smallest cover found by pools around `cover`, then around each better
 /// cover found, in new literal orders each round, until params.maxFailedRounds in a row find
 /// none better or the rounds are spent; false when the first pool gives no cover. Rounds
-/// follow only a first pool that found a better cover.
+/// follow only a first pool that took at least params.minRoundGain of the terms off and
+/// whose rows were all built.
 bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
                          const PrimePoolParams& params = {}, const ExactParams& exact = {},
                          MinimiserStats* stats = nullptr);

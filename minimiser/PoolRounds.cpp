@@ -6,11 +6,13 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
                          const PrimePoolParams& params, const ExactParams& exact,
                          MinimiserStats* stats) {
     bool grown = false;
-    if (!coverFromPool(p, cover, result, params, exact, stats, &grown))
+    if (!coverFromPool(p, cover, result, params, exact, stats, &grown)) {
         return false;
+    }
     if (grown || result.size() >= cover.size() ||
-        result.size() > (1.0 - params.minRoundGain) * static_cast<double>(cover.size()))
+        result.size() > (1.0 - params.minRoundGain) * static_cast<double>(cover.size())) {
         return true;
+    }
     PrimePoolParams next = params;
     next.ordersPerSeed = params.roundOrdersPerSeed;
     int failed = 0;

@@ -29,10 +29,12 @@ std::string sparsePla(std::mt19937& rng, int n, int m) {
             any |= c != '-';
             outs += c;
         }
-        if (!any)
+        if (!any) {
             continue;
-        for (int v = 0; v < n; ++v)
+        }
+        for (int v = 0; v < n; ++v) {
             pla += ((x >> v) & 1) ? '1' : '0';
+        }
         pla += ' ' + outs + '\n';
     }
     return pla;

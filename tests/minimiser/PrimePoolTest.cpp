@@ -97,16 +97,19 @@ TEST(PrimePoolTest, RowsOfCubesCutByManyPrimesAreInReachWhenTheirPointsAreFew) {
         p.on = Cover(s.words);
         Word* on = p.on.add();
         setInputUniversal(s, on);
-        for (int v = 0; v < 12 - c.free; ++v)
+        for (int v = 0; v < 12 - c.free; ++v) {
             setVar(on, v, 1);
+        }
         setOutput(on + s.inWords, 0);
         Cover pool(s.words);
         for (unsigned fixed = 0; fixed < 512; ++fixed) {
             Word* prime = pool.add();
             setInputUniversal(s, prime);
-            for (int v = 0; v < 9; ++v)
-                if ((fixed >> v) & 1)
+            for (int v = 0; v < 9; ++v) {
+                if ((fixed >> v) & 1) {
                     setVar(prime, v, 1);
+                }
+            }
             setVar(prime, 11, 1);
             setOutput(prime + s.inWords, 0);
         }

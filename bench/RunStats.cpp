@@ -1,6 +1,7 @@
 // runstats [-pos] IN: minimises IN as brevoxil.exe does (the result is discarded) and prints
 // in one line how the result was found: the path that gave it, whether its term count is
-// proven minimal, the effort per phase and what the covering solver did.
+// proven minimal, the effort per phase, what the covering solver did and, where the covering
+// search ran over all primes, the lower bound it gives on the terms of any cover.
 #include "minimiser/Brevoxil.h"
 
 #include <iostream>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
               << " primes " << shortCount(s.primeEffort) << " rows " << shortCount(s.rowEffort)
               << "; covering " << s.covering.searches << " (proven " << s.covering.proven
               << ", local " << s.covering.localSearches << ", b&b "
-              << shortCount(s.covering.branchWork) << ")\n";
+              << shortCount(s.covering.branchWork) << ")";
+    if (s.termsLowerBound > 0) {
+        std::cout << "; lower bound " << s.termsLowerBound;
+    }
+    std::cout << "\n";
     return 0;
 }

@@ -45,7 +45,7 @@ header() {
         file in out terms lits sec pos.t pos.l pos.sec ref vs.ref check
 }
 total_time=0; failures=0; slow=0; max_time=0; max_small=0; small_name=""
-ref_sum=0; got_sum=0; over3=""; proven=0; runs=0
+ref_sum=0; got_sum=0; over3=""; proven=0; runs=0; bounded=0; gap_sum=0
 tot_t=0; tot_l=0; tot_pt=0; tot_pl=0
 # Minimises every PLA of a directory both ways, checks it and prints a line per file; adds
 # to the totals above.
@@ -81,6 +81,17 @@ for f in "$1"/*.pla; do
             stats[$mode]=$("$stats_tool" "${opt[@]}" "$f" 2>/dev/null || echo "-")
             runs=$((runs+1))
             [[ ${stats[$mode]} == *", proven;"* ]] && proven=$((proven+1))
+            # How far the result may be from the fewest terms.
+            bound=$(grep -oE 'lower bound [0-9]+$' <<<"${stats[$mode]}" | awk '{print $3}')
+            if [ -n "$bound" ] && [ "$terms" != - ]; then
+                gap=$((terms - bound))
+                if [[ ${stats[$mode]} == *", proven;"* ]] || [ "$gap" -le 0 ]; then
+                    stats[$mode]="${stats[$mode]} (proven minimal)"
+                else
+                    stats[$mode]="${stats[$mode]} (within $gap of it)"
+                    bounded=$((bounded+1)); gap_sum=$((gap_sum + gap))
+                fi
+            fi
         fi
     done
     r=${ref[$name]:-}
@@ -269,7 +280,8 @@ if [ "$ref_sum" -gt 0 ]; then
         "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.005)"
 fi
 echo "files more than 3% above their figure:${over3:- none}"
-[ -x "$stats_tool" ] && echo "results whose term count is proven minimal (all sets): $proven of $runs runs"
+[ -x "$stats_tool" ] && echo "results whose term count is proven minimal (all sets): $proven of $runs runs;" \
+    "above a lower bound from all primes: $bounded runs, by $gap_sum terms in all"
 echo "failed checks (all sets): $failures; shared set: runs over 5 s: $slow; slowest run: ${max_time} s;" \
     "all runs: $(awk -v a="$total_time" 'BEGIN{printf "%.1f", a}') s (target < 60 s)"
 echo "within 40 inputs, 40 outputs and 2000 rows: slowest run ${max_small} s ($small_name;" \

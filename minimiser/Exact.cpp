@@ -301,6 +301,7 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
     covering::CoverSolution chosen =
         covering::solveCovering(rows, cost, coveringParams(upperBound, params), &stats.covering);
     stats.primeCoverMinimal = chosen.minimum;
+    stats.primeCoverBound = stats.covering.forced + stats.covering.lowerBound;
     return coverOfChosen(p, primes, chosen.columns, result);
 }
 
@@ -313,6 +314,7 @@ bool chooseCover(const Problem& p, const Cover& primes, const std::vector<std::v
 bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, std::int64_t upperBound,
                             const ExactParams& params, MinimiserStats& stats, Cover& result) {
     stats.primeCoverMinimal = false;
+    stats.primeCoverBound = 0;
     const CubeSpace& s = p.space;
     std::vector<int> cost = literalCosts(s, primes);
     std::vector<std::vector<int>> rows;
@@ -357,6 +359,9 @@ bool chooseCoverGrowingRows(const Problem& p, const Cover& primes, std::int64_t 
                 chosen = covering::solveCovering(rows, cost, coveringParams(upperBound, params),
                                                  &stats.covering)
                              .columns;
+                // Rows left out only loosen the bound, so each search's bound holds.
+                stats.primeCoverBound = std::max(stats.primeCoverBound,
+                                                 stats.covering.forced + stats.covering.lowerBound);
             }
             const std::size_t searched = chosen.size();
             if (!completeChosen()) {

@@ -312,6 +312,10 @@ Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserSt
     Cover fromPrimes;
     bool chosen =
         params.usePrimes && coverFromPrimes(p, fromPrimes, heuristic.size(), params.exact, &stats);
+    if (chosen && (stats.primePath == ResultPath::tablePrimes ||
+                   stats.primePath == ResultPath::allPrimes)) {
+        stats.termsLowerBound = stats.primeCoverBound;
+    }
     // Where all primes are out of reach, a pool of primes around the heuristic's cubes.
     if (params.usePrimes && !chosen) {
         chosen = coverFromPoolRounds(p, heuristic, fromPrimes, params.pool, params.exact, &stats);

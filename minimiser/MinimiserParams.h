@@ -134,6 +134,12 @@ struct MinimiserStats {
     // was proven to have the fewest terms among covers made of its implicants.
     ResultPath primePath = ResultPath::loop;
     bool primeCoverMinimal = false;
+    // No cover made of that path's implicants has fewer terms than this: the covering
+    // search's lower bound (over the rows it had).
+    std::int64_t primeCoverBound = 0;
+    // No cover of the function has fewer terms than this: primeCoverBound where the
+    // implicants were all primes; 0 when no such search ran.
+    std::int64_t termsLowerBound = 0;
     covering::CoveringStats covering;
 };
 

@@ -212,11 +212,20 @@ void TConvert4::Main() {
     if (model.ConvertError) {
         return;
     }
+    // The drawing's lines are held until the finished drawing has passed its check, so that a
+    // drawing the sheet cannot hold is never written.
+    std::vector<std::string> lines;
+    const auto flush = [&lines] {
+        for (const std::string& line : lines) {
+            WriteResultLine(sheetFile, line);
+        }
+        lines.clear();
+    };
     gates::SchematicSheet sheet{model,
                                 m.network,
                                 m.library,
                                 m.limits,
-                                [](const std::string& line) { WriteResultLine(sheetFile, line); },
+                                [&lines](const std::string& line) { lines.push_back(line); },
                                 gates::InitLayoutOrigin(model.FlipFlopCount),
                                 {},
                                 0,
@@ -224,14 +233,24 @@ void TConvert4::Main() {
                                 0,
                                 {},
                                 0,
+                                0,
+                                {},
+                                {},
                                 0};
     gates::PlaceElements(sheet);
     if (!model.ConvertError) {
         gates::RouteWires(sheet);
     }
     if (model.ConvertError) {
+        flush(); // what was drawn up to the failure stays behind, as it always did
         return;
     }
+    if (!gates::CheckDrawnSheet(sheet)) {
+        host::CloseLoggedFile(sheetFile);
+        host::EraseTempFile(sheetFile, OutputFileName(model));
+        return;
+    }
+    flush();
     if (!CloseResultFile(sheetFile)) {
         return;
     }

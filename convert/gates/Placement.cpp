@@ -53,6 +53,7 @@ void PlaceElements(SchematicSheet& s) {
 
     for (int e = 1; e <= net.InputRegionEnd; ++e) {
         if (net[e].Role == kRoleInputPort) {
+            s.wireNet = net[e].Name;
             PlacePortFlag(s, e, c, net[e].Name, kPortIn);
         } else if (!place(e, c)) {
             return;
@@ -167,6 +168,7 @@ void PlaceElements(SchematicSheet& s) {
     for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
         const std::size_t top = static_cast<std::size_t>(excitation + e - net.OutputGateRegionEnd - 1);
         const std::int32_t y = top < tops.size() ? OutputPinPosition(s, tops[top], 1).y : c.y;
+        s.wireNet = net[e].Inputs[1];
         PlacePortFlag(s, e, {px, y}, net[e].Inputs[1], kPortOut);
     }
 }

@@ -38,6 +38,7 @@ struct Router {
     /// The driver of input k of e, or 0 after reporting an input no element drives.
     int driver(int e, int k, SheetPoint& d) {
         const int found = FindDriverPin(s, e, k, d);
+        s.wireNet = found == 0 ? std::string() : net[found].Name;
         if (found == 0) {
             host::consoleLine("ERROR: NO SOURCE FOUND FOR SIGNAL " +
                               net[e].Inputs[static_cast<std::size_t>(k)] + " OF " + net[e].Name);
@@ -103,6 +104,7 @@ struct Router {
         for (int e : flipFlops) {
             const SheetPoint q = out(e, 1);
             const SheetPoint t{q.x - g, q.y};
+            s.wireNet = net[e].Name;
             DrawWire(s, q, t);
             tapped[static_cast<std::size_t>(e)] = true;
             tap[static_cast<std::size_t>(e)] = t;
@@ -225,6 +227,7 @@ struct Router {
 
     int newPort(GateKind kind, GateRole role, const std::string& name) {
         const int n = nextPort++;
+        s.LastPort = n;
         if (static_cast<std::size_t>(n) >= net.Records.size()) {
             net.Records.resize(static_cast<std::size_t>(n) + 1);
             tapped.resize(net.Records.size(), false);
@@ -241,6 +244,7 @@ struct Router {
     void controlPort(int p, std::int32_t px, const std::string& name) {
         const int first = flipFlops.front();
         const int n = newPort(kKindInputPort, kRoleControlPort, name);
+        s.wireNet = name;
         PlacePortFlag(s, n, {px, in(first, p).y}, name, kPortControl);
         const SheetPoint q = out(n, 1);
         bool firstFlipFlop = true;
@@ -287,6 +291,7 @@ struct Router {
             const SheetPoint scanIn = in(f, 2);
             from.x -= g;
             const std::int32_t mid = nearestGrid(top, bottom);
+            s.wireNet = net[before].Name;
             DrawWire(s, from, {from.x, mid});
             DrawWireTo(s, {s.ScanTrackX, mid});
             DrawWireTo(s, {s.ScanTrackX, scanIn.y});
@@ -303,6 +308,7 @@ struct Router {
             return;
         }
         nextPort = net.Count + 1;
+        s.LastPort = net.Count;
         const int first = flipFlops.front();
         const int last = net.Count - 1;
         const std::int32_t px = s.RightEdge + 80;
@@ -343,6 +349,7 @@ struct Router {
                 s.LeftPinCount += 2;
                 controlPort(6, px, s.ports.TestLow ? "nTSTM" : "TSTM");
                 const int scanIn = newPort(kKindInputPort, kRoleControlPort, "SCIN");
+                s.wireNet = "SCIN";
                 PlacePortFlag(s, scanIn, {px, in(first, 2).y}, "SCIN", kPortControl);
                 DrawWire(s, in(first, 2), out(scanIn, 1));
                 scanChain();
@@ -366,6 +373,7 @@ struct Router {
             const int n = newPort(kKindOutputPort, kRoleFlipFlopPort, name);
             ++s.RightPinCount;
             SheetPoint a = out(e, 1);
+            s.wireNet = net[e].Name;
             PlacePortFlag(s, n, {s.layout.OriginX, a.y}, name, kPortFlipFlop);
             a.x = tap[static_cast<std::size_t>(e)].x;
             DrawWire(s, a, {s.layout.OriginX, a.y});
@@ -390,6 +398,7 @@ int FindDriverPin(const SchematicSheet& s, int e, int k, SheetPoint& point) {
 }
 
 void RouteWires(SchematicSheet& s) {
+    s.LastPort = s.network.Count;
     Router router(s);
     if (router.stubsAndInverters() && router.termInputs() && router.outputInputs() &&
         router.dataInputs()) {

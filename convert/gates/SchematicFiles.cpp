@@ -53,6 +53,7 @@ void PlacePortFlag(SchematicSheet& s, int e, SheetPoint p, const std::string& na
     const bool in = kind == kPortIn || kind == kPortControl;
     const SheetPoint flag{left ? p.x - kGridStep : p.x + kGridStep, p.y};
     s.writeLine("WIRE " + point(flag) + " " + point(p));
+    s.wires.push_back({flag, p, s.wireNet});
     s.writeLine("FLAG " + point(flag) + " " + name);
     s.writeLine("IOPIN " + point(flag) + (in ? " In" : " Out"));
 }
@@ -60,6 +61,7 @@ void PlacePortFlag(SchematicSheet& s, int e, SheetPoint p, const std::string& na
 void DrawWire(SchematicSheet& s, SheetPoint a, SheetPoint b) {
     if (!(a == b)) {
         s.writeLine("WIRE " + point(a) + " " + point(b));
+        s.wires.push_back({a, b, s.wireNet});
     }
     s.pen = b;
 }

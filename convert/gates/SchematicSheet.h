@@ -35,8 +35,16 @@ struct PortFlags {
 /// Port kinds of PlacePortFlag.
 enum PortFlagKind { kPortIn = 1, kPortOut = 2, kPortControl = 3, kPortFlipFlop = 4 };
 
+/// A wire as written, with the net it belongs to (the name of the element that drives it, or
+/// the port's name).
+struct DrawnWire {
+    SheetPoint a;
+    SheetPoint b;
+    std::string net;
+};
+
 /// One drawing: the network and library it draws, where its lines go and what placement and
-/// routing keep for the symbol writer.
+/// routing keep for the symbol writer and the final check.
 struct SchematicSheet {
     convert::MinimizedResult& model;
     GateNetwork& network;
@@ -51,6 +59,11 @@ struct SchematicSheet {
     PortFlags ports;
     int LeftPinCount = 0;
     int RightPinCount = 0;
+    /// The net of the wires drawn next; every written wire is kept with it.
+    std::string wireNet;
+    std::vector<DrawnWire> wires;
+    /// The last element index routing used for the ports it made (Count when none).
+    int LastPort = 0;
 };
 
 // --- Pin geometry ---------------------------------------------------------------------------
@@ -89,5 +102,12 @@ int FindDriverPin(const SchematicSheet& s, int e, int k, SheetPoint& point);
 /// Draws every connection, adds the control and flip-flop ports and counts the symbol's pins.
 /// An input whose driver is missing is reported and sets the error flag.
 void RouteWires(SchematicSheet& s);
+
+// --- Check of the finished drawing --------------------------------------------------------------
+
+/// What a library of other geometry may still make of a drawing, refused before it is written:
+/// a symbol, wire or port off the sheet, or a wire that meets a pin or a wire of another net
+/// (it would join the two). Prints the one line and sets the error flag; true when sound.
+bool CheckDrawnSheet(SchematicSheet& s);
 
 } // namespace gates

@@ -200,6 +200,31 @@ TEST(SchematicRuns, FailuresWriteNoSchematic) {
     }
 }
 
+// The parity of eight inputs: 128 terms of eight literals, each two gates wide, make a term row
+// far wider than the sheet.
+TEST(SchematicRuns, DrawingWiderThanTheSheetIsRefusedAndNotWritten) {
+    std::string text = "TABLE par\r\nINPUT A B C D E F G H\r\nOUTPUT P\r\n";
+    for (int m = 0; m < 256; ++m) {
+        int ones = 0;
+        for (int k = 7; k >= 0; --k) {
+            text += (m >> k) & 1 ? "1 " : "0 ";
+            ones += (m >> k) & 1;
+        }
+        text += ones % 2 ? "| 1\r\n" : "| 0\r\n";
+    }
+    text += "END\r\n";
+    testsupport::TempDir dir;
+    testsupport::writeFile("t.tbl", text);
+    const Lines console = runInProcess("/DG6 t.tbl");
+    EXPECT_TRUE(contains(console, "ERROR: SCHEMATIC OF 23312 X 3472 DOES NOT FIT THE SHEET OF "
+                                  "14080 X 10880, SCHEMATIC NOT WRITTEN"))
+        << testing::PrintToString(console);
+    EXPECT_FALSE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"));
+    for (const char* file : {"t.sch", "t.asc", "t.asy", "isp_log.$$$"}) {
+        EXPECT_FALSE(exists(file)) << file;
+    }
+}
+
 TEST(SchematicRuns, JkScanFlipFlopsGetNoScanPathButTheirTestModePort) {
     for (const char* flipFlop : {"JK", "SR"}) {
         SCOPED_TRACE(flipFlop);

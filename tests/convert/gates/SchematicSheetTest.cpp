@@ -23,7 +23,7 @@ struct Fixture {
                                     lines.push_back(l);
                                 },
                                 {},      {},      0,       0,   0,
-                                {},      0,       0};
+                                {},      0,       0,   {},  {}, 0};
 
     /// One component whose every pin and output lies at library (3, 2), stored as (48, 32).
     void component(const std::string& name) {
@@ -165,6 +165,80 @@ TEST(RouteWires, AnInputNoElementDrivesStopsTheDrawing) {
               (std::vector<std::string>{"ERROR: NO SOURCE FOUND FOR SIGNAL F OF ****"}));
     EXPECT_TRUE(f.model.ConvertError);
     EXPECT_TRUE(f.lines.empty());
+}
+
+// The last check before a drawing is written: what a library of other geometry can make of
+// it that the sheet cannot hold, or that joins two nets.
+TEST(CheckDrawnSheet, WiresMeetingAnotherNetAndDrawingsOffTheSheet) {
+    struct Wire {
+        const char* net;
+        SheetPoint a, b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Wire> extra;
+        SheetPoint gateAt;
+        const char* line; ///< empty when the drawing is sound
+    };
+    // An AND2 at (160, 400), unrotated: A at (160, 384), B at (160, 368), F out at (224, 384).
+    const std::vector<Wire> sound = {{"A", {100, 384}, {160, 384}},
+                                     {"B", {100, 368}, {160, 368}},
+                                     {"F", {224, 384}, {300, 384}}};
+    const Case cases[] = {
+        {"sound", {}, {160, 400}, ""},
+        {"crossing without a joint", {{"C", {130, 300}, {130, 420}}}, {160, 400}, ""},
+        {"wire over the output pin", {{"X", {224, 300}, {224, 420}}}, {160, 400},
+         "ERROR: SIGNAL X WOULD MEET SIGNAL F AT 224 384, SCHEMATIC NOT WRITTEN"},
+        {"wire through a pin", {{"B", {160, 360}, {160, 390}}}, {160, 400},
+         "ERROR: SIGNAL B WOULD MEET SIGNAL A AT 160 384, SCHEMATIC NOT WRITTEN"},
+        {"wire ending on another net's wire", {{"C", {130, 300}, {130, 384}}}, {160, 400},
+         "ERROR: SIGNAL C WOULD MEET SIGNAL A AT 130 384, SCHEMATIC NOT WRITTEN"},
+        {"wire past the right edge", {{"F", {300, 384}, {14096, 384}}}, {160, 400},
+         "ERROR: SCHEMATIC OF 14096 X 400 DOES NOT FIT THE SHEET OF 14080 X 10880, SCHEMATIC NOT "
+         "WRITTEN"},
+        {"wire left of the sheet", {{"A", {100, 384}, {-16, 384}}}, {160, 400},
+         "ERROR: SCHEMATIC OF 316 X 400 DOES NOT FIT THE SHEET OF 14080 X 10880, SCHEMATIC NOT "
+         "WRITTEN"},
+        {"symbol below the sheet", {}, {160, 10896},
+         "ERROR: SCHEMATIC OF 300 X 10896 DOES NOT FIT THE SHEET OF 14080 X 10880, SCHEMATIC NOT "
+         "WRITTEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        gates::LibraryComponent& and2 = f.library.Components[1];
+        f.library.ComponentCount = 1;
+        and2.Name = "AND2";
+        and2.Symbol = "and2";
+        and2.InputPinCount = 2;
+        and2.OutputPinCount = 1;
+        and2.InputPins[1] = {0, 16};
+        and2.InputPins[2] = {0, 32};
+        and2.InputPresent[1] = and2.InputPresent[2] = true;
+        and2.OutputPins[1] = {64, 16};
+        and2.OutputPresent[1] = true;
+        and2.Width = 64;
+        and2.Height = 48;
+        const int gate = f.element(2, gates::kRoleOutputSingle, c.gateAt);
+        f.network[gate].Name = "F";
+        f.network[gate].Inputs[1] = "A";
+        f.network[gate].Inputs[2] = "B";
+        std::vector<Wire> wires = sound;
+        wires.insert(wires.end(), c.extra.begin(), c.extra.end());
+        for (const Wire& w : wires) {
+            f.sheet.wireNet = w.net;
+            gates::DrawWire(f.sheet, w.a, w.b);
+        }
+        host::VectorLines console;
+        bool sheetSound = false;
+        {
+            host::OutputRedirect redirect(console);
+            sheetSound = gates::CheckDrawnSheet(f.sheet);
+        }
+        EXPECT_EQ(sheetSound, !*c.line);
+        EXPECT_EQ(f.model.ConvertError, *c.line != 0);
+        EXPECT_EQ(console.lines, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    }
 }
 
 } // namespace

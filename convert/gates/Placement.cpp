@@ -1,6 +1,8 @@
 #include "convert/gates/SchematicSheet.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 namespace gates {
 
@@ -19,6 +21,17 @@ namespace {
 /// them would run along their shared edge, and the drawing would show them as one box.
 std::int32_t flipFlopGap(const SchematicSheet& s) {
     return 2 * s.layout.GridStep;
+}
+
+/// The pins of element e (inputs and output): offsets from its origin before it is placed,
+/// sheet points after.
+std::vector<SheetPoint> pinOffsets(const SchematicSheet& s, int e) {
+    std::vector<SheetPoint> pins;
+    for (int k = 1; k <= ElementInputCount(s, e); ++k) {
+        pins.push_back(InputPinPosition(s, e, k));
+    }
+    pins.push_back(OutputPinPosition(s, e, 1));
+    return pins;
 }
 
 } // namespace
@@ -68,10 +81,34 @@ void PlaceElements(SchematicSheet& s) {
     c.x = maxX1;
     c.y += 2 * g;
 
+    // The columns of the pins of the inner levels placed so far. A first-level gate's wires run
+    // down through the inner levels in the columns of its pins, so a first-level gate whose pin
+    // would share a column with one of them moves right (with the sample libraries the inner
+    // levels keep left of the next first-level gate, and nothing moves).
+    std::set<std::int32_t> innerColumns;
+    const auto keepInner = [&](int e, std::set<std::int32_t>& lines, bool columns) {
+        for (const SheetPoint pin : pinOffsets(s, e)) { // placed: these are sheet points
+            lines.insert(columns ? pin.x : pin.y);
+        }
+    };
+    const auto clear = [&](int e, std::int32_t& at, const std::set<std::int32_t>& lines,
+                           bool columns) {
+        const std::vector<SheetPoint> pins = pinOffsets(s, e);
+        const auto meets = [&] {
+            return std::any_of(pins.begin(), pins.end(), [&](SheetPoint pin) {
+                return lines.count(at + (columns ? pin.x : pin.y)) > 0;
+            });
+        };
+        while (meets()) {
+            at += g;
+        }
+    };
+
     for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
         const int r = role(e);
         const SheetPoint extent = GateExtent(s, e);
         if (r == kRoleTerm3First || r == kRoleTerm2First || r == kRoleTermSingle) {
+            clear(e, c.x, innerColumns, true);
             if (!place(e, c)) {
                 return;
             }
@@ -85,6 +122,7 @@ void PlaceElements(SchematicSheet& s) {
             if (!place(e, p)) {
                 return;
             }
+            keepInner(e, innerColumns, true);
             maxY2 = std::max(maxY2, p.y + extent.x);
             if (r == kRoleTerm3Second && ++counter == 2) {
                 anchor2 = e;
@@ -95,6 +133,7 @@ void PlaceElements(SchematicSheet& s) {
             if (!place(e, p)) {
                 return;
             }
+            keepInner(e, innerColumns, true);
             maxY3 = std::max(maxY3, p.y + extent.x);
             counter = 0;
         }
@@ -108,12 +147,15 @@ void PlaceElements(SchematicSheet& s) {
     const std::int32_t rx = c.x;
     std::int32_t ffY = originY - 5 * g;
 
+    // The same for the output functions, whose levels run to the right: rows instead of columns.
+    std::set<std::int32_t> innerRows;
     for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
         const int r = role(e);
         const SheetPoint extent = GateExtent(s, e);
         const int k = std::max(1, ElementInputCount(s, e) - 1);
         if (r == kRoleOutput3First || r == kRoleOutput2First || r == kRoleOutputSingle) {
             c.y += extent.y;
+            clear(e, c.y, innerRows, false);
             if (!place(e, c)) {
                 return;
             }
@@ -125,6 +167,7 @@ void PlaceElements(SchematicSheet& s) {
             if (!place(e, p)) {
                 return;
             }
+            keepInner(e, innerRows, false);
             maxX2 = std::max(maxX2, p.x + extent.x);
             if (r == kRoleOutput3Second && (++counter == 1 || counter == 2)) {
                 anchor2 = e;
@@ -135,6 +178,7 @@ void PlaceElements(SchematicSheet& s) {
             if (!place(e, p)) {
                 return;
             }
+            keepInner(e, innerRows, false);
             maxX3 = std::max(maxX3, p.x + extent.x);
             counter = 0;
         }

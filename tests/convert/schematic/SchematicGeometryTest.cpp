@@ -143,6 +143,13 @@ void spreadPins(Component& c) {
     }
 }
 
+/// Only AND2 with its inputs two steps apart.
+void and2Spread(Component& c) {
+    if (c.name == "AND2") {
+        c = parse("AND2 and2 0 1  0 3  * *  * *  * *  * *  4 4  * *  4 5  0 0  0 0");
+    }
+}
+
 /// Reset on the flip-flop's bottom edge, preset on its top edge.
 void controlsOnEdges(Component& c) {
     if (c.flipFlop()) {
@@ -167,6 +174,7 @@ struct Geometry {
 
 const Geometry kGeometries[] = {
     {"spread", spreadPins},
+    {"and2", and2Spread},
     {"edges", controlsOnEdges},
     {"offsets", offsets},
     {"all", [](Component& c) {

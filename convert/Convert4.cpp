@@ -246,9 +246,7 @@ void TConvert4::Main() {
         return;
     }
     if (!gates::CheckDrawnSheet(sheet)) {
-        host::CloseLoggedFile(sheetFile);
-        host::EraseTempFile(sheetFile, OutputFileName(model));
-        return;
+        return; // the work file holds the header only, and the run drops it like any failure
     }
     flush();
     if (!CloseResultFile(sheetFile)) {

@@ -215,12 +215,14 @@ TEST(SchematicRuns, DrawingWiderThanTheSheetIsRefusedAndNotWritten) {
     text += "END\r\n";
     testsupport::TempDir dir;
     testsupport::writeFile("t.tbl", text);
+    testsupport::writeFile("t.sch", "an earlier schematic\r\n");
     const Lines console = runInProcess("/DG6 t.tbl");
     EXPECT_TRUE(contains(console, "ERROR: SCHEMATIC OF 23312 X 3472 DOES NOT FIT THE SHEET OF "
                                   "14080 X 10880, SCHEMATIC NOT WRITTEN"))
         << testing::PrintToString(console);
-    EXPECT_FALSE(contains(console, "       OUTPUT NOT CONVERTED INTO SCHEMATIC"));
-    for (const char* file : {"t.sch", "t.asc", "t.asy", "isp_log.$$$"}) {
+    EXPECT_EQ(console.back(), "RESULT FILE t.sch NOT WRITTEN");
+    EXPECT_EQ(readFile("t.sch"), "an earlier schematic\r\n");
+    for (const char* file : {"t.asc", "t.asy", "isp_log.$$$"}) {
         EXPECT_FALSE(exists(file)) << file;
     }
 }

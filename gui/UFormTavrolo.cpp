@@ -7,11 +7,13 @@
 #include "host/Dos.h"
 #include "host/PathCase.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -40,6 +42,18 @@ namespace gui {
 TFormTavrolo* FormTavrolo = nullptr;
 
 namespace {
+
+/// Shows a file dialog modally. Qt's own dialog can leave its list of matching names on the
+/// screen when Enter confirms it while the list is open; the list would also take the next key.
+int execFileDialog(QFileDialog* dialog) {
+    const int result = dialog->exec();
+    for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+        if (completer->popup()->isVisible()) {
+            completer->popup()->hide();
+        }
+    }
+    return result;
+}
 
 const QString kCaptionHead = QStringLiteral("Tavrolo 4.61  -  ");
 constexpr int kAllEntryKinds = 63;
@@ -668,7 +682,7 @@ void TFormTavrolo::SpeedButton1Click() {
         }
         OpenDialog1->selectFile(dir + QStringLiteral("unknown.tbl"));
     }
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+    if (execFileDialog(OpenDialog1) == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
         TableFile = OpenDialog1->selectedFiles().first();
         if (FormGo != nullptr) {
             FormGo->lines().clear();
@@ -692,7 +706,7 @@ void TFormTavrolo::SaveOutput1Click() {
         SaveDialog1->setDirectory(dir);
     }
     SaveDialog1->selectFile(preset);
-    while (SaveDialog1->exec() == QDialog::Accepted && !SaveDialog1->selectedFiles().isEmpty()) {
+    while (execFileDialog(SaveDialog1) == QDialog::Accepted && !SaveDialog1->selectedFiles().isEmpty()) {
         const QString path = SaveDialog1->selectedFiles().first();
         if (!sameFile(path, TableFile)) {
             QString error;

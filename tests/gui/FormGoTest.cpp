@@ -7,7 +7,9 @@
 #include "host/TextFile.h"
 #include "tests/gui/GuiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -123,6 +125,8 @@ private slots:
     void shortcutsFromEitherWindow();
     void saveOutputNeverReplacesTheTable_data();
     void saveOutputNeverReplacesTheTable();
+    void fileDialogLeavesNoListOfNames_data();
+    void fileDialogLeavesNoListOfNames();
 };
 
 void FormGoTest::memoFollowsTheLines() {
@@ -739,4 +743,35 @@ void FormGoTest::saveOutputNeverReplacesTheTable() {
 }
 
 QTEST_MAIN(FormGoTest)
+void FormGoTest::fileDialogLeavesNoListOfNames_data() {
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("Open") << "Open1";
+    QTest::newRow("Save Output") << "SaveOutput1";
+}
+
+void FormGoTest::fileDialogLeavesNoListOfNames() {
+    QFETCH(QString, command);
+
+    guitest::ProgramDir program;
+    gui::ProgramWindows windows({QString::fromStdString(program.dir()) + "/x.tbl"});
+    windows.formTavrolo.show();
+    QWidget* names = nullptr;
+    guitest::ModalAnswer typedAndConfirmed([&](QWidget* modal) {
+        // The user types a name, and the list of names that begin with it opens below the
+        // field; Enter confirms the dialog with the list still open.
+        auto* completer = modal->findChild<QLineEdit*>("fileNameEdit")->completer();
+        names = completer->popup();
+        names->show();
+        static_cast<QDialog*>(modal)->done(QDialog::Accepted);
+    });
+    windows.formTavrolo.findChild<QAction*>(command)->trigger();
+
+    QVERIFY(names != nullptr);
+    const bool leftOpen = names->isVisible();
+    names->hide();
+    // Left on the screen, it would also take the next key meant for the main window.
+    QVERIFY(!leftOpen);
+}
+
 #include "FormGoTest.moc"

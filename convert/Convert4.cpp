@@ -148,6 +148,19 @@ bool symbolReadOnly(const MinimizedResult& m) {
     return true;
 }
 
+/// Whether the drawing and symbol texts can be put in place; tested before anything is written,
+/// so that a run that could not finish leaves no text of its own behind.
+bool textsReplaceable(const MinimizedResult& m) {
+    for (const char* extension : {".asc", ".asy"}) {
+        const std::string name = baseName(m.ResultFileName) + extension;
+        if (!host::CanReplaceFile(name)) {
+            host::consoleLine("ERROR: UNABLE TO WRITE FILE " + name);
+            return false;
+        }
+    }
+    return true;
+}
+
 void FinishSchematicFiles(const MinimizedResult& m) {
     const std::string base = baseName(m.ResultFileName);
     // In one step, so that a drawing text of an earlier run is replaced only by a whole one.
@@ -178,7 +191,7 @@ void TConvert4::Main() {
     if (!LoadMinimizedResult(model, kGateTermCapacity)) {
         return;
     }
-    if (!gates::FlipFlopCountFits(model) || symbolReadOnly(model)) {
+    if (!gates::FlipFlopCountFits(model) || symbolReadOnly(model) || !textsReplaceable(model)) {
         model.ConvertError = true;
         return;
     }

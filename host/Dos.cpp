@@ -209,12 +209,13 @@ bool ReplaceFile(std::string_view fromName, std::string_view toName) {
     LogLine("Replace File: " + std::string(toName) + " by " + std::string(fromName));
     const std::string from = resolveExisting(fromName);
     const std::string to = resolveForWriting(toName);
+    return CanReplaceFile(toName) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CanReplaceFile(std::string_view name) {
     struct stat target {};
-    if (::stat(to.c_str(), &target) == 0 &&
-        (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0)) {
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return ::stat(resolveForWriting(name).c_str(), &target) != 0 ||
+           (!S_ISDIR(target.st_mode) && (target.st_mode & S_IWUSR) != 0);
 }
 
 void SplitPath(std::string_view path, std::string& dir, std::string& name, std::string& ext,

@@ -41,6 +41,9 @@ void RenameFileTo(std::string_view oldName, std::string_view newName);
 /// old text or the new one, never a part. A file that exists under `toName` in another case is
 /// the one replaced; a directory or a read-only file there is not. False when it could not be done.
 bool ReplaceFile(std::string_view fromName, std::string_view toName);
+/// Whether ReplaceFile could put a file in the place of `name`: nothing there, or a file that is
+/// neither a directory nor read-only.
+bool CanReplaceFile(std::string_view name);
 void SplitPath(std::string_view path, std::string& dir, std::string& name, std::string& ext,
                std::size_t maxLength = 255);
 

@@ -2,7 +2,6 @@
 
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
-#include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
 #include "pipeline/StateCodes.h"
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sys/stat.h>
 
 namespace pipeline {
 namespace {
@@ -328,15 +326,6 @@ void Reader::readRows() {
     }
 }
 
-/// Whether the result file may be replaced: missing, or neither a directory nor read-only.
-bool resultReplaceable(const std::string& name) {
-    struct stat info {};
-    if (::stat(host::resolveExisting(name).c_str(), &info) != 0) {
-        return true;
-    }
-    return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) != 0;
-}
-
 } // namespace
 
 void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& resultFile) {
@@ -352,7 +341,7 @@ void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& 
     if (!o.WorkFileName.empty()) {
         host::EraseTempFile(resultFile, out);
     }
-    if (!resultReplaceable(o.ResultFileName) || !host::OpenForWriting(resultFile, out)) {
+    if (!host::CanReplaceFile(o.ResultFileName) || !host::OpenForWriting(resultFile, out)) {
         resultFile.ioResult();
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN OUTPUTFILE " + o.ResultFileName);
         run.FatalError = true;

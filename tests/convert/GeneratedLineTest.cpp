@@ -42,6 +42,16 @@ TEST(GeneratedLine, DateAndTimeTexts) {
     }
 }
 
+// A write that fails is recorded for the close to report, as for every other line of the file,
+// instead of ending the converter without a word.
+TEST(GeneratedLine, AFailedWriteIsRecorded) {
+    host::TextFile file;
+    ASSERT_TRUE(host::OpenForWriting(file, "/dev/full"));
+    EXPECT_NO_THROW(convert::WriteGeneratedLine(file));
+    EXPECT_NE(file.ioResult(), 0);
+    file.close();
+}
+
 TEST(GeneratedLine, TwoDigits) {
     EXPECT_EQ(convert::TwoDigits(0), "00");
     EXPECT_EQ(convert::TwoDigits(7), "07");

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -223,6 +226,51 @@ TEST(StartProgram, TheProgramGetsNoOpenFilesOfTheCaller) {
     EXPECT_NE(fds.find("fds.txt"), std::string::npos) << fds;
     for (const char* name : {"written.txt", "appended.txt", "raw.txt"}) {
         EXPECT_EQ(fds.find(name), std::string::npos) << name << " in\n" << fds;
+    }
+}
+
+/// Whether the process is gone: no such process, or one that has ended and waits to be reaped.
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) {
+        return true;
+    }
+    const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// A stop signal to the run ends the outside program it waits for: left running, the program would
+// write its files into the directory after the run has gone.
+TEST(StartProgram, AStopSignalEndsTheProgramWithTheRun) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string program = dir.file("slow.exe");
+        testsupport::writeFile(program, "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp pid\nexec sleep 60\n");
+        ::chmod(program.c_str(), 0755);
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            host::StartProgram(program, "", 7);
+            ::_exit(0);
+        }
+        for (int i = 0; i < 1000 && !testsupport::exists("pid"); ++i) {
+            ::usleep(10'000);
+        }
+        ASSERT_TRUE(testsupport::exists("pid"));
+        const pid_t child = std::stoi(testsupport::readFile("pid"));
+        ::kill(run, signal);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        bool gone = false;
+        for (int i = 0; i < 1000 && !(gone = processGone(child)); ++i) {
+            ::usleep(10'000);
+        }
+        EXPECT_TRUE(gone);
+        if (!gone) {
+            ::kill(child, SIGKILL);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -357,6 +358,23 @@ TEST_F(TavroloRunTest, TableNamedLikeItsResultKeepsItsBytes) {
                      "RENAME THE FILE",
                      "RESULT FILE t.min NOT WRITTEN"}));
     EXPECT_EQ(testsupport::readFile("t.min"), table);
+    expectNoRunFilesLeft();
+}
+
+// A file that may grow no further (a size limit, a full disk) fails the run's writes; it does not
+// end the program, and the earlier result stays.
+TEST_F(TavroloRunTest, SizeLimitIsAFailedWriteNotTheEnd) {
+    writeTable(kComplete);
+    testsupport::writeFile("t.min", "earlier result\r\n");
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 300; // less than the result needs
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const testsupport::ProcessResult run = testsupport::runProgram("toolrun", {"tavrolo", "t.tbl"});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(testsupport::readFile("t.min"), "earlier result\r\n");
     expectNoRunFilesLeft();
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 
@@ -241,6 +244,27 @@ TEST_F(TavroloTest, TableNameTooLongForTheCommandLine) {
     calls().clear();
     runTool("tavrolo.exe", std::string(249, 'k') + ".tbl");
     EXPECT_GT(calls().size(), 1u);
+}
+
+// A second run in a directory where one is going on is refused at once, and nothing of the first
+// run's is touched; a lock file that no run holds (one that crashed) blocks nothing.
+TEST_F(TavroloTest, OneRunAtATimeInADirectory) {
+    write("exp_tbl.$$$", "the running table\n");
+    const int held = ::open("exp_lck.$$$", O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Lines refused = runTool("tavrolo.exe", "t.tbl");
+    ::close(held);
+    EXPECT_EQ(refused, Lines{"FATAL ERROR: ANOTHER RUN IS GOING ON IN " + host::CurrentDir() +
+                             "; TRY AGAIN WHEN IT HAS ENDED"});
+    EXPECT_EQ(namesOf(calls()), Lines{"TAVROLO"});
+    EXPECT_EQ(readLf("exp_tbl.$$$"), "the running table\n");
+
+    calls().clear();
+    EXPECT_EQ(runTool("tavrolo.exe", "t.tbl"),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE"}));
+    EXPECT_TRUE(convertArguments());
+    EXPECT_FALSE(testsupport::exists("exp_lck.$$$"));
 }
 
 TEST_F(TavroloTest, SingleOutputModeMinimisesEachOutput) {

@@ -1,8 +1,9 @@
 // A long run of the minimiser for the benchmark's "best cover known" of functions whose
 // primes are too many to list: the normal result, then rounds of pools of primes around the
 // best cover so far, in many more literal orders and rounds than the normal run's and from
-// other random orders, with every pool's covering rows built, repeated while any of them
-// improves. Minutes, not seconds; never part of a normal run.
+// other random orders, with every pool's covering rows built and ten times the covering
+// search's effort, repeated while any of them improves. Minutes, not seconds; never part of a
+// normal run.
 //
 //   longrun IN OUT [-pos]
 #include "minimiser/Brevoxil.h"
@@ -25,6 +26,21 @@ int main(int argc, char** argv) {
     Problem p = buildProblem(file, argc > 3 && std::string(argv[3]) == "-pos");
     Cover best = minimise(p);
     std::cerr << "normal: " << best.size() << "\n";
+    // Written again after every improvement, so that a run cut short keeps its best.
+    auto write = [&] {
+        std::ofstream out(argv[2], std::ios::binary);
+        writePla(out, p.space, best);
+    };
+    write();
+    // The covering searches get ten times the effort of the normal run's.
+    ExactParams exact;
+    covering::LocalSearchParams& search = exact.covering.search;
+    for (std::int64_t* x : {&search.improveWork, &search.improveSteps, &search.improvePatienceMin,
+                            &search.improvePatiencePerRow, &search.weightedWork,
+                            &search.weightedPatienceMin, &search.weightedPatiencePerRow}) {
+        *x *= 10;
+    }
+    search.weightedSteps *= 10;
     PrimePoolParams pool;
     pool.maxPrimes = 200'000;
     pool.maxEffort = 1'000'000'000LL;
@@ -40,18 +56,18 @@ int main(int argc, char** argv) {
                 rounds.orderSeed = 1000 * seed + static_cast<unsigned>(orders);
                 rounds.maxRounds = 60;
                 rounds.maxFailedRounds = 6;
+                rounds.minRoundGain = 0;
                 Cover c;
-                if (coverFromPoolRounds(p, best, c, rounds) && c.size() < best.size()) {
+                if (coverFromPoolRounds(p, best, c, rounds, exact) && c.size() < best.size()) {
                     best = c;
                     better = true;
+                    write();
                     std::cerr << "pools of " << orders << " orders, seed " << seed << ": "
                               << best.size() << "\n";
                 }
             }
         }
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    writePla(out, p.space, best);
     std::cout << best.size() << "\n";
     return 0;
 }

@@ -64,28 +64,7 @@ void PlaceElements(SchematicSheet& s) {
         }
     };
 
-    for (int e = 1; e <= net.InputRegionEnd; ++e) {
-        if (net[e].Role == kRoleInputPort) {
-            s.wireNet = net[e].Name;
-            PlacePortFlag(s, e, c, net[e].Name, kPortIn);
-        } else if (!place(e, c)) {
-            return;
-        }
-        const SheetPoint extent = GateExtent(s, e);
-        c.y += extent.y;
-        maxX1 = std::max(maxX1, c.x + extent.x);
-    }
-    // Keep the term row clear of the input column, or a term's vertical wire could run through
-    // an inverter's output pin.
-    maxX1 += 2 * g;
-    c.x = maxX1;
-    c.y += 2 * g;
-
-    // The columns of the pins of the inner levels placed so far. A first-level gate's wires run
-    // down through the inner levels in the columns of its pins, so a first-level gate whose pin
-    // would share a column with one of them moves right (with the sample libraries the inner
-    // levels keep left of the next first-level gate, and nothing moves).
-    std::set<std::int32_t> innerColumns;
+    // Lines (rows or columns) of the pins placed so far that a new element's pins keep off.
     const auto keepInner = [&](int e, std::set<std::int32_t>& lines, bool columns) {
         for (const SheetPoint pin : pinOffsets(s, e)) { // placed: these are sheet points
             lines.insert(columns ? pin.x : pin.y);
@@ -104,6 +83,34 @@ void PlaceElements(SchematicSheet& s) {
         }
     };
 
+    // Each port's and inverter's output runs to the right along its pin's row, so an element of
+    // the input column whose pin would lie on the row of another one's pin moves down (with the
+    // sample libraries every pin of the column has a row of its own, and nothing moves).
+    std::set<std::int32_t> inputRows;
+    for (int e = 1; e <= net.InputRegionEnd; ++e) {
+        clear(e, c.y, inputRows, false);
+        if (net[e].Role == kRoleInputPort) {
+            s.wireNet = net[e].Name;
+            PlacePortFlag(s, e, c, net[e].Name, kPortIn);
+        } else if (!place(e, c)) {
+            return;
+        }
+        keepInner(e, inputRows, false);
+        const SheetPoint extent = GateExtent(s, e);
+        c.y += extent.y;
+        maxX1 = std::max(maxX1, c.x + extent.x);
+    }
+    // Keep the term row clear of the input column, or a term's vertical wire could run through
+    // an inverter's output pin.
+    maxX1 += 2 * g;
+    c.x = maxX1;
+    c.y += 2 * g;
+
+    // The columns of the pins of the inner levels placed so far. A first-level gate's wires run
+    // down through the inner levels in the columns of its pins, so a first-level gate whose pin
+    // would share a column with one of them moves right (with the sample libraries the inner
+    // levels keep left of the next first-level gate, and nothing moves).
+    std::set<std::int32_t> innerColumns;
     for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
         const int r = role(e);
         const SheetPoint extent = GateExtent(s, e);

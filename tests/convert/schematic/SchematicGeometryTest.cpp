@@ -160,6 +160,16 @@ void controlsOnEdges(Component& c) {
     }
 }
 
+/// Ports one grid step high and gates twice as wide.
+void closePortsWideGates(Component& c) {
+    if (c.name == "PORTIN" || c.name == "PORTOUT") {
+        c.height = 1;
+    } else if (c.gate()) {
+        c.width *= 2;
+        c.out[0].x *= 2;
+    }
+}
+
 void offsets(Component& c) {
     c.dx = 2;
     c.dy = -1;
@@ -177,6 +187,7 @@ const Geometry kGeometries[] = {
     {"and2", and2Spread},
     {"edges", controlsOnEdges},
     {"offsets", offsets},
+    {"narrow", closePortsWideGates},
     {"all", [](Component& c) {
          spreadPins(c);
          controlsOnEdges(c);

@@ -170,6 +170,19 @@ void closePortsWideGates(Component& c) {
     }
 }
 
+/// Gate outputs at the bottom corner of the right edge.
+void outputsLow(Component& c) {
+    if (c.gate()) c.out[0].y = 0;
+}
+
+/// Flip-flops two steps wider, their outputs on the far edge.
+void widerFlipFlops(Component& c) {
+    if (c.flipFlop()) {
+        c.width = 6;
+        for (Pin& p : c.out) p.x = 6;
+    }
+}
+
 void offsets(Component& c) {
     c.dx = 2;
     c.dy = -1;
@@ -188,6 +201,8 @@ const Geometry kGeometries[] = {
     {"edges", controlsOnEdges},
     {"offsets", offsets},
     {"narrow", closePortsWideGates},
+    {"low", outputsLow},
+    {"wideff", widerFlipFlops},
     {"all", [](Component& c) {
          spreadPins(c);
          controlsOnEdges(c);

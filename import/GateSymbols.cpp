@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace import {
@@ -423,6 +424,7 @@ struct LibraryScore {
     std::size_t defined = 0;
     std::size_t loose = 0;
     std::size_t landed = 0;
+    std::size_t unmet = 0; ///< pins that meet no wire end
 };
 
 bool samePins(const SymbolShape& a, const SymbolShape& b) {
@@ -469,7 +471,9 @@ SheetSymbols resolveSymbols(const Sheet& sheet, const std::vector<SymbolLibrary>
     };
 
     // The sheet's library: the one that names the most of its symbols, leaves the fewest wire
-    // ends loose and meets the most of them; the first by name among equals.
+    // ends loose, meets the most of them and has the fewest pins that meet none (a flip-flop
+    // with scan pins the sheet never wired is not the one it was made with); the first by name
+    // among equals.
     std::size_t best = 0;
     LibraryScore bestScore;
     for (std::size_t l = 0; l < libraries.size(); ++l) {
@@ -480,17 +484,19 @@ SheetSymbols resolveSymbols(const Sheet& sheet, const std::vector<SymbolLibrary>
                 ++score.defined;
                 for (const PointKey& p : pinPoints(*shape, placed)) {
                     pins.insert(p);
-                    score.landed += wires.isEnd({p.first, p.second}) ? 1 : 0;
+                    const bool meets = wires.isEnd({p.first, p.second});
+                    score.landed += meets ? 1 : 0;
+                    score.unmet += meets ? 0 : 1;
                 }
             }
         }
         for (const SheetPoint& p : wires.dangling()) {
             score.loose += pins.count(key(p)) ? 0 : 1;
         }
-        const bool better = l == 0 || score.defined > bestScore.defined ||
-                            (score.defined == bestScore.defined &&
-                             (score.loose < bestScore.loose ||
-                              (score.loose == bestScore.loose && score.landed > bestScore.landed)));
+        // In order: more named, fewer loose, more landed, fewer unmet.
+        const bool better =
+            l == 0 || std::tie(score.defined, bestScore.loose, score.landed, bestScore.unmet) >
+                          std::tie(bestScore.defined, score.loose, bestScore.landed, score.unmet);
         if (better) {
             best = l;
             bestScore = score;

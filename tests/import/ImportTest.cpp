@@ -284,6 +284,42 @@ TEST(GateSymbols, TakesTheLibraryWhosePinsMeetTheWires) {
     EXPECT_EQ(symbols.unknown, std::optional<std::size_t>(0));
 }
 
+TEST(GateSymbols, TakesTheLibraryWithoutPinsTheSheetNeverWired) {
+    // A flip-flop wired at D, clock and Q. A library whose flip-flop has these pins at the same
+    // places and a scan input and test-mode pin besides meets the wires just as well, but drawn
+    // with it the flip-flop would show two inputs left open that the sheet does not have.
+    const std::string sheet = kSheet +
+                              "WIRE 336 304 352 304\r\nFLAG 336 304 D\r\nIOPIN 336 304 In\r\n"
+                              "WIRE 336 336 352 336\r\nFLAG 336 336 C\r\nIOPIN 336 336 In\r\n"
+                              "SYMBOL dff 400 400 R0\r\nSYMATTR InstName I1\r\n"
+                              "WIRE 528 304 512 304\r\nFLAG 528 304 Q\r\nIOPIN 528 304 Out\r\n"
+                              "WIRE 352 304 400 304\r\nWIRE 352 336 400 336\r\n"
+                              "WIRE 464 304 512 304\r\n";
+    const auto flipFlop = [](const std::string& name, const std::string& pins) {
+        return library("LIBRARY " + name + "\r\n4\r\nDFF dff " + pins +
+                           "  4 6  * *  4 7  0 0  0 0\r\n\r\n",
+                       name + ".LIB");
+    };
+    const import::SymbolLibrary scan = flipFlop("A", "0 6  0 5  0 4  * *  * *  0H1");
+    const import::SymbolLibrary plain = flipFlop("B", "0 6  * *  0 4  * *  * *  * *");
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        const std::vector<import::SymbolLibrary> libs =
+            reversed ? std::vector<import::SymbolLibrary>{plain, scan}
+                     : std::vector<import::SymbolLibrary>{scan, plain};
+        import::SheetSymbols symbols;
+        drawing(sheet, libs, &symbols);
+        EXPECT_EQ(symbols.library, "B.LIB");
+        ASSERT_EQ(symbols.shapes.size(), 1u);
+        ASSERT_NE(symbols.shapes[0], nullptr);
+        std::vector<std::string> names;
+        for (const import::SymbolPin& pin : symbols.shapes[0]->pins) {
+            names.push_back(pin.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"D", "CLK", "Q"}));
+    }
+}
+
 TEST(SchematicDrawing, MarksEveryPartForAReader) {
     const std::string svg = drawing(kWiredSheet, {library(kLibrary, "S.LIB")});
     const char* const parts[] = {

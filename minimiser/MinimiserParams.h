@@ -96,6 +96,13 @@ struct PrimePoolParams {
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
+    // The covering searches of the rounds: each local search may spend roundSearchScale times
+    // its normal work, and all of them together roundSearchWork matrix entries. Only large
+    // matrices use up their work (on small ones the searches stop for want of progress), and
+    // there more work per search finds smaller covers; the shared budget bounds the rounds'
+    // time by about what their longest runs spent with the normal work.
+    double roundSearchScale = 3.0;
+    std::int64_t roundSearchWork = 2'000'000'000;
 };
 
 struct MinimiserParams {

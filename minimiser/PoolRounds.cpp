@@ -1,6 +1,15 @@
 #include "minimiser/PoolRounds.h"
 
+#include <algorithm>
+
 namespace minimiser {
+namespace {
+
+std::int64_t scaled(std::int64_t work, double scale) {
+    return static_cast<std::int64_t>(scale * static_cast<double>(work));
+}
+
+} // namespace
 
 bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
                          const PrimePoolParams& params, const ExactParams& exact,
@@ -15,12 +24,29 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     }
     PrimePoolParams next = params;
     next.ordersPerSeed = params.roundOrdersPerSeed;
+    MinimiserStats own;
+    MinimiserStats* st = stats ? stats : &own;
+    const std::int64_t workBefore = st->covering.localWork;
+    ExactParams roundExact = exact;
+    covering::LocalSearchParams& search = roundExact.covering.search;
+    const covering::LocalSearchParams& base = exact.covering.search;
     int failed = 0;
     for (int round = 1; round < params.maxRounds && failed < params.maxFailedRounds; ++round) {
+        // The rounds' local searches share one budget of matrix entries, each search up to
+        // roundSearchScale times its normal work: where it stops for want of progress (small
+        // matrices) nothing changes; large matrices, whose searches stop at their work, get
+        // more.
+        const std::int64_t left = params.roundSearchWork - (st->covering.localWork - workBefore);
+        if (left <= 0) {
+            break;
+        }
+        search.improveWork = std::min(left, scaled(base.improveWork, params.roundSearchScale));
+        search.weightedWork = std::min(left, scaled(base.weightedWork, params.roundSearchScale));
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);
-        if (coverFromPool(p, result, better, next, exact, stats) && better.size() < result.size()) {
+        if (coverFromPool(p, result, better, next, roundExact, st) &&
+            better.size() < result.size()) {
             result = std::move(better);
             failed = 0;
         } else {

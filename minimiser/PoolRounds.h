@@ -10,7 +10,8 @@ namespace minimiser {
 /// cover found, in new literal orders each round, until params.maxFailedRounds in a row find
 /// none better or the rounds are spent; false when the first pool gives no cover. Rounds
 /// follow only a first pool that took at least params.minRoundGain of the terms off and
-/// whose rows were all built.
+/// whose rows were all built. The rounds' covering searches get more work per search and
+/// one budget for all of them (params.roundSearchScale, params.roundSearchWork).
 bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
                          const PrimePoolParams& params = {}, const ExactParams& exact = {},
                          MinimiserStats* stats = nullptr);

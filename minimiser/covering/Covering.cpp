@@ -69,8 +69,8 @@ CoverSolution solveCovering(const std::vector<std::vector<int>>& rows,
         if (!settled) {
             ++st.localSearches;
             BestCover best(matrix, std::move(cover));
-            improvingSearch(matrix, params.search, best);
-            weightedSearch(matrix, params.search, lowerBound, best);
+            st.localWork += improvingSearch(matrix, params.search, best);
+            st.localWork += weightedSearch(matrix, params.search, lowerBound, best);
             cover = std::move(best.columns);
             settled = size(cover) <= lowerBound;
             if (!settled && !noneUnderBound && size(cover) - rowsLowerBound <= params.branchGap) {

@@ -56,6 +56,7 @@ struct CoveringStats {
     int proven = 0;              // searches whose cover is proven to have the fewest columns
     int localSearches = 0;       // searches that needed the local searches
     std::int64_t branchWork = 0; // matrix entries the branch and bound visited
+    std::int64_t localWork = 0;  // matrix entries the local searches visited
     // The last search: the matrix after the reductions, the first (greedy) cover and the
     // best lower bound.
     int rows = 0;

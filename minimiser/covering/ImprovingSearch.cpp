@@ -23,7 +23,8 @@ public:
         }
     }
 
-    void run() {
+    /// The entry visits spent.
+    std::int64_t run() {
         // A step reads about an eighth of the matrix.
         const std::int64_t perStep = std::max<std::int64_t>(1, m.entries / 8 + 16);
         const std::int64_t steps =
@@ -32,7 +33,8 @@ public:
             params.improvePatienceMin,
             params.improvePatiencePerRow * static_cast<std::int64_t>(m.rows.size()));
         std::int64_t lastBetter = 0;
-        for (std::int64_t step = 0; step < steps && step - lastBetter <= patience; ++step) {
+        std::int64_t step = 0;
+        for (; step < steps && step - lastBetter <= patience; ++step) {
             takeOut(1 + static_cast<int>(step % 3));
             coverOpenRows();
             for (int c : removed) {
@@ -47,6 +49,7 @@ public:
                 returnToBest();
             }
         }
+        return step * perStep;
     }
 
 private:
@@ -202,11 +205,12 @@ private:
 
 } // namespace
 
-void improvingSearch(const ColumnIndex& m, const LocalSearchParams& params, BestCover& best) {
+std::int64_t improvingSearch(const ColumnIndex& m, const LocalSearchParams& params,
+                             BestCover& best) {
     if (best.columns.size() < 2 || m.rows.empty()) {
-        return;
+        return 0;
     }
-    ImprovingSearch(m, params, best).run();
+    return ImprovingSearch(m, params, best).run();
 }
 
 } // namespace covering

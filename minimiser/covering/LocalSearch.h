@@ -41,14 +41,16 @@ std::vector<int> greedyCover(const ColumnIndex& m);
 
 /// Local search from the best cover: take a few columns out, cover what they leave open again
 /// (the columns just taken out last), drop what became redundant, and keep the result when it
-/// is no larger. Accepting equal covers lets the search drift over plateaus.
-void improvingSearch(const ColumnIndex& m, const LocalSearchParams& params, BestCover& best);
+/// is no larger. Accepting equal covers lets the search drift over plateaus. Returns the
+/// entry visits spent.
+std::int64_t improvingSearch(const ColumnIndex& m, const LocalSearchParams& params,
+                             BestCover& best);
 
 /// Local search with row weights: from a cover, drop the column that costs least to lose,
 /// then repair one open row at a time with the column that closes the most weight; rows that
 /// stay open gain weight, so the search leaves the regions where it is stuck. Stops at a
-/// cover of lowerBound columns.
-void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params, std::int64_t lowerBound,
-                    BestCover& best);
+/// cover of lowerBound columns. Returns the entry visits spent.
+std::int64_t weightedSearch(const ColumnIndex& m, const LocalSearchParams& params,
+                            std::int64_t lowerBound, BestCover& best);
 
 } // namespace covering

@@ -52,7 +52,8 @@ public:
         }
     }
 
-    void run(std::int64_t lowerBound) {
+    /// The entry visits spent.
+    std::int64_t run(std::int64_t lowerBound) {
         int lastAdded = -1;
         const std::int64_t patience = std::max<std::int64_t>(
             params.weightedPatienceMin,
@@ -84,6 +85,7 @@ public:
             ++tick;
             work += openEntries;
         }
+        return work;
     }
 
 private:
@@ -196,12 +198,12 @@ private:
 
 } // namespace
 
-void weightedSearch(const ColumnIndex& m, const LocalSearchParams& params, std::int64_t lowerBound,
-                    BestCover& best) {
+std::int64_t weightedSearch(const ColumnIndex& m, const LocalSearchParams& params,
+                            std::int64_t lowerBound, BestCover& best) {
     if (best.columns.size() < 2 || m.rows.empty()) {
-        return;
+        return 0;
     }
-    WeightedSearch(m, params, best).run(lowerBound);
+    return WeightedSearch(m, params, best).run(lowerBound);
 }
 
 } // namespace covering

@@ -104,6 +104,12 @@ TEST_P(PoolRoundsMinimumTest, LaterRoundsReachTheMinimum) {
     EXPECT_GT(one.size(), minimum);
     EXPECT_EQ(rounds.size(), minimum);
     expectCorrect(p, rounds);
+    // The rounds' covering searches share one budget: with none, no round runs.
+    PrimePoolParams spent;
+    spent.roundSearchWork = 0;
+    Cover none;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, none, spent));
+    EXPECT_EQ(none.size(), one.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsMinimumTest,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -209,6 +210,41 @@ TEST(CoveringTest, NoCoverUnderTheUpperBoundStillGivesACover) {
     CoverSolution s = solve(rows, std::vector<int>(9, 1), 4, kWork);
     EXPECT_TRUE(covers(rows, s.columns));
     EXPECT_EQ(s.columns.size(), 5u);
+}
+
+/// The local searches count the matrix entries they visit and keep to the work they are
+/// given (the weighted search may finish the step it is in), on a problem the greedy cover
+/// does not settle; with more work allowed the cover is no larger.
+TEST(CoveringTest, LocalSearchesKeepToTheirWork) {
+    std::mt19937 rng(11);
+    const int columns = 80;
+    Rows rows(300);
+    for (auto& r : rows) {
+        for (int t = 0; t < 3; ++t) {
+            r.push_back(static_cast<int>(rng() % columns));
+        }
+    }
+    const std::vector<int> cost(columns, 1);
+    std::int64_t entries = 0;
+    for (const auto& r : rows) {
+        entries += static_cast<std::int64_t>(r.size());
+    }
+    std::size_t previous = SIZE_MAX;
+    for (const std::int64_t work : {2'000, 20'000, 200'000, 2'000'000}) {
+        SCOPED_TRACE(work);
+        CoveringParams params;
+        params.maxWork = 0;
+        params.search.improveWork = work;
+        params.search.weightedWork = work;
+        CoveringStats stats;
+        const CoverSolution s = solveCovering(rows, cost, params, &stats);
+        EXPECT_TRUE(covers(rows, s.columns));
+        ASSERT_EQ(stats.localSearches, 1);
+        EXPECT_GT(stats.localWork, 0);
+        EXPECT_LE(stats.localWork, 2 * work + entries);
+        EXPECT_LE(s.columns.size(), previous);
+        previous = s.columns.size();
+    }
 }
 
 /// The heap against a sorted list: items pushed, erased and given new keys come out in the

@@ -39,6 +39,19 @@ struct Signature {
     }
 };
 
+/// Appends to `out` the items of list k of `from` that are alive, and returns their signature.
+Signature appendAlive(const FlatLists& from, int k, const std::vector<char>& alive,
+                      FlatLists& out) {
+    Signature sig;
+    for (const int* x = from.begin(k); x != from.end(k); ++x) {
+        if (alive[*x]) {
+            out.items.push_back(*x);
+            sig.add(*x);
+        }
+    }
+    return sig;
+}
+
 /// The matrix as it is reduced: every row and column stays in place, marked alive or not, and
 /// the passes read the live entries.
 class Reducer {
@@ -179,14 +192,7 @@ private:
         order.clear();
         for (int r = 0; r < rowCount; ++r) {
             if (rowAlive[r]) {
-                Signature sig;
-                for (const int* c = rows.begin(r); c != rows.end(r); ++c) {
-                    if (colAlive[*c]) {
-                        live.items.push_back(*c);
-                        sig.add(*c);
-                    }
-                }
-                rowSig[r] = sig;
+                rowSig[r] = appendAlive(rows, r, colAlive, live);
                 order.push_back(r);
             }
             live.close();
@@ -262,14 +268,7 @@ private:
         rowsOf.clear();
         for (int c = 0; c < columns; ++c) {
             if (colAlive[c]) {
-                Signature sig;
-                for (const int* q = colRows.begin(c); q != colRows.end(c); ++q) {
-                    if (rowAlive[*q]) {
-                        rowsOf.items.push_back(*q);
-                        sig.add(*q);
-                    }
-                }
-                colSig[c] = sig;
+                colSig[c] = appendAlive(colRows, c, rowAlive, rowsOf);
             }
             rowsOf.close();
             if (colAlive[c] && rowsOf.size(c) == 0) {

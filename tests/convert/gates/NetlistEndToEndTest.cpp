@@ -70,10 +70,9 @@ TEST_P(NetlistMatrix, EveryNetlistRealisesTheTable) {
                 // Node extension and register outputs on every other run.
                 const std::string extension = run % 2 == 0 ? "X" : "";
                 const bool registerOutputs = stateMachine && run % 3 == 0;
-                std::string command = std::string(mode) + (*mode ? " " : "") + (inv ? "/I " : "") +
-                                      (registerOutputs ? "/R " : "") + "/F" + library +
-                                      (extension.empty() ? "" : "/" + extension) + " t.tbl" +
-                                      (stateMachine ? " " + flipFlop : "");
+                std::string command = pipelinerun::runCommand(
+                    mode, inv, registerOutputs,
+                    std::string("/F") + library + (extension.empty() ? "" : "/" + extension), c);
                 SCOPED_TRACE(command);
                 testsupport::TempDir dir;
                 testsupport::writeFile("t.tbl", text);

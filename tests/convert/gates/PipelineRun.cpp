@@ -50,6 +50,12 @@ std::string tableText(const TableCase& c) {
                   : c.text;
 }
 
+std::string runCommand(const std::string& mode, bool inv, bool registerOutputs,
+                       const std::string& libraryOption, const TableCase& c) {
+    return mode + (mode.empty() ? "" : " ") + (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
+           libraryOption + " t.tbl" + (*c.flipFlop ? std::string(" ") + c.flipFlop : "");
+}
+
 const char* const kWideTable = R"(TABLE wide
 INPUT A B C D E
 OUTPUT PAR XO ALL

@@ -43,6 +43,12 @@ inline void PrintTo(const TableCase& c, std::ostream* os) {
 
 std::string tableText(const TableCase& c);
 
+/// The command line of one run of a matrix on table `c`: the mode options, "/I " and "/R " when
+/// asked, the converter's option with its library (such as "/DG3"), the table file t.tbl and, for
+/// a state machine, its flip-flop type.
+std::string runCommand(const std::string& mode, bool inv, bool registerOutputs,
+                       const std::string& libraryOption, const TableCase& c);
+
 /// Tables that both gate converters' run matrices draw: wide gates on every level, and constant,
 /// unused and single-literal outputs.
 extern const char* const kWideTable;

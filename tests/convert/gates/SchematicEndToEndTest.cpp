@@ -115,10 +115,8 @@ TEST_P(SchematicMatrix, EverySchematicRealisesTheTable) {
             for (const bool inv : {false, true}) {
                 ++run;
                 const bool registerOutputs = stateMachine && run % 3 == 0;
-                const std::string command = std::string(mode) + (*mode ? " " : "") +
-                                            (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
-                                            "/D" + library + " t.tbl" +
-                                            (stateMachine ? " " + flipFlop : "");
+                const std::string command = pipelinerun::runCommand(mode, inv, registerOutputs,
+                                                                    std::string("/D") + library, c);
                 SCOPED_TRACE(command);
                 testsupport::TempDir dir;
                 testsupport::writeFile("t.tbl", text);

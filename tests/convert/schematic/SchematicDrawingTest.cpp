@@ -116,10 +116,8 @@ TEST_P(SchematicDrawing, EveryDrawingComputesTheTable) {
                 const bool inv = run % 2 == 0;
                 const bool registerOutputs = stateMachine && run % 3 != 0;
                 const std::string library = (family ? "S" : "G") + std::to_string(limit);
-                const std::string command = std::string(mode) + (*mode ? " " : "") +
-                                            (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
-                                            "/D" + library + " t.tbl" +
-                                            (stateMachine ? " " + flipFlop : "");
+                const std::string command =
+                    pipelinerun::runCommand(mode, inv, registerOutputs, "/D" + library, c);
                 SCOPED_TRACE(command);
                 EXPECT_EQ(drawnMismatches(text, command, library, table), "");
             }

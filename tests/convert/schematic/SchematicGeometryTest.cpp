@@ -293,10 +293,8 @@ TEST_P(SchematicGeometry, EveryDrawingComputesTheTableOrIsRefused) {
                 const bool registerOutputs = stateMachine && run % 3 == 0;
                 const std::string library = c.geometry->name + std::string(1, sample) +
                                             std::to_string(limit);
-                const std::string command = std::string(mode) + (*mode ? " " : "") +
-                                            (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
-                                            "/D" + library + " t.tbl" +
-                                            (stateMachine ? " " + flipFlop : "");
+                const std::string command =
+                    pipelinerun::runCommand(mode, inv, registerOutputs, "/D" + library, *c.table);
                 SCOPED_TRACE(command);
                 testsupport::TempDir dir;
                 testsupport::writeFile("t.tbl", tableText);

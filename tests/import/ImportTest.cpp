@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -154,13 +155,13 @@ const std::string kWiredSheet = kSheet +
                                 "WIRE 336 352 336 400\r\nWIRE 336 400 448 400\r\n"
                                 "WIRE 304 160 304 128\r\n";
 
-import::SymbolLibrary library(const std::string& text, const std::string& file){
+import::SymbolLibrary library(const std::string& text, const std::string& file) {
     const auto read = import::readSymbolLibrary(text, file);
-if (!read) {
-    throw std::runtime_error(file + " is no library");
+    if (!read) {
+        throw std::runtime_error(file + " is no library");
+    }
+    return *read;
 }
-return *read;
-} // namespace
 
 std::string drawing(const std::string& sheetText, const std::vector<import::SymbolLibrary>& libs,
                     import::SheetSymbols* resolved = nullptr) {
@@ -175,6 +176,26 @@ std::string drawing(const std::string& sheetText, const std::vector<import::Symb
     std::ostringstream svg;
     import::writeSchematicSvg(svg, check.sheet, symbols, "a&b");
     return svg.str();
+}
+
+/// Draws `sheet` with the libraries `wrong` and `right`, in this order and the other way round;
+/// each drawing must show its one symbol with a library's shape, not as a plain box, and `check`
+/// looks at the symbols.
+void drawInEitherOrder(const std::string& sheet, const import::SymbolLibrary& wrong,
+                       const import::SymbolLibrary& right,
+                       const std::function<void(const import::SheetSymbols&)>& check) {
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        // The symbols point into these libraries, so they stay while `check` runs.
+        const std::vector<import::SymbolLibrary> libs =
+            reversed ? std::vector<import::SymbolLibrary>{right, wrong}
+                     : std::vector<import::SymbolLibrary>{wrong, right};
+        import::SheetSymbols symbols;
+        drawing(sheet, libs, &symbols);
+        ASSERT_EQ(symbols.shapes.size(), 1u);
+        ASSERT_NE(symbols.shapes[0], nullptr);
+        check(symbols);
+    }
 }
 
 TEST(GateSymbols, ReadsPinsAndNamesThemByRole) {
@@ -254,19 +275,11 @@ TEST(GateSymbols, TakesTheLibraryWhosePinsMeetTheWires) {
     apart.replace(apart.find("0 2  * *"), 3, "0 3");
     const import::SymbolLibrary wrong = library(apart, "A.LIB");
     const import::SymbolLibrary right = library(kLibrary, "B.LIB");
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed);
-        const std::vector<import::SymbolLibrary> libs =
-            reversed ? std::vector<import::SymbolLibrary>{right, wrong}
-                     : std::vector<import::SymbolLibrary>{wrong, right};
-        import::SheetSymbols symbols;
-        drawing(kWiredSheet, libs, &symbols);
+    drawInEitherOrder(kWiredSheet, wrong, right, [](const import::SheetSymbols& symbols) {
         EXPECT_EQ(symbols.library, "B.LIB");
-        ASSERT_EQ(symbols.shapes.size(), 1u);
-        ASSERT_NE(symbols.shapes[0], nullptr);
         EXPECT_EQ(symbols.shapes[0]->pins[1].offset, (import::SheetPoint{0, 32}));
         EXPECT_TRUE(symbols.notes.empty());
-    }
+    });
     // With only the wrong one, a plain box and a note, never pins moved to the wires.
     import::SheetSymbols symbols;
     const std::string svg = drawing(kWiredSheet, {wrong}, &symbols);
@@ -302,22 +315,14 @@ TEST(GateSymbols, TakesTheLibraryWithoutPinsTheSheetNeverWired) {
     };
     const import::SymbolLibrary scan = flipFlop("A", "0 6  0 5  0 4  * *  * *  0H1");
     const import::SymbolLibrary plain = flipFlop("B", "0 6  * *  0 4  * *  * *  * *");
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed);
-        const std::vector<import::SymbolLibrary> libs =
-            reversed ? std::vector<import::SymbolLibrary>{plain, scan}
-                     : std::vector<import::SymbolLibrary>{scan, plain};
-        import::SheetSymbols symbols;
-        drawing(sheet, libs, &symbols);
+    drawInEitherOrder(sheet, scan, plain, [](const import::SheetSymbols& symbols) {
         EXPECT_EQ(symbols.library, "B.LIB");
-        ASSERT_EQ(symbols.shapes.size(), 1u);
-        ASSERT_NE(symbols.shapes[0], nullptr);
         std::vector<std::string> names;
         for (const import::SymbolPin& pin : symbols.shapes[0]->pins) {
             names.push_back(pin.name);
         }
         EXPECT_EQ(names, (std::vector<std::string>{"D", "CLK", "Q"}));
-    }
+    });
 }
 
 TEST(SchematicDrawing, MarksEveryPartForAReader) {

@@ -516,6 +516,19 @@ E 1 | C
 END
 )";
 
+/// A run whose result is a minimised table or equations, in sums of products or products of sums.
+struct ResultMode {
+    const char* name;
+    const char* command;
+    bool equations, pos;
+};
+
+/// The functions of the result the run of `mode` wrote.
+std::vector<PrintedFunction> readResult(const ResultMode& mode, const Table& table) {
+    return mode.equations ? readEquations(readFile("t.equ"), table)
+                          : readMinimizedTable(readFile("t.min"), table, mode.pos, false);
+}
+
 // The table oracle also fails a result that drives an SR flip-flop with S = R = 1 on a row of the
 // table; the missing rows of the generated machines are answered as don't care. The runs go
 // through the pipeline in this process, whose clock lets the expander's pause pass at once.
@@ -525,12 +538,7 @@ TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
     for (const std::string& t : testsupport::machinesWithFreeCodes(24, 21)) {
         tables.push_back(t);
     }
-    struct Mode {
-        const char* name;
-        const char* command;
-        bool equations, pos;
-    };
-    const Mode modes[] = {
+    const ResultMode modes[] = {
         {"table", "t.tbl SR", false, false},
         {"table, product of sums", "/P t.tbl SR", false, true},
         {"equations", "/E t.tbl SR", true, false},
@@ -538,15 +546,12 @@ TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
     };
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const Table table = testsupport::parseOracleTable(tables[i], "SR");
-        for (const Mode& mode : modes) {
+        for (const ResultMode& mode : modes) {
             SCOPED_TRACE("table " + std::to_string(i) + ", " + mode.name + "\n" + tables[i]);
             testsupport::TempDir dir;
             testsupport::writeFile("t.tbl", testsupport::crlf(tables[i]));
             pipelinerun::runInProcess(tools.path(), mode.command);
-            expectRealises(table,
-                           mode.equations
-                               ? readEquations(readFile("t.equ"), table)
-                               : readMinimizedTable(readFile("t.min"), table, mode.pos, false));
+            expectRealises(table, readResult(mode, table));
         }
     }
 }
@@ -612,18 +617,13 @@ END
 
 TEST(ConvertEndToEnd, MooreEnforcementGivesTheMooreCoverThereIs) {
     static const pipelinerun::ToolDir tools([](const std::string&) {});
-    struct Mode {
-        const char* name;
-        const char* command;
-        bool equations, pos;
-    };
-    const Mode modes[] = {
+    const ResultMode modes[] = {
         {"table", "/M t.tbl D", false, false},
         {"equations", "/M /E t.tbl D", true, false},
         {"equations, product of sums", "/M /E /P t.tbl D", true, true},
         {"equations, JK flip-flops", "/M /E t.tbl JK", true, false},
     };
-    for (const Mode& mode : modes) {
+    for (const ResultMode& mode : modes) {
         SCOPED_TRACE(mode.name);
         const std::string flipFlop = std::string(mode.command).substr(std::strlen(mode.command) - 2);
         const Table table = testsupport::parseOracleTable(
@@ -635,9 +635,7 @@ TEST(ConvertEndToEnd, MooreEnforcementGivesTheMooreCoverThereIs) {
         EXPECT_FALSE(pipelinerun::contains(
             console, "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"))
             << testing::PrintToString(console);
-        const std::vector<PrintedFunction> functions =
-            mode.equations ? readEquations(readFile("t.equ"), table)
-                           : readMinimizedTable(readFile("t.min"), table, mode.pos, false);
+        const std::vector<PrintedFunction> functions = readResult(mode, table);
         expectRealises(table, functions);
         ASSERT_EQ(functions.size(), table.outputs.size());
         for (const Clause& clause : functions.back().clauses) {

@@ -1,11 +1,11 @@
 #include "import/GateSymbols.h"
 
+#include "import/ImportText.h"
+
 #include <algorithm>
 #include <dirent.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -304,11 +304,8 @@ std::vector<SymbolLibrary> librariesIn(const std::string& directory) {
     std::sort(names.begin(), names.end());
     std::vector<SymbolLibrary> libraries;
     for (const std::string& name : names) {
-        std::ifstream in(directory + "/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in.bad()) {
-            if (auto library = readSymbolLibrary(text.str(), name)) {
+        if (const std::optional<std::string> text = readFileWhole(directory + "/" + name)) {
+            if (auto library = readSymbolLibrary(*text, name)) {
                 libraries.push_back(std::move(*library));
             }
         }

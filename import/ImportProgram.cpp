@@ -7,7 +7,6 @@
 #include "import/SymbolText.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -96,18 +95,11 @@ int runImport(const std::vector<std::string>& args, ImportKind kind) {
     const ImportNames names = importNames(source, kind);
 
     std::optional<LineFault> fault;
-    std::string text;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> content = readFileWhole(source);
+    if (!content) {
         fault = LineFault{0, "the file cannot be read", {}};
-    } else {
-        std::ostringstream content;
-        content << in.rdbuf();
-        text = content.str();
-        if (in.bad()) {
-            fault = LineFault{0, "the file cannot be read", {}};
-        }
     }
+    const std::string text = content.value_or(std::string());
 
     std::ostringstream drawing;
     if (!fault) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <unistd.h>
 
 namespace import {
@@ -90,6 +92,19 @@ std::string svgEscape(std::string_view text) {
         }
     }
     return out;
+}
+
+std::optional<std::string> readFileWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return content.str();
 }
 
 bool writeFileWhole(const std::string& path, std::string_view content) {

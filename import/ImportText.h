@@ -31,6 +31,9 @@ std::optional<std::int32_t> sheetNumber(std::string_view word);
 /// Text for an SVG document: &, <, >, " and ' as entities, control characters dropped.
 std::string svgEscape(std::string_view text);
 
+/// The whole content of a file; nullopt when it cannot be opened or reading it fails.
+std::optional<std::string> readFileWhole(const std::string& path);
+
 /// Writes `content` to `path` through a temporary file beside it and a rename, so that a
 /// reader never sees a partial file. Returns false when the file could not be written.
 bool writeFileWhole(const std::string& path, std::string_view content);

@@ -1,5 +1,6 @@
 #include "convert/GeneratedLine.h"
 
+#include "convert/ResultStatistics.h"
 #include "host/Dos.h"
 #include "host/ShortText.h"
 
@@ -34,11 +35,8 @@ void WriteGeneratedLine(host::TextFile& outputFile) {
     }
     line += std::to_string(day) + ", " + std::to_string(year) + "; " + TwoDigits(hour) + ":" +
             TwoDigits(minute);
-    // Reporting, like every line of the files it goes into: a failure stays in the file's I/O
-    // result for the close to report.
-    if (outputFile.peekIoResult() == 0) {
-        outputFile.tryWriteLine(host::cutShort(line));
-    }
+    // Reporting, like every line of the files it goes into.
+    WriteResultLine(outputFile, host::cutShort(line));
 }
 
 } // namespace convert

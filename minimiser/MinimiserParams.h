@@ -96,13 +96,15 @@ struct PrimePoolParams {
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
-    // The covering searches of the rounds: each local search may spend roundSearchScale times
-    // its normal work, and all of them together roundSearchWork matrix entries. Only large
-    // matrices use up their work (on small ones the searches stop for want of progress), and
-    // there more work per search finds smaller covers; the shared budget bounds the rounds'
-    // time by about what their longest runs spent with the normal work.
-    double roundSearchScale = 3.0;
-    std::int64_t roundSearchWork = 2'000'000'000;
+    // The covering searches of the rounds: the improving search may spend roundImproveScale
+    // times its normal work, the weighted search roundWeightedScale times its normal work and
+    // steps, and all of them together roundSearchWork matrix entries. Only large matrices use
+    // up their work (on small ones the searches stop for want of progress); there it is the
+    // weighted search that finds the smaller covers, and the improving search gains little
+    // from more. The shared budget bounds the rounds' time.
+    double roundImproveScale = 1.0;
+    double roundWeightedScale = 10.0;
+    std::int64_t roundSearchWork = 4'000'000'000;
 };
 
 struct MinimiserParams {

@@ -1,6 +1,7 @@
 #include "minimiser/PoolRounds.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace minimiser {
 namespace {
@@ -24,6 +25,11 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     }
     PrimePoolParams next = params;
     next.ordersPerSeed = params.roundOrdersPerSeed;
+    // More orders give more primes that cut each on cube: the bound on them grows alike, so
+    // that the rounds reach the functions whose first pool was in reach.
+    next.maxCuts = static_cast<int>(static_cast<std::int64_t>(params.maxCuts) *
+                                    params.roundOrdersPerSeed /
+                                    std::max(params.ordersPerSeed, 1));
     MinimiserStats own;
     MinimiserStats* st = stats ? stats : &own;
     const std::int64_t workBefore = st->covering.localWork;
@@ -33,15 +39,17 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     int failed = 0;
     for (int round = 1; round < params.maxRounds && failed < params.maxFailedRounds; ++round) {
         // The rounds' local searches share one budget of matrix entries, each search up to
-        // roundSearchScale times its normal work: where it stops for want of progress (small
+        // its scale times its normal work: where it stops for want of progress (small
         // matrices) nothing changes; large matrices, whose searches stop at their work, get
         // more.
         const std::int64_t left = params.roundSearchWork - (st->covering.localWork - workBefore);
         if (left <= 0) {
             break;
         }
-        search.improveWork = std::min(left, scaled(base.improveWork, params.roundSearchScale));
-        search.weightedWork = std::min(left, scaled(base.weightedWork, params.roundSearchScale));
+        search.improveWork = std::min(left, scaled(base.improveWork, params.roundImproveScale));
+        search.weightedWork = std::min(left, scaled(base.weightedWork, params.roundWeightedScale));
+        search.weightedSteps = static_cast<int>(std::min<std::int64_t>(
+            INT32_MAX, scaled(base.weightedSteps, params.roundWeightedScale)));
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);

@@ -40,6 +40,59 @@ std::string sparsePla(std::mt19937& rng, int n, int m) {
     return pla;
 }
 
+/// A function of n inputs and m outputs whose on rows are cubes of up to three free inputs
+/// (so that primes can cut them), off rows cubes of 3 or 4 literals in some outputs, and the
+/// rest free, as an fr-type PLA.
+std::string sparseCubePla(unsigned seed, int n, int m) {
+    std::mt19937 rng(seed);
+    auto cube = [&](int literals) {
+        std::string c(static_cast<std::size_t>(n), '-');
+        for (int k = 0; k < literals; ++k) {
+            std::size_t v;
+            do {
+                v = rng() % static_cast<unsigned>(n);
+            } while (c[v] != '-');
+            c[v] = rng() % 2 ? '1' : '0';
+        }
+        return c;
+    };
+    auto meet = [](const std::string& a, const std::string& b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != '-' && b[i] != '-' && a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::string pla = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n.type fr\n";
+    std::vector<std::pair<std::string, std::string>> off;
+    for (int r = 0; r < 3 * m; ++r) {
+        std::string outs;
+        for (int j = 0; j < m; ++j) {
+            outs += rng() % 4 == 0 ? '0' : '-';
+        }
+        off.emplace_back(cube(3 + static_cast<int>(rng() % 2)), outs);
+        pla += off.back().first + ' ' + outs + '\n';
+    }
+    for (int r = 0; r < 6 * m; ++r) {
+        const std::string in = cube(n - static_cast<int>(rng() % 4));
+        std::string outs;
+        bool any = false;
+        for (int j = 0; j < m; ++j) {
+            bool on = rng() % 3 == 0;
+            for (const auto& [offIn, offOut] : off) {
+                on = on && !(offOut[static_cast<std::size_t>(j)] == '0' && meet(in, offIn));
+            }
+            outs += on ? '1' : '-';
+            any |= on;
+        }
+        if (any) {
+            pla += in + ' ' + outs + '\n';
+        }
+    }
+    return pla;
+}
+
 /// The minimum from all primes: these functions have few inputs, and the search over every
 /// prime finishes.
 int minimumOf(const Problem& p) {
@@ -119,6 +172,45 @@ INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsMinimumTest,
                              const unsigned seed = info.param.seed;
                              return "seed" + std::to_string(seed) + "_" +
                                     std::to_string(7 + seed % 3) + "in_" +
+                                    std::to_string(3 + seed % 4) + "out";
+                         });
+
+class PoolRoundsReachTest : public testing::TestWithParam<SparseCase> {};
+
+/// The rounds' pools have more orders than the first, so more primes cut each on cube: after
+/// a first pool whose rows are just in reach the rounds run all the same, and here reach the
+/// minimum the first pool misses.
+TEST_P(PoolRoundsReachTest, RoundsFollowAFirstPoolJustInReach) {
+    const unsigned seed = GetParam().seed;
+    const std::string pla = sparseCubePla(seed, 8 + static_cast<int>(seed % 3),
+                                          3 + static_cast<int>(seed % 4));
+    SCOPED_TRACE(pla);
+    Problem p = problemOf(pla);
+    PrimePoolParams params;
+    params.ordersPerSeed = 2;
+    params.maxCutPoints = 0;
+    params.maxPoolForGrownRows = 0; // a pool out of reach gives no cover
+    const Cover first = primePool(p, p.on, params);
+    params.maxCuts = 0;
+    while (!poolRowsInReach(p, first, params.maxCuts, params.maxCutPoints)) {
+        ++params.maxCuts;
+    }
+    Cover one, rounds;
+    ASSERT_TRUE(coverFromPool(p, p.on, one, params));
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds, params));
+    const int minimum = minimumOf(p);
+    EXPECT_GT(one.size(), minimum);
+    EXPECT_EQ(rounds.size(), minimum);
+    expectCorrect(p, rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsReachTest,
+                         testing::Values(SparseCase{0}, SparseCase{7}, SparseCase{23},
+                                         SparseCase{29}, SparseCase{35}),
+                         [](const testing::TestParamInfo<SparseCase>& info) {
+                             const unsigned seed = info.param.seed;
+                             return "seed" + std::to_string(seed) + "_" +
+                                    std::to_string(8 + seed % 3) + "in_" +
                                     std::to_string(3 + seed % 4) + "out";
                          });
 

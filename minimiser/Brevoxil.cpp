@@ -168,10 +168,12 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         try {
             dc = complementCover(s, on, off, kDontCareEffort);
         } catch (const EffortExceeded&) {
-            // The don't-care set only gives freedom; a part of it is just as correct.
+            // The don't-care set only gives freedom; a part of it is just as correct, but the
+            // steps that take it for the whole must know.
             if (dcMeetsOn) {
                 dc = Cover(s.words);
             }
+            p.dcPartial = true;
         }
     }
     p.on = std::move(on);

@@ -55,9 +55,11 @@ bool primesFromTableOf(const Problem& p, const ExactParams& params, Cover& prime
     markPoints(s, p.on, on);
     markPoints(s, p.dc, care);
     markPoints(s, p.off, off);
-    // The don't-care cover may reach into the off set; the off set wins there.
+    // The don't-care cover may reach into the off set; the off set wins there. Where it is
+    // only part of the don't-care set, whatever is not off may be covered.
+    const Word outputs = s.outputs >= 64 ? ~Word{0} : (Word{1} << s.outputs) - 1;
     for (unsigned x = 0; x < points; ++x) {
-        care[x] = (care[x] | on[x]) & ~off[x];
+        care[x] = p.dcPartial ? outputs & ~off[x] : (care[x] | on[x]) & ~off[x];
     }
 
     // Every cube of the input space, digit v of its index being 0, 1 or 2 ('-') for input v:
@@ -220,9 +222,10 @@ enum class Implicit { none, primesOnly, primesAndRows };
 Implicit primesImplicit(const Problem& p, const ExactParams& params, MinimiserStats& stats,
                         Cover& primeCubes, std::vector<std::vector<int>>& rows) {
     const CubeSpace& s = p.space;
-    // A cheap look before any work: very long covers give more primes and rows than the
-    // bounds allow, and finding that out late would cost seconds.
-    if (p.on.size() + p.dc.size() > params.maxImplicitCubes) {
+    // The primes of on + dc are those of the function only where dc is whole. A cheap look
+    // before any work: very long covers give more primes and rows than the bounds allow, and
+    // finding that out late would cost seconds.
+    if (p.dcPartial || p.on.size() + p.dc.size() > params.maxImplicitCubes) {
         return Implicit::none;
     }
     Cover f = p.on;

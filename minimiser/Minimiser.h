@@ -18,6 +18,9 @@ struct Problem {
     CubeSpace space;
     Cover on, dc, off;
     bool offUnknown = false; // the off set was too large to compute: the on cover is kept
+    // The don't-care set was too large to compute: `dc` holds only part of what is neither on
+    // nor off, so only the off cover tells what may be covered.
+    bool dcPartial = false;
 };
 
 struct Cost {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace minimiser;
@@ -48,6 +51,33 @@ TEST(TermsLowerBoundTest, RandomTablesAreBoundFromBelow) {
             EXPECT_GT(stats.termsLowerBound, 0);
         }
         expectCorrect(p, got);
+    }
+}
+
+/// Where the don't-care set was too large to compute, the problem holds only part of it (here
+/// none). The primes then come from the off cover, over the table and through the recursion
+/// alike: the known minima are reached, and no bound passes them.
+TEST(TermsLowerBoundTest, DontCaresKnownInPartGiveNoFalseBound) {
+    std::vector<KnownMinimum> cases = knownMinima();
+    // Without its don't cares 001 and 010 the on points 000 and 011 are two primes.
+    cases.push_back({"on points joined by don't cares",
+                     ".i 3\n.o 1\n.type fr\n000 1\n011 1\n1-- 0\n.e\n", 1});
+    for (const bool table : {true, false}) {
+        for (const KnownMinimum& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (table ? " over the table" : " by recursion"));
+            Problem p = problemOf(c.pla);
+            p.dc = Cover(p.space.words);
+            p.dcPartial = true;
+            MinimiserParams params;
+            if (!table) {
+                params.exact.maxInputs = 0;
+            }
+            MinimiserStats stats;
+            Cover got = minimise(p, params, &stats);
+            expectCorrect(p, got);
+            EXPECT_EQ(got.size(), c.minimum);
+            EXPECT_LE(stats.termsLowerBound, c.minimum);
+        }
     }
 }
 

@@ -72,6 +72,9 @@ struct ExactParams {
 /// to list.
 struct PrimePoolParams {
     int ordersPerSeed = 6;              // expansions of every reduced cube
+    // Further expansions of every reduced cube that first take in the on cubes it can hold,
+    // the nearest first (see primePool).
+    int gatherPerSeed = 0;
     int maxPrimes = 20'000;             // of the whole pool
     std::int64_t maxEffort = 6'000'000; // for reducing the cubes
     // The expansions after the first mix inputs and outputs in orders from this seed.
@@ -96,6 +99,9 @@ struct PrimePoolParams {
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
+    // Only the rounds' pools gather: there the gathered primes find smaller covers; in the
+    // first pool, around the heuristic's cover, they gained about as often as they lost.
+    int roundGatherPerSeed = 2;
     // The covering searches of the rounds: the improving search may spend roundImproveScale
     // times its normal work, the weighted search roundWeightedScale times its normal work and
     // steps, and all of them together roundSearchWork matrix entries. Only large matrices use

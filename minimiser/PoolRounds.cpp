@@ -25,6 +25,7 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     }
     PrimePoolParams next = params;
     next.ordersPerSeed = params.roundOrdersPerSeed;
+    next.gatherPerSeed = params.roundGatherPerSeed;
     // More orders give more primes that cut each on cube: the bound on them grows alike, so
     // that the rounds reach the functions whose first pool was in reach.
     next.maxCuts = static_cast<int>(static_cast<std::int64_t>(params.maxCuts) *

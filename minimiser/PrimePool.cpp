@@ -5,6 +5,7 @@
 #include "minimiser/Primes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -64,6 +65,54 @@ public:
         return true;
     }
 
+    /// Prepares gathering into t: the off cubes that share an output with it.
+    void startGathering(const std::vector<Word>& t) { setAmong(t); }
+
+    /// Widens t to hold on cube d too where its inputs then stay off the off cubes of t's
+    /// outputs, and gives it those of d's outputs it can have; false (t unchanged) where it
+    /// cannot or would cover nothing of d that it did not.
+    bool gather(std::vector<Word>& t, const Word* d) {
+        const bool held = contains(t.data(), d, s.inWords);
+        if (held && contains(t.data() + s.inWords, d + s.inWords, s.outWords)) {
+            return false;
+        }
+        u = t;
+        for (int w = 0; w < s.inWords; ++w) {
+            u[w] |= d[w];
+        }
+        if (meetsOff(u.data())) {
+            return false;
+        }
+        bool gained = false;
+        const Word* outs = d + s.inWords;
+        for (int j = 0; j < s.outputs; ++j) {
+            if (!testOutput(outs, j)) {
+                continue;
+            }
+            if (testOutput(u.data() + s.inWords, j)) {
+                gained = gained || !held;
+                continue;
+            }
+            std::copy(u.begin(), u.begin() + s.inWords, single.begin());
+            std::fill(single.begin() + s.inWords, single.end(), 0);
+            setOutput(single.data() + s.inWords, j);
+            if (off.firstMeeting(single.data(), off.outputSet(j)) < 0) {
+                setOutput(u.data() + s.inWords, j);
+                const Word* set = off.outputSet(j);
+                for (std::size_t b = 0; b < among.size(); ++b) {
+                    among[b] |= set[b];
+                }
+                gained = true;
+            }
+        }
+        // Outputs are taken only with a gain, so without one the off cubes to keep clear are
+        // as they were.
+        if (gained) {
+            t.swap(u);
+        }
+        return gained;
+    }
+
 private:
     bool meetsOff(const Word* c) const {
         return offCount > 0 && off.firstMeeting(c, among.data()) >= 0;
@@ -86,6 +135,7 @@ private:
     PartSets off;
     int offCount;
     std::vector<Word> single;
+    std::vector<Word> u;
     std::vector<Word> among;
 };
 
@@ -133,6 +183,42 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
             }
             if (seen.insert(c).second) {
                 pool.add(c.data());
+            }
+        }
+    }
+    // Gathered primes: a reduced cube takes in the on cubes it can hold, the nearest first
+    // (fewest conflicting inputs; in a random order among equals), and is then raised to a
+    // prime. Each covers many on cubes of several outputs with one term, which random orders
+    // of raising seldom find.
+    std::vector<int> candidates(static_cast<std::size_t>(p.on.size()));
+    std::vector<std::vector<int>> byDistance(static_cast<std::size_t>(s.inputs + 1));
+    for (int i = 0; i < seeds.size() && params.gatherPerSeed > 0; ++i) {
+        for (int k = 0; k < params.gatherPerSeed; ++k) {
+            if (pool.size() >= params.maxPrimes) {
+                break;
+            }
+            std::vector<Word> t(seeds[i], seeds[i] + s.words);
+            std::iota(candidates.begin(), candidates.end(), 0);
+            std::shuffle(candidates.begin(), candidates.end(), random);
+            for (std::vector<int>& bucket : byDistance) {
+                bucket.clear();
+            }
+            for (int d : candidates) {
+                int distance = 0;
+                for (int w = 0; w < s.inWords; ++w) {
+                    distance += std::popcount(emptyVars(t[w] & p.on[d][w]));
+                }
+                byDistance[static_cast<std::size_t>(distance)].push_back(d);
+            }
+            expander.startGathering(t);
+            for (const std::vector<int>& bucket : byDistance) {
+                for (int d : bucket) {
+                    expander.gather(t, p.on[d]);
+                }
+            }
+            std::shuffle(order.begin(), order.end(), random);
+            if (expander.expand(t, order) && seen.insert(t).second) {
+                pool.add(t.data());
             }
         }
     }

@@ -12,8 +12,9 @@
 namespace minimiser {
 
 /// Distinct primes of on + dc (against the off cover) expanded from the reduced cubes of
-/// `cover` and of p.on, followed by the cubes of `cover` themselves, so the pool always
-/// covers what `cover` covers. Deterministic. With `stats`, adds the effort of reducing the
+/// `cover` and of p.on, then params.gatherPerSeed more from each reduced cube after it took
+/// in the on cubes it can hold, followed by the cubes of `cover` themselves, so the pool
+/// always covers what `cover` covers. Deterministic. With `stats`, adds the effort of reducing the
 /// cubes to its prime effort.
 Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params = {},
                 MinimiserStats* stats = nullptr);

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,91 @@ TEST_P(PoolRoundsReachTest, RoundsFollowAFirstPoolJustInReach) {
 INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsReachTest,
                          testing::Values(SparseCase{0}, SparseCase{7}, SparseCase{23},
                                          SparseCase{29}, SparseCase{35}),
+                         [](const testing::TestParamInfo<SparseCase>& info) {
+                             const unsigned seed = info.param.seed;
+                             return "seed" + std::to_string(seed) + "_" +
+                                    std::to_string(8 + seed % 3) + "in_" +
+                                    std::to_string(3 + seed % 4) + "out";
+                         });
+
+/// Whether the cube meets the off cover: a common input point of an off cube with one of
+/// its outputs.
+bool meetsOff(const Problem& p, const std::vector<Word>& c) {
+    const CubeSpace& s = p.space;
+    for (int k = 0; k < p.off.size(); ++k) {
+        if (!inputsIntersect(c.data(), p.off[k], s.inWords)) {
+            continue;
+        }
+        for (int j = 0; j < s.outputs; ++j) {
+            if (testOutput(c.data() + s.inWords, j) && testOutput(p.off[k] + s.inWords, j)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Every cube of the pool but those of the cover it was grown from is a prime: it meets no
+/// off cube, and raising any of its inputs or adding any output would.
+void expectPrimes(const Problem& p, const Cover& pool, const Cover& from) {
+    const CubeSpace& s = p.space;
+    for (int i = 0; i < pool.size(); ++i) {
+        std::vector<Word> c(pool[i], pool[i] + s.words);
+        bool given = false;
+        for (int k = 0; k < from.size() && !given; ++k) {
+            given = equal(c.data(), from[k], s.words);
+        }
+        if (given) {
+            continue;
+        }
+        ASSERT_FALSE(meetsOff(p, c)) << "cube " << i;
+        for (int v = 0; v < s.inputs; ++v) {
+            if (getVar(c.data(), v) != 3) {
+                std::vector<Word> raised = c;
+                setVar(raised.data(), v, 3);
+                EXPECT_TRUE(meetsOff(p, raised)) << "cube " << i << " input " << v;
+            }
+        }
+        for (int j = 0; j < s.outputs; ++j) {
+            if (!testOutput(c.data() + s.inWords, j)) {
+                std::vector<Word> more = c;
+                setOutput(more.data() + s.inWords, j);
+                EXPECT_TRUE(meetsOff(p, more)) << "cube " << i << " output " << j;
+            }
+        }
+    }
+}
+
+class PoolRoundsGatherTest : public testing::TestWithParam<SparseCase> {};
+
+/// Pools of one literal order per cube, so that the orders find little: the primes the
+/// rounds gather (a reduced cube takes in the on cubes it can hold, then is raised) are
+/// primes, and with them the rounds reach the minimum, without them not.
+TEST_P(PoolRoundsGatherTest, GatheredPrimesLetTheRoundsReachTheMinimum) {
+    const unsigned seed = GetParam().seed;
+    const std::string pla = sparseCubePla(seed, 8 + static_cast<int>(seed % 3),
+                                          3 + static_cast<int>(seed % 4));
+    SCOPED_TRACE(pla);
+    Problem p = problemOf(pla);
+    PrimePoolParams params;
+    params.ordersPerSeed = 1;
+    params.roundOrdersPerSeed = 1;
+    PrimePoolParams gathering = params;
+    gathering.gatherPerSeed = params.roundGatherPerSeed;
+    expectPrimes(p, primePool(p, p.on, gathering), p.on);
+    const int minimum = minimumOf(p);
+    Cover with, without;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, with, params));
+    EXPECT_EQ(with.size(), minimum);
+    expectCorrect(p, with);
+    params.roundGatherPerSeed = 0;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, without, params));
+    EXPECT_GT(without.size(), minimum);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
+                         testing::Values(SparseCase{0}, SparseCase{6}, SparseCase{10},
+                                         SparseCase{13}, SparseCase{27}),
                          [](const testing::TestParamInfo<SparseCase>& info) {
                              const unsigned seed = info.param.seed;
                              return "seed" + std::to_string(seed) + "_" +

@@ -95,7 +95,7 @@ struct PrimePoolParams {
     // finds none is tried again in other literal orders, at most maxFailedRounds in a row.
     double minRoundGain = 0.02;
     int maxRounds = 12;
-    int maxFailedRounds = 2;
+    int maxFailedRounds = 3;
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
@@ -110,7 +110,7 @@ struct PrimePoolParams {
     // from more. The shared budget bounds the rounds' time.
     double roundImproveScale = 1.0;
     double roundWeightedScale = 10.0;
-    std::int64_t roundSearchWork = 4'000'000'000;
+    std::int64_t roundSearchWork = 5'000'000'000;
 };
 
 struct MinimiserParams {

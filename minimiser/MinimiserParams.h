@@ -111,6 +111,10 @@ struct PrimePoolParams {
     double roundImproveScale = 1.0;
     double roundWeightedScale = 10.0;
     std::int64_t roundSearchWork = 5'000'000'000;
+    // Rounds start while their expansions have read fewer than this many words of the off
+    // cover (expandWork): where the off cover is very long, building a round's pool costs
+    // seconds whatever its searches cost.
+    std::int64_t roundExpandWork = 300'000'000;
 };
 
 struct MinimiserParams {
@@ -145,6 +149,8 @@ struct MinimiserStats {
     // The prime paths: generating primes (or the pool) and building covering rows.
     std::int64_t primeEffort = 0;
     std::int64_t rowEffort = 0;
+    // The pools' expansions: words of the off cover read, one per 64 off cubes a test reads.
+    std::int64_t expandWork = 0;
     // The last prime path that gave a cover, whether that cover won or not, and whether it
     // was proven to have the fewest terms among covers made of its implicants.
     ResultPath primePath = ResultPath::loop;

@@ -34,6 +34,7 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     MinimiserStats own;
     MinimiserStats* st = stats ? stats : &own;
     const std::int64_t workBefore = st->covering.localWork;
+    const std::int64_t expandBefore = st->expandWork;
     ExactParams roundExact = exact;
     covering::LocalSearchParams& search = roundExact.covering.search;
     const covering::LocalSearchParams& base = exact.covering.search;
@@ -44,7 +45,7 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
         // matrices) nothing changes; large matrices, whose searches stop at their work, get
         // more.
         const std::int64_t left = params.roundSearchWork - (st->covering.localWork - workBefore);
-        if (left <= 0) {
+        if (left <= 0 || st->expandWork - expandBefore >= params.roundExpandWork) {
             break;
         }
         search.improveWork = std::min(left, scaled(base.improveWork, params.roundImproveScale));

@@ -52,7 +52,7 @@ public:
                 std::copy(c.begin(), c.begin() + s.inWords, single.begin());
                 std::fill(single.begin() + s.inWords, single.end(), 0);
                 setOutput(single.data() + s.inWords, j);
-                if (off.firstMeeting(single.data(), off.outputSet(j)) >= 0) {
+                if (firstOffMeeting(single.data(), off.outputSet(j)) >= 0) {
                     continue;
                 }
                 setOutput(out, j);
@@ -96,7 +96,7 @@ public:
             std::copy(u.begin(), u.begin() + s.inWords, single.begin());
             std::fill(single.begin() + s.inWords, single.end(), 0);
             setOutput(single.data() + s.inWords, j);
-            if (off.firstMeeting(single.data(), off.outputSet(j)) < 0) {
+            if (firstOffMeeting(single.data(), off.outputSet(j)) < 0) {
                 setOutput(u.data() + s.inWords, j);
                 const Word* set = off.outputSet(j);
                 for (std::size_t b = 0; b < among.size(); ++b) {
@@ -113,9 +113,18 @@ public:
         return gained;
     }
 
+    /// Every test against the off cover reads up to a word per 64 off cubes: that is its
+    /// work.
+    std::int64_t work() const { return visited; }
+
 private:
-    bool meetsOff(const Word* c) const {
-        return offCount > 0 && off.firstMeeting(c, among.data()) >= 0;
+    int firstOffMeeting(const Word* c, const Word* set) {
+        visited += off.blocks();
+        return off.firstMeeting(c, set);
+    }
+
+    bool meetsOff(const Word* c) {
+        return offCount > 0 && firstOffMeeting(c, among.data()) >= 0;
     }
 
     /// The off cubes that share an output with c.
@@ -136,6 +145,7 @@ private:
     int offCount;
     std::vector<Word> single;
     std::vector<Word> u;
+    std::int64_t visited = 0;
     std::vector<Word> among;
 };
 
@@ -227,6 +237,9 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
         if (seen.insert(c).second) {
             pool.add(c.data());
         }
+    }
+    if (stats) {
+        stats->expandWork += expander.work();
     }
     return pool;
 }

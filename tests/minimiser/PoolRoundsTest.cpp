@@ -158,12 +158,17 @@ TEST_P(PoolRoundsMinimumTest, LaterRoundsReachTheMinimum) {
     EXPECT_GT(one.size(), minimum);
     EXPECT_EQ(rounds.size(), minimum);
     expectCorrect(p, rounds);
-    // The rounds' covering searches share one budget: with none, no round runs.
-    PrimePoolParams spent;
-    spent.roundSearchWork = 0;
-    Cover none;
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, none, spent));
-    EXPECT_EQ(none.size(), one.size());
+    // The rounds' covering searches share one budget, and so do their expansions: with
+    // either spent, no round runs.
+    for (const bool searches : {true, false}) {
+        PrimePoolParams spent;
+        (searches ? spent.roundSearchWork : spent.roundExpandWork) = 0;
+        Cover none;
+        MinimiserStats stats;
+        ASSERT_TRUE(coverFromPoolRounds(p, p.on, none, spent, {}, &stats));
+        EXPECT_EQ(none.size(), one.size());
+        EXPECT_GT(stats.expandWork, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsMinimumTest,

@@ -10,6 +10,7 @@
 #include "minimiser/PlaWriter.h"
 #include "minimiser/PoolRounds.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     pool.maxPrimes = 200'000;
     pool.maxEffort = 1'000'000'000LL;
     pool.maxCuts = 1'000'000;
+    // The normal run bounds the work of all its rounds together; a long run does not.
+    pool.roundSearchWork = INT64_MAX;
+    pool.roundExpandWork = INT64_MAX;
     // Rounds of pools with many more orders and rounds than the normal run's, from other
     // random orders, as long as any of them improves the best cover.
     for (bool better = true; better;) {

@@ -257,7 +257,7 @@ tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0; ref_sum=
 # The best covers known of the large don't-care functions (without -pos), from long runs of
 # bench/LongRun.cpp (pools of primes in many orders, every covering row built, repeated
 # while they improve); they stand in the ref column.
-ref[sp16]=166; ref[sp18]=164; ref[sp20]=141; ref[sq16]=219; ref[sq18]=225; ref[sq20]=207
+ref[sp16]=164; ref[sp18]=160; ref[sp20]=141; ref[sq16]=216; ref[sq18]=225; ref[sq20]=207
 echo
 echo "generated stress set (ref: best cover known):"
 header

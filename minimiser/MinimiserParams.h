@@ -100,7 +100,8 @@ struct PrimePoolParams {
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
     // Only the rounds' pools gather: there the gathered primes find smaller covers; in the
-    // first pool, around the heuristic's cover, they gained about as often as they lost.
+    // first pool, around the heuristic's cover, they gained nothing overall and made some
+    // covers larger.
     int roundGatherPerSeed = 2;
     // The covering searches of the rounds: the improving search may spend roundImproveScale
     // times its normal work, the weighted search roundWeightedScale times its normal work and

@@ -277,7 +277,7 @@ echo
 echo "totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt, literals $tot_pl"
 if [ "$ref_sum" -gt 0 ]; then
     echo "files with a reference figure: terms $got_sum against $ref_sum" \
-        "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 1.005)"
+        "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'), target <= 0.995)"
 fi
 echo "files more than 3% above their figure:${over3:- none}"
 [ -x "$stats_tool" ] && echo "results whose term count is proven minimal (all sets): $proven of $runs runs;" \

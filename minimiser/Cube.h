@@ -80,6 +80,14 @@ inline bool inputsIntersect(const Word* a, const Word* b, int n) {
     return true;
 }
 
+/// Number of variables whose values in a and b do not meet.
+inline int conflictingInputs(const Word* a, const Word* b, int n) {
+    int count = 0;
+    for (int w = 0; w < n; ++w)
+        count += std::popcount(emptyVars(a[w] & b[w]));
+    return count;
+}
+
 inline bool contains(const Word* outer, const Word* inner, int n) {
     for (int w = 0; w < n; ++w)
         if (inner[w] & ~outer[w])

@@ -249,10 +249,7 @@ private:
             for (Word m = activeSet[k]; m; m &= m - 1) {
                 const int r = k * 64 + std::countr_zero(m);
                 const Word* rc = off[r];
-                int parts = 0;
-                for (int w = 0; w < inW(); ++w) {
-                    parts += std::popcount(emptyVars(raise[w] & rc[w]));
-                }
+                const int parts = conflictingInputs(raise, rc, inW());
                 bool outputs = !outputsMeet(raise + inW(), rc + inW(), outW());
                 apart[r] = parts + outputs;
                 if (outputs) {

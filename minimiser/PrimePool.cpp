@@ -5,7 +5,6 @@
 #include "minimiser/Primes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -44,21 +43,12 @@ public:
                 }
             } else {
                 int j = item - s.inputs;
-                Word* out = c.data() + s.inWords;
+                const Word* out = c.data() + s.inWords;
                 if (testOutput(out, j)) {
                     continue;
                 }
-                // The output may join when the inputs stay off the output's off cubes.
-                std::copy(c.begin(), c.begin() + s.inWords, single.begin());
-                std::fill(single.begin() + s.inWords, single.end(), 0);
-                setOutput(single.data() + s.inWords, j);
-                if (firstOffMeeting(single.data(), off.outputSet(j)) >= 0) {
-                    continue;
-                }
-                setOutput(out, j);
-                const Word* set = off.outputSet(j);
-                for (std::size_t b = 0; b < among.size(); ++b) {
-                    among[b] |= set[b];
+                if (outputMayJoin(c.data(), j)) {
+                    joinOutput(c.data(), j);
                 }
             }
         }
@@ -93,15 +83,8 @@ public:
                 gained = gained || !held;
                 continue;
             }
-            std::copy(u.begin(), u.begin() + s.inWords, single.begin());
-            std::fill(single.begin() + s.inWords, single.end(), 0);
-            setOutput(single.data() + s.inWords, j);
-            if (firstOffMeeting(single.data(), off.outputSet(j)) < 0) {
-                setOutput(u.data() + s.inWords, j);
-                const Word* set = off.outputSet(j);
-                for (std::size_t b = 0; b < among.size(); ++b) {
-                    among[b] |= set[b];
-                }
+            if (outputMayJoin(u.data(), j)) {
+                joinOutput(u.data(), j);
                 gained = true;
             }
         }
@@ -127,15 +110,33 @@ private:
         return offCount > 0 && firstOffMeeting(c, among.data()) >= 0;
     }
 
+    /// Output j may join cube c when c's inputs stay off the output's off cubes.
+    bool outputMayJoin(const Word* c, int j) {
+        std::copy(c, c + s.inWords, single.begin());
+        std::fill(single.begin() + s.inWords, single.end(), 0);
+        setOutput(single.data() + s.inWords, j);
+        return firstOffMeeting(single.data(), off.outputSet(j)) < 0;
+    }
+
+    /// Gives cube c output j; its inputs must then stay off that output's off cubes too.
+    void joinOutput(Word* c, int j) {
+        setOutput(c + s.inWords, j);
+        keepOffCubesOf(j);
+    }
+
+    void keepOffCubesOf(int j) {
+        const Word* set = off.outputSet(j);
+        for (std::size_t b = 0; b < among.size(); ++b) {
+            among[b] |= set[b];
+        }
+    }
+
     /// The off cubes that share an output with c.
     void setAmong(const std::vector<Word>& c) {
         std::fill(among.begin(), among.end(), 0);
         for (int j = 0; j < s.outputs; ++j) {
             if (testOutput(c.data() + s.inWords, j)) {
-                const Word* set = off.outputSet(j);
-                for (std::size_t b = 0; b < among.size(); ++b) {
-                    among[b] |= set[b];
-                }
+                keepOffCubesOf(j);
             }
         }
     }
@@ -214,10 +215,7 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
                 bucket.clear();
             }
             for (int d : candidates) {
-                int distance = 0;
-                for (int w = 0; w < s.inWords; ++w) {
-                    distance += std::popcount(emptyVars(t[w] & p.on[d][w]));
-                }
+                const int distance = conflictingInputs(t.data(), p.on[d], s.inWords);
                 byDistance[static_cast<std::size_t>(distance)].push_back(d);
             }
             expander.startGathering(t);

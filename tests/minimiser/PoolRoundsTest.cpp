@@ -102,7 +102,8 @@ int minimumOf(const Problem& p) {
     return result.size();
 }
 
-/// The function of a case: 7 to 9 inputs and 3 to 6 outputs, drawn from its own seed.
+/// The function of a case, drawn from its own seed: 3 to 6 outputs, and the fewest inputs of
+/// its kind or one or two more (7 for functions of minterms, 8 for functions of cubes).
 struct SparseCase {
     unsigned seed;
 };
@@ -111,9 +112,38 @@ void PrintTo(const SparseCase& c, std::ostream* os) {
     *os << "seed " << c.seed;
 }
 
+constexpr int kMintermInputs = 7;
+constexpr int kCubeInputs = 8;
+
+int inputsOf(unsigned seed, int fewest) {
+    return fewest + static_cast<int>(seed % 3);
+}
+
+int outputsOf(unsigned seed) {
+    return 3 + static_cast<int>(seed % 4);
+}
+
 std::string sparsePlaOf(unsigned seed) {
     std::mt19937 rng(seed);
-    return sparsePla(rng, 7 + seed % 3, 3 + seed % 4);
+    return sparsePla(rng, inputsOf(seed, kMintermInputs), outputsOf(seed));
+}
+
+std::string sparseCubePlaOf(unsigned seed) {
+    return sparseCubePla(seed, inputsOf(seed, kCubeInputs), outputsOf(seed));
+}
+
+/// A case's name: its seed and the shape of its function.
+std::string caseName(unsigned seed, int fewest) {
+    return "seed" + std::to_string(seed) + "_" + std::to_string(inputsOf(seed, fewest)) + "in_" +
+           std::to_string(outputsOf(seed)) + "out";
+}
+
+std::string mintermCaseName(const testing::TestParamInfo<SparseCase>& info) {
+    return caseName(info.param.seed, kMintermInputs);
+}
+
+std::string cubeCaseName(const testing::TestParamInfo<SparseCase>& info) {
+    return caseName(info.param.seed, kCubeInputs);
 }
 
 /// From the rows as given, the rounds reach the known minima.
@@ -174,12 +204,7 @@ TEST_P(PoolRoundsMinimumTest, LaterRoundsReachTheMinimum) {
 INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsMinimumTest,
                          testing::Values(SparseCase{7}, SparseCase{15}, SparseCase{18},
                                          SparseCase{39}, SparseCase{45}),
-                         [](const testing::TestParamInfo<SparseCase>& info) {
-                             const unsigned seed = info.param.seed;
-                             return "seed" + std::to_string(seed) + "_" +
-                                    std::to_string(7 + seed % 3) + "in_" +
-                                    std::to_string(3 + seed % 4) + "out";
-                         });
+                         mintermCaseName);
 
 class PoolRoundsReachTest : public testing::TestWithParam<SparseCase> {};
 
@@ -187,9 +212,7 @@ class PoolRoundsReachTest : public testing::TestWithParam<SparseCase> {};
 /// a first pool whose rows are just in reach the rounds run all the same, and here reach the
 /// minimum the first pool misses.
 TEST_P(PoolRoundsReachTest, RoundsFollowAFirstPoolJustInReach) {
-    const unsigned seed = GetParam().seed;
-    const std::string pla = sparseCubePla(seed, 8 + static_cast<int>(seed % 3),
-                                          3 + static_cast<int>(seed % 4));
+    const std::string pla = sparseCubePlaOf(GetParam().seed);
     SCOPED_TRACE(pla);
     Problem p = problemOf(pla);
     PrimePoolParams params;
@@ -213,12 +236,7 @@ TEST_P(PoolRoundsReachTest, RoundsFollowAFirstPoolJustInReach) {
 INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsReachTest,
                          testing::Values(SparseCase{0}, SparseCase{7}, SparseCase{23},
                                          SparseCase{29}, SparseCase{35}),
-                         [](const testing::TestParamInfo<SparseCase>& info) {
-                             const unsigned seed = info.param.seed;
-                             return "seed" + std::to_string(seed) + "_" +
-                                    std::to_string(8 + seed % 3) + "in_" +
-                                    std::to_string(3 + seed % 4) + "out";
-                         });
+                         cubeCaseName);
 
 /// Whether the cube meets the off cover: a common input point of an off cube with one of
 /// its outputs.
@@ -274,9 +292,7 @@ class PoolRoundsGatherTest : public testing::TestWithParam<SparseCase> {};
 /// rounds gather (a reduced cube takes in the on cubes it can hold, then is raised) are
 /// primes, and with them the rounds reach the minimum, without them not.
 TEST_P(PoolRoundsGatherTest, GatheredPrimesLetTheRoundsReachTheMinimum) {
-    const unsigned seed = GetParam().seed;
-    const std::string pla = sparseCubePla(seed, 8 + static_cast<int>(seed % 3),
-                                          3 + static_cast<int>(seed % 4));
+    const std::string pla = sparseCubePlaOf(GetParam().seed);
     SCOPED_TRACE(pla);
     Problem p = problemOf(pla);
     PrimePoolParams params;
@@ -298,11 +314,6 @@ TEST_P(PoolRoundsGatherTest, GatheredPrimesLetTheRoundsReachTheMinimum) {
 INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
                          testing::Values(SparseCase{0}, SparseCase{6}, SparseCase{10},
                                          SparseCase{13}, SparseCase{27}),
-                         [](const testing::TestParamInfo<SparseCase>& info) {
-                             const unsigned seed = info.param.seed;
-                             return "seed" + std::to_string(seed) + "_" +
-                                    std::to_string(8 + seed % 3) + "in_" +
-                                    std::to_string(3 + seed % 4) + "out";
-                         });
+                         cubeCaseName);
 
 } // namespace

@@ -92,10 +92,13 @@ struct PrimePoolParams {
     // that took at least minRoundGain of the terms off (one that gained less has found
     // about what pools reach) and whose rows were all built (rows grown as the covers need
     // them cost several times more, and further pools have not paid for it); a round that
-    // finds none is tried again in other literal orders, at most maxFailedRounds in a row.
+    // finds none is tried again in other literal orders, at most maxFailedRounds in a row,
+    // and with fromEqualCovers around the cover it found where that is as small as the best
+    // (a new place to start from finds more than the same one again).
     double minRoundGain = 0.02;
-    int maxRounds = 12;
+    int maxRounds = 20;
     int maxFailedRounds = 3;
+    bool fromEqualCovers = true;
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;
@@ -111,7 +114,11 @@ struct PrimePoolParams {
     // from more. The shared budget bounds the rounds' time.
     double roundImproveScale = 1.0;
     double roundWeightedScale = 10.0;
-    std::int64_t roundSearchWork = 5'000'000'000;
+    // A round's weighted search that is still finding better covers when its work is spent
+    // may go on to this many times that work: the rounds whose search still descends are the
+    // ones that find the smaller covers.
+    double roundWeightedStretch = 4.0;
+    std::int64_t roundSearchWork = 20'000'000'000;
     // Rounds start while their expansions have read fewer than this many words of the off
     // cover (expandWork): where the off cover is very long, building a round's pool costs
     // seconds whatever its searches cost.

@@ -38,6 +38,9 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     ExactParams roundExact = exact;
     covering::LocalSearchParams& search = roundExact.covering.search;
     const covering::LocalSearchParams& base = exact.covering.search;
+    // The cover the next pool grows around: the best one, or a cover of as few terms that
+    // the last round found.
+    Cover centre = result;
     int failed = 0;
     for (int round = 1; round < params.maxRounds && failed < params.maxFailedRounds; ++round) {
         // The rounds' local searches share one budget of matrix entries, each search up to
@@ -50,17 +53,30 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
         }
         search.improveWork = std::min(left, scaled(base.improveWork, params.roundImproveScale));
         search.weightedWork = std::min(left, scaled(base.weightedWork, params.roundWeightedScale));
+        search.weightedMaxWork =
+            std::min(left, scaled(base.weightedWork,
+                                  params.roundWeightedScale * params.roundWeightedStretch));
         search.weightedSteps = static_cast<int>(std::min<std::int64_t>(
             INT32_MAX, scaled(base.weightedSteps, params.roundWeightedScale)));
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);
-        if (coverFromPool(p, result, better, next, roundExact, st) &&
-            better.size() < result.size()) {
-            result = std::move(better);
-            failed = 0;
-        } else {
+        if (!coverFromPool(p, centre, better, next, roundExact, st)) {
             ++failed;
+            continue;
+        }
+        if (better.size() < result.size()) {
+            result = better;
+            centre = std::move(better);
+            failed = 0;
+            continue;
+        }
+        ++failed;
+        if (params.fromEqualCovers && better.size() == result.size()) {
+            if (coverCost(p.space, better) < coverCost(p.space, result)) {
+                result = better;
+            }
+            centre = std::move(better);
         }
     }
     return true;

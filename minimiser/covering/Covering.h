@@ -20,6 +20,9 @@ struct LocalSearchParams {
     unsigned improveSeed = 20261215;
     // The weighted search: rows that stay open gain weight, so it leaves where it is stuck.
     std::int64_t weightedWork = 80'000'000; // entry visits for the whole search
+    // A search that found its last better cover in the later half of its steps is still
+    // finding them: past weightedWork it goes on while that holds, up to this many visits.
+    std::int64_t weightedMaxWork = 0;
     int weightedSteps = 200'000;
     std::int64_t weightedPatienceMin = 2'000;
     std::int64_t weightedPatiencePerRow = 100;

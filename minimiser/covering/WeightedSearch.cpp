@@ -59,7 +59,11 @@ public:
             params.weightedPatienceMin,
             params.weightedPatiencePerRow * static_cast<std::int64_t>(rowCount));
         std::int64_t lastBetter = 0;
-        for (int step = 1; work < params.weightedWork && step < params.weightedSteps &&
+        auto workLeft = [&](int step) {
+            return work < params.weightedWork ||
+                   (work < params.weightedMaxWork && 2 * (step - lastBetter) < step);
+        };
+        for (int step = 1; workLeft(step) && step < params.weightedSteps &&
                            best.size > lowerBound && step - lastBetter <= patience;
              ++step) {
             // A complete cover is offered and loses columns until a row is open.

@@ -316,4 +316,32 @@ INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
                                          SparseCase{13}, SparseCase{27}),
                          cubeCaseName);
 
+class PoolRoundsEqualCoverTest : public testing::TestWithParam<SparseCase> {};
+
+/// Pools of few literal orders and no gathering: a round that finds no smaller cover but one
+/// of as few terms grows the next pool around that one, and on these functions the rounds
+/// then reach the minimum; tried again around the same cover, they do not.
+TEST_P(PoolRoundsEqualCoverTest, RoundsMoveOnFromACoverAsSmall) {
+    const std::string pla = sparsePlaOf(GetParam().seed);
+    SCOPED_TRACE(pla);
+    Problem p = problemOf(pla);
+    PrimePoolParams params;
+    params.ordersPerSeed = 2;
+    params.roundOrdersPerSeed = 4;
+    params.roundGatherPerSeed = 0;
+    const int minimum = minimumOf(p);
+    Cover moving, staying;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, moving, params));
+    EXPECT_EQ(moving.size(), minimum);
+    expectCorrect(p, moving);
+    params.fromEqualCovers = false;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, staying, params));
+    EXPECT_GT(staying.size(), minimum);
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsEqualCoverTest,
+                         testing::Values(SparseCase{15}, SparseCase{18}, SparseCase{20},
+                                         SparseCase{51}, SparseCase{52}),
+                         mintermCaseName);
+
 } // namespace

@@ -2,6 +2,7 @@
 // greedy traps, finite planes) and small random ones against enumeration of every subset.
 #include "minimiser/covering/Covering.h"
 #include "minimiser/covering/IndexedHeap.h"
+#include "minimiser/covering/LocalSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,59 @@ TEST(CoveringTest, LocalSearchesKeepToTheirWork) {
         EXPECT_LE(stats.localWork, 2 * work + entries);
         EXPECT_LE(s.columns.size(), previous);
         previous = s.columns.size();
+    }
+}
+
+/// Past its work, the weighted search goes on only while it is still finding better covers
+/// (its last one in the later half of its steps), and then no further than weightedMaxWork:
+/// on a random problem a search cut short finds a smaller cover when it may go on, and a
+/// search that starts from a minimum cover, which it cannot better, stops at its work however
+/// far it might go.
+TEST(CoveringTest, WeightedSearchGoesOnWhileItFindsBetterCovers) {
+    LocalSearchParams params;
+    params.weightedWork = 30'000;
+    params.weightedSteps = INT32_MAX;
+    params.weightedPatienceMin = INT32_MAX;
+    const std::int64_t maxWork = 100 * params.weightedWork;
+    {
+        std::mt19937 rng(5);
+        const int columns = 1'000;
+        Rows rows(5'000);
+        for (auto& r : rows) {
+            for (int t = 0; t < 3; ++t) {
+                r.push_back(static_cast<int>(rng() % columns));
+            }
+            std::sort(r.begin(), r.end());
+            r.erase(std::unique(r.begin(), r.end()), r.end());
+        }
+        const std::vector<int> cost(columns, 1);
+        const ColumnIndex m(columns, rows, cost);
+        const std::vector<int> start = greedyCover(m);
+        BestCover cut(m, start);
+        const std::int64_t cutWork = weightedSearch(m, params, 0, cut);
+        LocalSearchParams goOn = params;
+        goOn.weightedMaxWork = maxWork;
+        BestCover further(m, start);
+        const std::int64_t furtherWork = weightedSearch(m, goOn, 0, further);
+        EXPECT_TRUE(covers(rows, further.columns));
+        EXPECT_LT(further.size, cut.size);
+        EXPECT_LE(cutWork, params.weightedWork + 3 * m.entries);
+        EXPECT_GT(furtherWork, cutWork);
+        EXPECT_LE(furtherWork, maxWork + 3 * m.entries);
+    }
+    {
+        const Rows rows = cycle(40);
+        const std::vector<int> cost(40, 1);
+        const ColumnIndex m(40, rows, cost);
+        std::vector<int> minimum;
+        for (int c = 0; c < 40; c += 2) {
+            minimum.push_back(c);
+        }
+        LocalSearchParams goOn = params;
+        goOn.weightedMaxWork = maxWork;
+        BestCover best(m, minimum);
+        EXPECT_LE(weightedSearch(m, goOn, 0, best), params.weightedWork + 3 * m.entries);
+        EXPECT_EQ(best.columns, minimum);
     }
 }
 

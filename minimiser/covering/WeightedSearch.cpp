@@ -1,6 +1,8 @@
 #include "minimiser/covering/IndexedHeap.h"
 #include "minimiser/covering/LocalSearch.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 
 namespace covering {
@@ -43,7 +45,17 @@ public:
           weight(rowCount, 1), base(m.columns, 0), inScore(m.columns, 0), openRows(m.columns, 0),
           in(m.columns, 0), count(rowCount, 0), openAt(rowCount, -1), stamp(m.columns, 0),
           inXor(rowCount, 0), placeOf(m.columns, -1), seq(m.columns, 0),
+          scoreChange(m.columns, 0), pending(m.columns, 0), visits(m.columns, 0),
           heap(m.columns, DropsFirst{inScore, m.cost, stamp, seq}), rng(params.weightedSeed) {
+        std::size_t longest = 0;
+        for (int c = 0; c < m.columns; ++c) {
+            for (int r : m.colRows[c]) {
+                visits[c] += static_cast<std::int64_t>(m.rows[r].size());
+            }
+            longest = std::max(longest, m.colRows[c].size());
+        }
+        firstKind.resize(longest);
+        secondKind.resize(longest);
         for (int r = 0; r < rowCount; ++r) {
             openRow(r);
         }
@@ -138,23 +150,35 @@ private:
         weight[r] += tick;
     }
 
+    // The rows of the column that comes or goes are sorted first by what happens to them,
+    // then dealt with: whether a row opens, closes or changes a score is a coin toss, and
+    // branching on it row by row costs more than the rest of the step. The rows of each kind
+    // keep their order, so the search goes as it would row by row.
     void add(int c) {
-        std::int64_t own = 0;
         in[c] = 1;
         placeOf[c] = static_cast<int>(current.size());
         current.push_back(c);
+        work += visits[c];
+        std::size_t closing = 0, shared = 0;
         for (int r : m.colRows[c]) {
-            work += static_cast<std::int64_t>(m.rows[r].size());
             inXor[r] ^= c;
-            if (++count[r] == 1) {
-                closeRow(r);
-                own -= weight[r];
-            } else if (count[r] == 2) {
-                const int other = inXor[r] ^ c;
-                inScore[other] += weight[r];
-                heap.update(other);
-            }
+            const int k = ++count[r];
+            firstKind[closing] = r;
+            closing += k == 1;
+            secondKind[shared] = r;
+            shared += k == 2;
         }
+        std::int64_t own = 0;
+        for (std::size_t i = 0; i < closing; ++i) {
+            const int r = firstKind[i];
+            closeRow(r);
+            own -= weight[r];
+        }
+        for (std::size_t i = 0; i < shared; ++i) {
+            const int r = secondKind[i];
+            changeScore(inXor[r] ^ c, weight[r]);
+        }
+        applyScoreChanges();
         inScore[c] = own;
         seq[c] = nextSeq++;
         heap.push(c);
@@ -168,16 +192,45 @@ private:
         placeOf[last] = placeOf[c];
         current.pop_back();
         placeOf[c] = -1;
+        work += visits[c];
+        std::size_t opening = 0, single = 0;
         for (int r : m.colRows[c]) {
-            work += static_cast<std::int64_t>(m.rows[r].size());
             inXor[r] ^= c;
-            if (--count[r] == 0) {
-                openRow(r);
-            } else if (count[r] == 1) {
-                inScore[inXor[r]] -= weight[r];
-                heap.update(inXor[r]);
-            }
+            const int k = --count[r];
+            firstKind[opening] = r;
+            opening += k == 0;
+            secondKind[single] = r;
+            single += k == 1;
         }
+        for (std::size_t i = 0; i < opening; ++i) {
+            openRow(firstKind[i]);
+        }
+        for (std::size_t i = 0; i < single; ++i) {
+            const int r = secondKind[i];
+            changeScore(inXor[r], -weight[r]);
+        }
+        applyScoreChanges();
+    }
+
+    /// A column of the cover shares many rows with the one that comes or goes: its score
+    /// changes are summed, and it moves in the heap once. The heap gives its columns by
+    /// their keys alone, so this changes nothing but the time.
+    void changeScore(int c, std::int64_t by) {
+        if (!pending[c]) {
+            pending[c] = 1;
+            changed.push_back(c);
+        }
+        scoreChange[c] += by;
+    }
+
+    void applyScoreChanges() {
+        for (int c : changed) {
+            inScore[c] += scoreChange[c];
+            scoreChange[c] = 0;
+            pending[c] = 0;
+            heap.update(c);
+        }
+        changed.clear();
     }
 
     const ColumnIndex& m;
@@ -194,6 +247,12 @@ private:
     std::vector<int> inXor;            // the columns of the cover in the row, xor-ed
     std::vector<int> current, placeOf; // the cover, in no order, and each column's place
     std::vector<int> seq;              // the order in which columns came into the cover
+    std::vector<std::int64_t> scoreChange; // summed over one add or remove, per column
+    std::vector<char> pending;             // whether the column is in `changed`
+    std::vector<int> changed;
+    // The entries of a column's rows: what adding or dropping it is counted as.
+    std::vector<std::int64_t> visits;
+    std::vector<int> firstKind, secondKind; // rows of the column that comes or goes, by kind
     IndexedHeap<DropsFirst> heap;      // the cover's columns, first to drop on top
     int nextSeq = 0;
     std::int64_t openEntries = 0;

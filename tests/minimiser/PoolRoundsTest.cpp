@@ -102,6 +102,33 @@ int minimumOf(const Problem& p) {
     return result.size();
 }
 
+/// The first pool misses the minimum of all primes and the rounds reach it, with a correct
+/// cover; `one` is the first pool's cover.
+void expectRoundsReachWhatOnePoolMisses(const Problem& p, const PrimePoolParams& params,
+                                        Cover& one) {
+    Cover rounds;
+    ASSERT_TRUE(coverFromPool(p, p.on, one, params));
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds, params));
+    const int minimum = minimumOf(p);
+    EXPECT_GT(one.size(), minimum);
+    EXPECT_EQ(rounds.size(), minimum);
+    expectCorrect(p, rounds);
+}
+
+/// With `params` the rounds reach the minimum of all primes, with a correct cover; with
+/// `without` applied to them, they end above it.
+void expectRoundsReachTheMinimumOnlyWith(const Problem& p, PrimePoolParams params,
+                                         void (*without)(PrimePoolParams&)) {
+    const int minimum = minimumOf(p);
+    Cover with, other;
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, with, params));
+    EXPECT_EQ(with.size(), minimum);
+    expectCorrect(p, with);
+    without(params);
+    ASSERT_TRUE(coverFromPoolRounds(p, p.on, other, params));
+    EXPECT_GT(other.size(), minimum);
+}
+
 /// The function of a case, drawn from its own seed: 3 to 6 outputs, and the fewest inputs of
 /// its kind or one or two more (7 for functions of minterms, 8 for functions of cubes).
 struct SparseCase {
@@ -181,13 +208,8 @@ TEST_P(PoolRoundsMinimumTest, LaterRoundsReachTheMinimum) {
     const std::string pla = sparsePlaOf(GetParam().seed);
     SCOPED_TRACE(pla);
     Problem p = problemOf(pla);
-    Cover one, rounds;
-    ASSERT_TRUE(coverFromPool(p, p.on, one));
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds));
-    const int minimum = minimumOf(p);
-    EXPECT_GT(one.size(), minimum);
-    EXPECT_EQ(rounds.size(), minimum);
-    expectCorrect(p, rounds);
+    Cover one;
+    expectRoundsReachWhatOnePoolMisses(p, {}, one);
     // The rounds' covering searches share one budget, and so do their expansions: with
     // either spent, no round runs.
     for (const bool searches : {true, false}) {
@@ -224,13 +246,8 @@ TEST_P(PoolRoundsReachTest, RoundsFollowAFirstPoolJustInReach) {
     while (!poolRowsInReach(p, first, params.maxCuts, params.maxCutPoints)) {
         ++params.maxCuts;
     }
-    Cover one, rounds;
-    ASSERT_TRUE(coverFromPool(p, p.on, one, params));
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, rounds, params));
-    const int minimum = minimumOf(p);
-    EXPECT_GT(one.size(), minimum);
-    EXPECT_EQ(rounds.size(), minimum);
-    expectCorrect(p, rounds);
+    Cover one;
+    expectRoundsReachWhatOnePoolMisses(p, params, one);
 }
 
 INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsReachTest,
@@ -301,14 +318,8 @@ TEST_P(PoolRoundsGatherTest, GatheredPrimesLetTheRoundsReachTheMinimum) {
     PrimePoolParams gathering = params;
     gathering.gatherPerSeed = params.roundGatherPerSeed;
     expectPrimes(p, primePool(p, p.on, gathering), p.on);
-    const int minimum = minimumOf(p);
-    Cover with, without;
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, with, params));
-    EXPECT_EQ(with.size(), minimum);
-    expectCorrect(p, with);
-    params.roundGatherPerSeed = 0;
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, without, params));
-    EXPECT_GT(without.size(), minimum);
+    expectRoundsReachTheMinimumOnlyWith(p, params,
+                                        [](PrimePoolParams& q) { q.roundGatherPerSeed = 0; });
 }
 
 INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
@@ -329,14 +340,8 @@ TEST_P(PoolRoundsEqualCoverTest, RoundsMoveOnFromACoverAsSmall) {
     params.ordersPerSeed = 2;
     params.roundOrdersPerSeed = 4;
     params.roundGatherPerSeed = 0;
-    const int minimum = minimumOf(p);
-    Cover moving, staying;
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, moving, params));
-    EXPECT_EQ(moving.size(), minimum);
-    expectCorrect(p, moving);
-    params.fromEqualCovers = false;
-    ASSERT_TRUE(coverFromPoolRounds(p, p.on, staying, params));
-    EXPECT_GT(staying.size(), minimum);
+    expectRoundsReachTheMinimumOnlyWith(p, params,
+                                        [](PrimePoolParams& q) { q.fromEqualCovers = false; });
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsEqualCoverTest,

@@ -259,6 +259,8 @@ TEST(CoveringTest, WeightedSearchGoesOnWhileItFindsBetterCovers) {
     params.weightedSteps = INT32_MAX;
     params.weightedPatienceMin = INT32_MAX;
     const std::int64_t maxWork = 100 * params.weightedWork;
+    LocalSearchParams goOn = params;
+    goOn.weightedMaxWork = maxWork;
     {
         std::mt19937 rng(5);
         const int columns = 1'000;
@@ -275,8 +277,6 @@ TEST(CoveringTest, WeightedSearchGoesOnWhileItFindsBetterCovers) {
         const std::vector<int> start = greedyCover(m);
         BestCover cut(m, start);
         const std::int64_t cutWork = weightedSearch(m, params, 0, cut);
-        LocalSearchParams goOn = params;
-        goOn.weightedMaxWork = maxWork;
         BestCover further(m, start);
         const std::int64_t furtherWork = weightedSearch(m, goOn, 0, further);
         EXPECT_TRUE(covers(rows, further.columns));
@@ -293,8 +293,6 @@ TEST(CoveringTest, WeightedSearchGoesOnWhileItFindsBetterCovers) {
         for (int c = 0; c < 40; c += 2) {
             minimum.push_back(c);
         }
-        LocalSearchParams goOn = params;
-        goOn.weightedMaxWork = maxWork;
         BestCover best(m, minimum);
         EXPECT_LE(weightedSearch(m, goOn, 0, best), params.weightedWork + 3 * m.entries);
         EXPECT_EQ(best.columns, minimum);

@@ -99,6 +99,10 @@ struct PrimePoolParams {
     int maxRounds = 20;
     int maxFailedRounds = 3;
     bool fromEqualCovers = true;
+    // The rounds' pools also hold the cubes of every cover the rounds found before, so that
+    // their searches can join parts of covers grown around different centres: a better
+    // cover often takes some of its terms from one and some from another.
+    bool keepFoundCovers = true;
     // The rounds expand every reduced cube in more orders than the first pool: the columns
     // differ more from round to round, and the rounds end sooner.
     int roundOrdersPerSeed = 12;

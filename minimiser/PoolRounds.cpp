@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace minimiser {
 namespace {
@@ -41,6 +43,20 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     // The cover the next pool grows around: the best one, or a cover of as few terms that
     // the last round found.
     Cover centre = result;
+    // The cubes of every cover found so far, each once: pools that hold them let the search
+    // join parts of covers found around different centres.
+    Cover found(p.space.words);
+    std::set<std::vector<Word>> inFound;
+    auto keep = [&](const Cover& c) {
+        for (int i = 0; params.keepFoundCovers && i < c.size(); ++i) {
+            std::vector<Word> cube(c[i], c[i] + p.space.words);
+            if (inFound.insert(cube).second) {
+                found.add(cube.data());
+            }
+        }
+    };
+    keep(cover);
+    keep(result);
     int failed = 0;
     for (int round = 1; round < params.maxRounds && failed < params.maxFailedRounds; ++round) {
         // The rounds' local searches share one budget of matrix entries, each search up to
@@ -61,10 +77,11 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);
-        if (!coverFromPool(p, centre, better, next, roundExact, st)) {
+        if (!coverFromPool(p, centre, better, next, roundExact, st, nullptr, &found)) {
             ++failed;
             continue;
         }
+        keep(better);
         if (better.size() < result.size()) {
             result = better;
             centre = std::move(better);

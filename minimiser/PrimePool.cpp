@@ -153,7 +153,7 @@ private:
 } // namespace
 
 Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params,
-                MinimiserStats* stats) {
+                MinimiserStats* stats, const Cover* kept) {
     const CubeSpace& s = p.space;
     Effort effort;
     effort.limit = params.maxEffort;
@@ -230,11 +230,17 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
             }
         }
     }
-    for (int i = 0; i < cover.size(); ++i) {
-        std::vector<Word> c(cover[i], cover[i] + s.words);
-        if (seen.insert(c).second) {
-            pool.add(c.data());
+    auto addCubes = [&](const Cover& cubes) {
+        for (int i = 0; i < cubes.size(); ++i) {
+            std::vector<Word> c(cubes[i], cubes[i] + s.words);
+            if (seen.insert(c).second) {
+                pool.add(c.data());
+            }
         }
+    };
+    addCubes(cover);
+    if (kept) {
+        addCubes(*kept);
     }
     if (stats) {
         stats->expandWork += expander.work();
@@ -269,8 +275,8 @@ bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts, double ma
 
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
                    const PrimePoolParams& params, const ExactParams& exact, MinimiserStats* stats,
-                   bool* grown) {
-    Cover pool = primePool(p, cover, params, stats);
+                   bool* grown, const Cover* kept) {
+    Cover pool = primePool(p, cover, params, stats, kept);
     const bool inReach = poolRowsInReach(p, pool, params.maxCuts, params.maxCutPoints);
     if (grown) {
         *grown = !inReach;

@@ -14,10 +14,10 @@ namespace minimiser {
 /// Distinct primes of on + dc (against the off cover) expanded from the reduced cubes of
 /// `cover` and of p.on, then params.gatherPerSeed more from each reduced cube after it took
 /// in the on cubes it can hold, followed by the cubes of `cover` themselves, so the pool
-/// always covers what `cover` covers. Deterministic. With `stats`, adds the effort of reducing the
-/// cubes to its prime effort.
+/// always covers what `cover` covers, and those of `kept` where given. Deterministic. With
+/// `stats`, adds the effort of reducing the cubes to its prime effort.
 Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& params = {},
-                MinimiserStats* stats = nullptr);
+                MinimiserStats* stats = nullptr, const Cover* kept = nullptr);
 
 /// False when the on cubes cut (met but not contained) by more than maxCuts cubes of the pool
 /// have more than maxCutPoints (point, output) pairs in all, so that the covering rows over
@@ -25,10 +25,12 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
 bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts, double maxCutPoints);
 
 /// Sets result to a cover of p chosen among the pool around `cover` (looking for fewer terms
-/// than it has); false when the pool's covering rows are beyond the bounds. `grown`, when
-/// given, tells whether the rows were grown as the covers needed them.
+/// than it has), the pool holding the cubes of `kept` too where given; false when the pool's
+/// covering rows are beyond the bounds. `grown`, when given, tells whether the rows were
+/// grown as the covers needed them.
 bool coverFromPool(const Problem& p, const Cover& cover, Cover& result,
                    const PrimePoolParams& params = {}, const ExactParams& exact = {},
-                   MinimiserStats* stats = nullptr, bool* grown = nullptr);
+                   MinimiserStats* stats = nullptr, bool* grown = nullptr,
+                   const Cover* kept = nullptr);
 
 } // namespace minimiser

@@ -327,26 +327,51 @@ INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
                                          SparseCase{13}, SparseCase{27}),
                          cubeCaseName);
 
-class PoolRoundsEqualCoverTest : public testing::TestWithParam<SparseCase> {};
-
-/// Pools of few literal orders and no gathering: a round that finds no smaller cover but one
-/// of as few terms grows the next pool around that one, and on these functions the rounds
-/// then reach the minimum; tried again around the same cover, they do not.
-TEST_P(PoolRoundsEqualCoverTest, RoundsMoveOnFromACoverAsSmall) {
-    const std::string pla = sparsePlaOf(GetParam().seed);
+/// Pools of few literal orders and no gathering, so that one step of the rounds shows: on the
+/// function of `seed` the rounds reach the minimum with `params`, and with `without` applied
+/// to them they do not.
+void expectFewOrderRoundsNeed(unsigned seed, PrimePoolParams params,
+                              void (*without)(PrimePoolParams&)) {
+    const std::string pla = sparsePlaOf(seed);
     SCOPED_TRACE(pla);
     Problem p = problemOf(pla);
-    PrimePoolParams params;
     params.ordersPerSeed = 2;
     params.roundOrdersPerSeed = 4;
     params.roundGatherPerSeed = 0;
-    expectRoundsReachTheMinimumOnlyWith(p, params,
-                                        [](PrimePoolParams& q) { q.fromEqualCovers = false; });
+    expectRoundsReachTheMinimumOnlyWith(p, params, without);
+}
+
+class PoolRoundsEqualCoverTest : public testing::TestWithParam<SparseCase> {};
+
+/// A round that finds no smaller cover but one of as few terms grows the next pool around
+/// that one, and on these functions the rounds then reach the minimum; tried again around the
+/// same cover, they do not. The pools keep no covers found before: those would take the
+/// rounds there too.
+TEST_P(PoolRoundsEqualCoverTest, RoundsMoveOnFromACoverAsSmall) {
+    PrimePoolParams params;
+    params.keepFoundCovers = false;
+    expectFewOrderRoundsNeed(GetParam().seed, params,
+                             [](PrimePoolParams& q) { q.fromEqualCovers = false; });
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsEqualCoverTest,
                          testing::Values(SparseCase{15}, SparseCase{18}, SparseCase{20},
                                          SparseCase{51}, SparseCase{52}),
+                         mintermCaseName);
+
+class PoolRoundsKeptCoversTest : public testing::TestWithParam<SparseCase> {};
+
+/// Where every round's pool also holds the cubes of the covers found before, the rounds
+/// reach the minimum on these functions by joining parts of them; with each pool around its
+/// centre alone, they do not.
+TEST_P(PoolRoundsKeptCoversTest, RoundsJoinTheCoversFoundBefore) {
+    expectFewOrderRoundsNeed(GetParam().seed, {},
+                             [](PrimePoolParams& q) { q.keepFoundCovers = false; });
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeDontCares, PoolRoundsKeptCoversTest,
+                         testing::Values(SparseCase{19}, SparseCase{26}, SparseCase{31},
+                                         SparseCase{58}, SparseCase{63}),
                          mintermCaseName);
 
 } // namespace

@@ -256,9 +256,9 @@ shared_totals=("$tot_t" "$tot_l" "$tot_pt" "$tot_pl" "$total_time" "$slow" "$max
 tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0; ref_sum=0; got_sum=0; over3=""
 # The best covers known of the large don't-care functions (without -pos), from long runs of
 # bench/LongRun.cpp (pools of primes in many orders, every covering row built, repeated
-# while they improve), or from the normal run where it found a smaller one; they stand in
-# the ref column.
-ref[sp16]=164; ref[sp18]=160; ref[sp20]=140; ref[sq16]=216; ref[sq18]=223; ref[sq20]=207
+# while they improve), or from the normal run, with its own literal orders or others, where
+# it found a smaller one; they stand in the ref column.
+ref[sp16]=164; ref[sp18]=160; ref[sp20]=140; ref[sq16]=216; ref[sq18]=220; ref[sq20]=201
 echo
 echo "generated stress set (ref: best cover known):"
 header

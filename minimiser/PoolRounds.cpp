@@ -48,7 +48,10 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     Cover found(p.space.words);
     std::set<std::vector<Word>> inFound;
     auto keep = [&](const Cover& c) {
-        for (int i = 0; params.keepFoundCovers && i < c.size(); ++i) {
+        if (!params.keepFoundCovers) {
+            return;
+        }
+        for (int i = 0; i < c.size(); ++i) {
             std::vector<Word> cube(c[i], c[i] + p.space.words);
             if (inFound.insert(cube).second) {
                 found.add(cube.data());

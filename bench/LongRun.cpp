@@ -1,8 +1,8 @@
 // A long run of the minimiser for the benchmark's "best cover known" of functions whose
-// primes are too many to list: the normal result, then rounds of pools of primes around the
-// best cover so far, in many more literal orders and rounds than the normal run's and from
-// other random orders, with every pool's covering rows built and ten times the covering
-// search's effort, repeated while any of them improves. Minutes, not seconds; never part of a
+// primes are too many to list: the normal result, then rounds of pools of primes from the on
+// cover, in many more literal orders and rounds than the normal run's and from other random
+// orders, with every pool's covering rows built and ten times the covering search's effort,
+// repeated while any of them improves the best cover. Minutes, not seconds; never part of a
 // normal run.
 //
 //   longrun IN OUT [-pos]
@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
                 rounds.maxFailedRounds = 6;
                 rounds.minRoundGain = 0;
                 Cover c;
-                if (coverFromPoolRounds(p, best, c, rounds, exact) && c.size() < best.size()) {
+                // Rounds follow only a first pool that found a smaller cover, which around
+                // the normal result is rare: they start from the on cover instead.
+                if (coverFromPoolRounds(p, p.on, c, rounds, exact) && c.size() < best.size()) {
                     best = c;
                     better = true;
                     write();

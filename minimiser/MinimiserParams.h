@@ -94,10 +94,12 @@ struct PrimePoolParams {
     // them cost several times more, and further pools have not paid for it); a round that
     // finds none is tried again in other literal orders, at most maxFailedRounds in a row,
     // and with fromEqualCovers around the cover it found where that is as small as the best
-    // (a new place to start from finds more than the same one again).
+    // (a new place to start from finds more than the same one again). With keepFoundCovers
+    // a round that finds none still leaves its cover to the pools that follow, so a fourth
+    // try has more to join than the third had.
     double minRoundGain = 0.02;
     int maxRounds = 20;
-    int maxFailedRounds = 3;
+    int maxFailedRounds = 4;
     bool fromEqualCovers = true;
     // The rounds' pools also hold the cubes of every cover the rounds found before, so that
     // their searches can join parts of covers grown around different centres: a better

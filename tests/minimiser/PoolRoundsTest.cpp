@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(CutOnCubes, PoolRoundsGatherTest,
                                          SparseCase{13}, SparseCase{27}),
                          cubeCaseName);
 
-/// Pools of few literal orders and no gathering, so that one step of the rounds shows: on the
-/// function of `seed` the rounds reach the minimum with `params`, and with `without` applied
-/// to them they do not.
+/// Pools of few literal orders, no gathering and three failed rounds at most, so that one step
+/// of the rounds shows: on the function of `seed` the rounds reach the minimum with `params`,
+/// and with `without` applied to them they do not.
 void expectFewOrderRoundsNeed(unsigned seed, PrimePoolParams params,
                               void (*without)(PrimePoolParams&)) {
     const std::string pla = sparsePlaOf(seed);
@@ -338,6 +338,7 @@ void expectFewOrderRoundsNeed(unsigned seed, PrimePoolParams params,
     params.ordersPerSeed = 2;
     params.roundOrdersPerSeed = 4;
     params.roundGatherPerSeed = 0;
+    params.maxFailedRounds = 3;
     expectRoundsReachTheMinimumOnlyWith(p, params, without);
 }
 

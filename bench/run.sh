@@ -258,7 +258,7 @@ tot_t=0; tot_l=0; tot_pt=0; tot_pl=0; total_time=0; slow=0; max_time=0; ref_sum=
 # bench/LongRun.cpp (pools of primes in many orders, every covering row built, repeated
 # while they improve), or from the normal run, with its own literal orders or others, where
 # it found a smaller one; they stand in the ref column.
-ref[sp16]=164; ref[sp18]=160; ref[sp20]=140; ref[sq16]=216; ref[sq18]=220; ref[sq20]=201
+ref[sp16]=161; ref[sp18]=158; ref[sp20]=137; ref[sq16]=213; ref[sq18]=218; ref[sq20]=199
 echo
 echo "generated stress set (ref: best cover known):"
 header

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
-#include <vector>
 
 namespace minimiser {
 namespace {
@@ -45,17 +43,10 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
     Cover centre = result;
     // The cubes of every cover found so far, each once: pools that hold them let the search
     // join parts of covers found around different centres.
-    Cover found(p.space.words);
-    std::set<std::vector<Word>> inFound;
+    DistinctCubes found(p.space.words);
     auto keep = [&](const Cover& c) {
-        if (!params.keepFoundCovers) {
-            return;
-        }
-        for (int i = 0; i < c.size(); ++i) {
-            std::vector<Word> cube(c[i], c[i] + p.space.words);
-            if (inFound.insert(cube).second) {
-                found.add(cube.data());
-            }
+        if (params.keepFoundCovers) {
+            found.addAll(c);
         }
     };
     keep(cover);
@@ -80,7 +71,7 @@ bool coverFromPoolRounds(const Problem& p, const Cover& cover, Cover& result,
         Cover better;
         // A round that finds nothing better is tried again in other literal orders.
         next.orderSeed = params.orderSeed + static_cast<unsigned>(round);
-        if (!coverFromPool(p, centre, better, next, roundExact, st, nullptr, &found)) {
+        if (!coverFromPool(p, centre, better, next, roundExact, st, nullptr, &found.cubes)) {
             ++failed;
             continue;
         }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <numeric>
 #include <random>
-#include <set>
 
 namespace minimiser {
 
@@ -172,13 +171,12 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
 
     Expander expander(p);
     std::mt19937 random(params.orderSeed);
-    std::set<std::vector<Word>> seen;
-    Cover pool(s.words);
+    DistinctCubes pool(s.words);
     std::vector<int> order(static_cast<std::size_t>(s.inputs + s.outputs));
     std::iota(order.begin(), order.end(), 0);
     for (int i = 0; i < seeds.size(); ++i) {
         for (int k = 0; k < params.ordersPerSeed; ++k) {
-            if (pool.size() >= params.maxPrimes) {
+            if (pool.cubes.size() >= params.maxPrimes) {
                 break;
             }
             // The first order raises inputs first (few outputs, large cubes), the others mix
@@ -192,9 +190,7 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
             if (!expander.expand(c, order)) {
                 break;
             }
-            if (seen.insert(c).second) {
-                pool.add(c.data());
-            }
+            pool.add(c);
         }
     }
     // Gathered primes: a reduced cube takes in the on cubes it can hold, the nearest first
@@ -205,7 +201,7 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
     std::vector<std::vector<int>> byDistance(static_cast<std::size_t>(s.inputs + 1));
     for (int i = 0; i < seeds.size() && params.gatherPerSeed > 0; ++i) {
         for (int k = 0; k < params.gatherPerSeed; ++k) {
-            if (pool.size() >= params.maxPrimes) {
+            if (pool.cubes.size() >= params.maxPrimes) {
                 break;
             }
             std::vector<Word> t(seeds[i], seeds[i] + s.words);
@@ -225,27 +221,19 @@ Cover primePool(const Problem& p, const Cover& cover, const PrimePoolParams& par
                 }
             }
             std::shuffle(order.begin(), order.end(), random);
-            if (expander.expand(t, order) && seen.insert(t).second) {
-                pool.add(t.data());
+            if (expander.expand(t, order)) {
+                pool.add(t);
             }
         }
     }
-    auto addCubes = [&](const Cover& cubes) {
-        for (int i = 0; i < cubes.size(); ++i) {
-            std::vector<Word> c(cubes[i], cubes[i] + s.words);
-            if (seen.insert(c).second) {
-                pool.add(c.data());
-            }
-        }
-    };
-    addCubes(cover);
+    pool.addAll(cover);
     if (kept) {
-        addCubes(*kept);
+        pool.addAll(*kept);
     }
     if (stats) {
         stats->expandWork += expander.work();
     }
-    return pool;
+    return std::move(pool.cubes);
 }
 
 bool poolRowsInReach(const Problem& p, const Cover& pool, int maxCuts, double maxCutPoints) {

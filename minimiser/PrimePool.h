@@ -8,8 +8,36 @@
 #include "minimiser/MinimiserParams.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace minimiser {
+
+/// A cover that holds each cube once, in the order the cubes first came.
+class DistinctCubes {
+public:
+    explicit DistinctCubes(int words) : cubes(words) {}
+
+    /// Adds cube c unless the cover holds it; true when it was added.
+    bool add(const std::vector<Word>& c) {
+        if (!seen.insert(c).second) {
+            return false;
+        }
+        cubes.add(c.data());
+        return true;
+    }
+
+    void addAll(const Cover& from) {
+        for (int i = 0; i < from.size(); ++i) {
+            add(std::vector<Word>(from[i], from[i] + from.words()));
+        }
+    }
+
+    Cover cubes;
+
+private:
+    std::set<std::vector<Word>> seen;
+};
 
 /// Distinct primes of on + dc (against the off cover) expanded from the reduced cubes of
 /// `cover` and of p.on, then params.gatherPerSeed more from each reduced cube after it took

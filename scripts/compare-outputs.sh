@@ -10,7 +10,8 @@
 # (PLA_DIR, default ../shared/bench/pla; at most PLA_MAX_ROWS rows, default 300, within the table
 # limits), and the tables named on the command line. State tables run with every flip-flop type.
 # The date and time in the results are masked, since they change from run to run; nothing else is.
-# Runs go JOBS at a time (default 24: most of a run is the tools' pauses, not work).
+# Runs go JOBS at a time (default 24: most of a run is the tools' pauses, not work). PLA_DIR=none
+# leaves the PLA files out, for a quick first look (the whole corpus takes about ten minutes).
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then

@@ -1,5 +1,8 @@
 #include "postproc/EquationText.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace postproc {
@@ -44,6 +47,36 @@ bool isWhite(char c) {
 
 bool isEmptyLine(const Line& line) {
     return line.hasLineEnd && line.text.empty();
+}
+
+/// The output letter of an equation line: the letter, a blank (an apostrophe and a blank in
+/// off-cover mode) and '='. Continuation lines start with a blank and have none.
+std::optional<char> equationLetter(std::string_view line) {
+    for (const std::string_view tail : {" =", "' ="}) {
+        if (line.size() > tail.size() && line.substr(1, tail.size()) == tail) {
+            return line[0];
+        }
+    }
+    return std::nullopt;
+}
+
+/// The names of the table's outputs that none of the lines gives an equation; the converter
+/// writes one for every output, so a file without some was cut.
+std::vector<std::string> outputsWithoutEquation(const std::vector<Line>& equationLines,
+                                                const LetterTable& table) {
+    std::set<char> given;
+    for (const Line& line : equationLines) {
+        if (const std::optional<char> letter = equationLetter(line.text)) {
+            given.insert(*letter);
+        }
+    }
+    std::vector<std::string> missing;
+    for (const auto& [letter, name] : table.dict_output) {
+        if (!given.contains(letter)) {
+            missing.push_back(name);
+        }
+    }
+    return missing;
 }
 
 } // namespace
@@ -131,7 +164,7 @@ Conversion convertEquations(std::string_view equations) {
         ++i;
     }
     if (i == lines.size()) {
-        return {Layout::NoLetterTable, {}};
+        return {Layout::NoLetterTable, {}, {}};
     }
     i += 2; // the header and the empty line below it
     LetterTable table;
@@ -139,10 +172,10 @@ Conversion convertEquations(std::string_view equations) {
         readLetterRow(lines[i].text, table);
     }
     if (table.dict_input.empty() && table.dict_output.empty()) {
-        return {Layout::NoLetterTable, {}};
+        return {Layout::NoLetterTable, {}, {}};
     }
     if (i >= lines.size()) {
-        return {Layout::NoEquations, {}};
+        return {Layout::NoEquations, {}, {}};
     }
     i += 3; // the empty line ending the table, "MINIMIZED EQUATIONS" and the empty line below it
 
@@ -150,13 +183,19 @@ Conversion convertEquations(std::string_view equations) {
     std::string& out = result.text;
     out.append(kHeader).append(kLineEnd).append(kLineEnd);
     bool anyEquation = false;
+    const std::size_t equationsStart = std::min(i, lines.size());
     for (; i < lines.size(); ++i) {
         anyEquation =
             anyEquation || lines[i].text.find_first_not_of(" \t") != std::string_view::npos;
         out += rewriteEquationLine(lines[i].text, lines[i].hasLineEnd, table);
     }
     if (!anyEquation) {
-        return {Layout::NoEquations, {}};
+        return {Layout::NoEquations, {}, {}};
+    }
+    std::vector<std::string> missing = outputsWithoutEquation(
+        {lines.begin() + static_cast<std::ptrdiff_t>(equationsStart), lines.end()}, table);
+    if (!missing.empty()) {
+        return {Layout::CutShort, {}, std::move(missing)};
     }
     out.append(kLineEnd).append(kLineEnd).append(kFooter).append(kLineEnd);
     return result;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace postproc {
 
@@ -27,11 +28,14 @@ enum class Layout {
     Equations,
     NoLetterTable, ///< no letter table header line, or a table without a single entry
     NoEquations,   ///< the file ends inside the table or before the first equation
+    CutShort,      ///< some outputs of the letter table have no equation: the file was cut
 };
 
 struct Conversion {
     Layout layout = Layout::Equations;
     std::string text; ///< the whole corrected file; empty unless `layout` is `Equations`
+    /// For `CutShort`: the names of the outputs without an equation, in the table's order.
+    std::vector<std::string> missingOutputs;
 };
 
 /// The corrected file for the bytes of an equations file.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace postproc {
 namespace {
@@ -23,43 +24,34 @@ constexpr const char* kInstructions[] = {
     "    - The output file is generated in the same directory where the input file is.",
     "    - The output file name is the same of the input file adding _corrected.",
     "    - The output file is a .txt file.",
+    "    - Make the input file with a Logic Equations run of Tavrolo; Paxtrel only reads it.",
+    "    - An older output file of the same name is replaced.",
     "",
 };
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals that end the program unless handled; the handler removes an output begun under its
+// part name first, and then lets the signal end the program.
+constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 // Ignored during the run, so that an output whose reader went away or that grew beyond the size
 // limit fails like any other write.
 constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 
-/// What the termination handler needs to put the user's file back; set before the flags.
+constexpr const char* kChooseEquations =
+    "Choose the .equ file that a Logic Equations run of Tavrolo writes.";
+constexpr const char* kMakeAgain = "Make it again with a Logic Equations run of Tavrolo.";
+
+/// What the termination handler needs to remove a part file; set before the flag.
 struct SignalState {
-    const char* volatile chosen = nullptr;
-    const char* volatile working = nullptr;
-    const char* volatile part = nullptr; ///< the output while it is written
-    volatile std::sig_atomic_t renamed = 0;
-    volatile std::sig_atomic_t partOpen = 0;
+    const char* volatile part = nullptr;
+    volatile std::sig_atomic_t partNamed = 0;
 };
 
 SignalState signalState;
 
-void writeRaw(const char* text) {
-    const std::size_t length = std::strlen(text);
-    while (::write(STDOUT_FILENO, text, length) < 0 && errno == EINTR) {
-    }
-}
-
 extern "C" void onTermination(int signal) {
-    if (signalState.partOpen) {
+    if (signalState.partNamed) {
         ::unlink(signalState.part);
-    }
-    if (signalState.renamed && renameNoReplace(signalState.working, signalState.chosen) != 0) {
-        writeRaw("\nPaxtrel was stopped before it could give ");
-        writeRaw(signalState.working);
-        writeRaw(" its name back: the file ");
-        writeRaw(signalState.chosen);
-        writeRaw(" is now named ");
-        writeRaw(signalState.working);
-        writeRaw(".\n");
     }
     // The handler was installed for one delivery: this ends the program with the signal.
     ::raise(signal);
@@ -74,8 +66,8 @@ sigset_t terminationSet() {
     return set;
 }
 
-/// Holds the termination signals back while a file changes its name together with the state
-/// that tells the handler about it.
+/// Holds the termination signals back while a part file gets or loses its name together with
+/// the state that tells the handler about it.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -90,14 +82,20 @@ private:
     sigset_t previous_;
 };
 
-/// The run's hold on the user's file and the output: whatever way the run ends, the file gets
-/// its own name back and an unfinished output is removed, leaving an older one as it was.
-class RunGuard {
+/// Whether a file made without a name can be given one: through its entry under /proc.
+bool unnamedFilesCanBeNamed() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+/// Writes the output beside the user's file. The new bytes go to a file without a name (or, where
+/// the file system has none, under a part name), which takes the output's place only when all of
+/// it is on the disk: whatever ends the run, an older output stays whole and a new one is either
+/// complete or not there. Nothing but a regular file is ever opened, and the user's file only to
+/// be read, so a named pipe under any of the names cannot hold the run.
+class OutputWriter {
 public:
-    RunGuard(const FileNames& names, std::string output, std::ostream& console)
-        : names_(names), output_(std::move(output)), console_(console) {
-        signalState.chosen = names_.chosen.c_str();
-        signalState.working = names_.working.c_str();
+    OutputWriter(std::string output, const RunOptions& options)
+        : output_(std::move(output)), options_(options) {
         struct sigaction action {};
         action.sa_handler = onTermination;
         action.sa_mask = terminationSet();
@@ -112,9 +110,8 @@ public:
         }
     }
 
-    ~RunGuard() {
-        discardOutput();
-        giveNameBack();
+    ~OutputWriter() {
+        discard();
         for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
             ::sigaction(kTerminationSignals[i], &previousActions_[i], nullptr);
         }
@@ -123,81 +120,45 @@ public:
         }
     }
 
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
 
-    /// 0 or the errno value of the failed rename.
-    int renameForRun() {
-        SignalsHeld held;
-        const int error = renameNoReplace(names_.chosen.c_str(), names_.working.c_str());
-        signalState.renamed = error == 0;
-        return error;
+    void step(RunStep step) const {
+        if (options_.atStep) {
+            options_.atStep(step);
+        }
     }
 
-    /// Writes the output completely or not at all; throws FileError. The bytes go to a part file
-    /// beside what the output's name leads to, which is replaced only when they are all written:
-    /// an older output stays whole on every failure. A fifo or a device is written as it is.
-    void writeOutput(std::string_view bytes) {
+    /// Writes the output completely or not at all; throws FileError.
+    void write(std::string_view bytes, const InputFile& input) {
+        const std::string target = linkTarget();
         struct stat existing;
-        const bool exists = ::stat(output_.c_str(), &existing) == 0;
-        struct stat working;
-        if (exists && ::stat(names_.working.c_str(), &working) == 0 &&
-            existing.st_dev == working.st_dev && existing.st_ino == working.st_ino) {
+        const bool exists = ::stat(target.c_str(), &existing) == 0;
+        if (exists && existing.st_dev == input.device && existing.st_ino == input.inode) {
             throw FileError("Cannot write " + output_ + ": it is the file being converted");
         }
         if (exists && !S_ISREG(existing.st_mode)) {
-            writeInPlace(bytes);
-            return;
+            throw FileError("Cannot write " + output_ + ": it is " + kindOfFile(existing.st_mode) +
+                            ", not a regular file; move it away first");
         }
-        const std::string target = linkTarget();
-        openPart(target);
+        const bool unnamed = !options_.namedPartOnly && openUnnamed(target);
+        if (!unnamed) {
+            openPart(target);
+        }
+        step(RunStep::OutputCreated);
         if (exists) {
             ::fchmod(fd_, existing.st_mode & 07777);
         }
-        int error = finishWriting(bytes);
-        if (error == 0) {
-            SignalsHeld held;
-            if (::rename(part_.c_str(), target.c_str()) == 0) {
-                signalState.partOpen = 0;
-            } else {
-                error = errno;
-            }
-        }
-        if (error != 0) {
-            removePart();
+        if (const int error = writeAndSync(bytes)) {
             throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
         }
-    }
-
-    /// A part file begun but not completed goes, so that no cut file is left behind.
-    void discardOutput() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
+        step(RunStep::OutputWritten);
+        if (const int error = unnamed ? nameUnnamed(target, exists) : replaceByPart(target)) {
+            throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
         }
-        if (signalState.partOpen) {
-            removePart();
-        }
-    }
-
-    /// Gives the user's file its own name back; says where the file is when that fails.
-    bool giveNameBack() {
-        if (!signalState.renamed) {
-            return true;
-        }
-        int error;
-        {
-            SignalsHeld held;
-            error = renameNoReplace(names_.working.c_str(), names_.chosen.c_str());
-            signalState.renamed = 0;
-        }
-        if (error != 0) {
-            console_ << "Cannot give " << names_.working << " its name back ("
-                     << std::strerror(error) << "): the file " << names_.chosen << " is now named "
-                     << names_.working << "." << std::endl;
-            return false;
-        }
-        return true;
+        const int fd = fd_;
+        fd_ = -1;
+        ::close(fd);
     }
 
 private:
@@ -218,62 +179,149 @@ private:
         return target.string();
     }
 
+    /// Opens a file without a name in the target's directory; false where the file system has
+    /// none; throws FileError when the directory takes no new file.
+    bool openUnnamed(const std::string& target) {
+        if (!unnamedFilesCanBeNamed()) {
+            return false;
+        }
+        const std::string dir = std::filesystem::path(target).parent_path().string();
+        fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            return true;
+        }
+        const int error = errno;
+        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+            return false;
+        }
+        throw FileError("Cannot create " + output_ + ": " + std::strerror(error));
+    }
+
     /// Creates a part file of a name that nothing has; throws FileError.
     void openPart(const std::string& target) {
         SignalsHeld held;
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            part_ = target + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".part";
+            part_ = partName(target, attempt);
             fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (const int error = fd_ < 0 ? errno : 0;
-                error != 0 && (error != EEXIST || attempt == 99)) {
+                error != 0 && (error != EEXIST || attempt == kPartAttempts - 1)) {
                 throw FileError("Cannot create " + output_ + ": " + std::strerror(error));
             }
         }
         signalState.part = part_.c_str();
-        signalState.partOpen = 1;
+        signalState.partNamed = 1;
     }
 
-    void writeInPlace(std::string_view bytes) {
-        // Not held against signals: opening may wait (a named pipe), and a stop in that wait
-        // must still give the user's file its name back.
-        fd_ = ::open(output_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0) {
-            const int error = errno;
-            throw FileError("Cannot create " + output_ + ": " + std::strerror(error));
+    /// Gives the complete unnamed file the output's name: at once where there is none yet, else
+    /// through a part name that the older output's name then takes; 0 or the errno value.
+    int nameUnnamed(const std::string& target, bool exists) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (!exists) {
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                return 0;
+            }
+            if (errno != EEXIST) {
+                return errno;
+            }
         }
-        if (const int error = finishWriting(bytes)) {
-            throw FileError("Cannot write " + output_ + ": " + std::strerror(error));
+        SignalsHeld held;
+        for (int attempt = 0;; ++attempt) {
+            part_ = partName(target, attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, part_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                break;
+            }
+            if (errno != EEXIST || attempt == kPartAttempts - 1) {
+                return errno;
+            }
         }
+        signalState.part = part_.c_str();
+        signalState.partNamed = 1;
+        return renamePart(target);
     }
 
-    /// Writes all bytes to the open output and closes it; 0 or the errno value.
-    int finishWriting(std::string_view bytes) {
+    int replaceByPart(const std::string& target) {
+        SignalsHeld held;
+        return renamePart(target);
+    }
+
+    /// Called with the signals held: the part file takes the target's name; 0 or the errno value.
+    int renamePart(const std::string& target) {
+        step(RunStep::OutputNamed);
+        if (::rename(part_.c_str(), target.c_str()) != 0) {
+            return errno;
+        }
+        signalState.partNamed = 0;
+        return 0;
+    }
+
+    /// Writes all bytes to the open output and makes sure they are on the disk; 0 or the errno
+    /// value.
+    int writeAndSync(std::string_view bytes) const {
         int error = writeAll(fd_, bytes);
         if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
-            error = errno;
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && error == 0) {
             error = errno;
         }
         return error;
     }
 
-    void removePart() {
-        SignalsHeld held;
-        ::unlink(part_.c_str());
-        signalState.partOpen = 0;
+    /// What a run that did not complete leaves goes: an unnamed file with its descriptor, a part
+    /// file with its name.
+    void discard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (signalState.partNamed) {
+            SignalsHeld held;
+            ::unlink(part_.c_str());
+            signalState.partNamed = 0;
+        }
     }
 
-    const FileNames& names_;
+    static constexpr int kPartAttempts = 100;
+
+    static std::string partName(const std::string& target, int attempt) {
+        return target + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".part";
+    }
+
     std::string output_;
+    const RunOptions& options_;
     std::string part_;
-    std::ostream& console_;
     int fd_ = -1;
     struct sigaction previousActions_[std::size(kTerminationSignals)];
     struct sigaction previousWriteActions_[std::size(kWriteSignals)];
 };
+
+/// The names of the outputs, for a message: "the output X" or "the outputs X, Y".
+std::string outputList(const std::vector<std::string>& names) {
+    std::string text = names.size() == 1 ? "the output " : "the outputs ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + names[i];
+    }
+    return text;
+}
+
+void refuse(const std::string& chosen, const Conversion& conversion, std::ostream& console) {
+    switch (conversion.layout) {
+    case Layout::NoLetterTable:
+        console << chosen << " is not an equations file of Tavrolo: it has no signal letter "
+                << "table. " << kChooseEquations;
+        break;
+    case Layout::NoEquations:
+        console << chosen << " is not an equations file of Tavrolo: it has no equations after "
+                << "its signal letter table. " << kMakeAgain;
+        break;
+    case Layout::CutShort:
+        console << chosen << " is cut short: it has no equation for "
+                << outputList(conversion.missingOutputs) << " of its signal letter table. "
+                << kMakeAgain;
+        break;
+    case Layout::Equations:
+        break;
+    }
+    console << " Nothing was converted." << std::endl;
+}
 
 } // namespace
 
@@ -288,8 +336,7 @@ std::string baseOf(const std::string& path) {
 }
 
 FileNames fileNamesFor(const std::string& chosen) {
-    const std::string base = baseOf(chosen);
-    return {chosen, base + ".txt", base + "_corrected.txt"};
+    return {chosen, baseOf(chosen) + "_corrected.txt"};
 }
 
 void printInstructions(std::ostream& console) {
@@ -299,45 +346,31 @@ void printInstructions(std::ostream& console) {
     console.flush();
 }
 
-int convertFile(const std::string& chosen, std::ostream& console) {
+int convertFile(const std::string& chosen, std::ostream& console, const RunOptions& options) {
     const FileNames names = fileNamesFor(chosen);
-    if (const std::optional<std::string> taken = findIgnoringCase(names.working)) {
-        console << "Cannot rename " << chosen << " to " << names.working << ": " << *taken
-                << " already exists. Nothing was converted." << std::endl;
-        return 1;
-    }
     // The output's own name is replaced; a file that has it only in other letters is another
     // file here and is not taken for it.
     if (const std::optional<std::string> other = findIgnoringCase(names.output);
         other && *other != names.output) {
         console << "Cannot write " << names.output << ": " << *other
-                << " already exists under another letter case. Nothing was converted." << std::endl;
+                << " already exists under another letter case; rename or remove it first. "
+                << "Nothing was converted." << std::endl;
         return 1;
     }
-    RunGuard run(names, names.output, console);
-    if (const int error = run.renameForRun()) {
-        console << "Cannot rename " << chosen << " to " << names.working << ": "
-                << std::strerror(error) << ". Nothing was converted." << std::endl;
-        return 1;
-    }
-    bool converted = false;
     try {
-        const Conversion conversion = convertEquations(readWholeFile(names.working));
-        if (conversion.layout == Layout::Equations) {
-            run.writeOutput(conversion.text);
-            converted = true;
-        } else {
-            console << chosen << " is not an equations file of Tavrolo: it has "
-                    << (conversion.layout == Layout::NoLetterTable
-                            ? "no signal letter table"
-                            : "no equations after its signal letter table")
-                    << ". Nothing was converted." << std::endl;
+        OutputWriter writer(names.output, options);
+        writer.step(RunStep::Started);
+        const InputFile input = readRegularFile(chosen);
+        writer.step(RunStep::InputRead);
+        const Conversion conversion = convertEquations(input.bytes);
+        if (conversion.layout != Layout::Equations) {
+            refuse(chosen, conversion, console);
+            return 1;
         }
+        writer.write(conversion.text, input);
+        writer.step(RunStep::Finished);
     } catch (const std::exception& error) {
-        run.discardOutput();
         console << error.what() << ". Nothing was converted." << std::endl;
-    }
-    if (!run.giveNameBack() || !converted) {
         return 1;
     }
     console << "Converted " << chosen << " into " << names.output << "." << std::endl;

@@ -1,5 +1,5 @@
-// One run of Paxtrel on disk: the user's file renamed for the run and given its name back on
-// every way out, the corrected copy written beside it.
+// One run of Paxtrel on disk: the user's file read under its own name and left as it is, the
+// corrected copy written beside it and put in place only once it is complete.
 #pragma once
 
 #include <chrono>
@@ -10,10 +10,9 @@
 
 namespace postproc {
 
-/// The names of one run: the user's file, the name it carries during the run, and the output.
+/// The names of one run: the user's file and the output.
 struct FileNames {
     std::string chosen;
-    std::string working;
     std::string output;
 };
 
@@ -24,9 +23,27 @@ FileNames fileNamesFor(const std::string& chosen);
 
 void printInstructions(std::ostream& console);
 
+/// The moments of a run between which its files change.
+enum class RunStep {
+    Started,       ///< the names are checked, nothing is read yet
+    InputRead,     ///< the user's file is in memory
+    OutputCreated, ///< the new output exists, unnamed or under its part name, still empty
+    OutputWritten, ///< all of it is written and on the disk
+    OutputNamed,   ///< it has its part name, just before it replaces an older output
+    Finished,      ///< the output is in place
+};
+
+struct RunOptions {
+    /// Called at every step; tests stop the run there.
+    std::function<void(RunStep)> atStep;
+    /// Writes the output under a part name at once, as on a file system that has no unnamed
+    /// files; otherwise that is only the way when it has none.
+    bool namedPartOnly = false;
+};
+
 /// Converts the file at `chosen`. Messages for the user go to `console`; the result is the exit
 /// status of the program.
-int convertFile(const std::string& chosen, std::ostream& console);
+int convertFile(const std::string& chosen, std::ostream& console, const RunOptions& options = {});
 
 /// The file chooser: the path of one existing file, or nothing when the user cancels.
 using ChooseFile = std::function<std::optional<std::string>()>;

@@ -1,7 +1,6 @@
 #include "postproc/SafeFiles.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,23 +28,20 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-int renameNoReplace(const char* from, const char* to) noexcept {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-        return 0;
+std::string kindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
+    if (S_ISDIR(mode)) {
+        return "a directory";
     }
-    // A file system that cannot refuse in the rename itself: a hard link refuses a taken name.
-    if (::link(from, to) != 0) {
-        return errno;
+    if (S_ISSOCK(mode)) {
+        return "a socket";
     }
-    if (::unlink(from) != 0) {
-        const int error = errno;
-        ::unlink(to);
-        return error;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
     }
-    return 0;
+    return S_ISREG(mode) ? "a regular file" : "no regular file";
 }
 
 std::optional<std::string> findIgnoringCase(const std::string& path) {
@@ -74,13 +70,32 @@ std::optional<std::string> findIgnoringCase(const std::string& path) {
     return std::nullopt;
 }
 
-std::string readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+InputFile readRegularFile(const std::string& path) {
+    const auto refuse = [&](mode_t mode) {
+        return FileError("Cannot read " + path + ": it is " + kindOfFile(mode) +
+                         ", not a regular file");
+    };
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        throw FileError("Cannot open " + path + ": " + std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw refuse(info.st_mode);
+    }
+    // Not waiting in the open should the name have become a named pipe meanwhile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         throw FileError("Cannot open " + path + ": " + std::strerror(error));
     }
-    std::string bytes;
+    InputFile input;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw refuse(info.st_mode);
+    }
+    input.device = info.st_dev;
+    input.inode = info.st_ino;
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -95,10 +110,10 @@ std::string readWholeFile(const std::string& path) {
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        input.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return bytes;
+    return input;
 }
 
 int writeAll(int fd, std::string_view bytes) noexcept {

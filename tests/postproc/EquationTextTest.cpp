@@ -11,7 +11,8 @@ namespace postproc {
 void PrintTo(Layout layout, std::ostream* out) {
     *out << (layout == Layout::Equations       ? "Equations"
              : layout == Layout::NoLetterTable ? "NoLetterTable"
-                                               : "NoEquations");
+             : layout == Layout::NoEquations   ? "NoEquations"
+                                               : "CutShort");
 }
 
 } // namespace postproc
@@ -128,10 +129,11 @@ TEST(EquationText, ConvertsWhatTheConverterWrites) {
     }
 }
 
-// What lacks the letter table or the equations behind it is no equations file and gives nothing.
+// What lacks the letter table or the equations behind it is no equations file and gives nothing;
+// nor does a file cut before the equations of some of its outputs.
 TEST(EquationText, FilesThatEndEarlyOrBreakTheLayout) {
     using postproc::Layout;
-    const std::string full = equationsFile(kNamedRows, {"X = A"});
+    const std::string full = equationsFile(kNamedRows, {"X = A", "Y = B", "Z = C"});
     const std::string tableStart = crlfLines({"listing", kHeader});
     const std::string tableEnd = crlfLines({"", "MINIMIZED EQUATIONS", ""});
     struct Case {
@@ -139,6 +141,7 @@ TEST(EquationText, FilesThatEndEarlyOrBreakTheLayout) {
         std::string input;
         Layout layout;
         std::vector<std::string> expected;
+        std::vector<std::string> missing = {}; ///< outputs without an equation
     };
     const Case cases[] = {
         {"empty file", "", Layout::NoLetterTable, {}},
@@ -175,20 +178,48 @@ TEST(EquationText, FilesThatEndEarlyOrBreakTheLayout) {
          Layout::Equations,
          {"F= A·TENCHARSXX", "G= TENCHARSXX'"}},
         {"empty equation lines write nothing",
-         crlfLines({kHeader, "", kNamedRows[0], "", "MINIMIZED EQUATIONS", "", "", "X = A", ""}),
+         crlfLines(
+             {kHeader, "", kNamedRows[0], "", "MINIMIZED EQUATIONS", "", "", "X = A", "", "Z = 1"}),
          Layout::Equations,
-         {"F= A"}},
+         {"F= A", "G= 1"}},
+        {"cut before the last output",
+         equationsFile(kNamedRows, {"X = A'C + AB'", "Y = AD'"}),
+         Layout::CutShort,
+         {},
+         {"G"}},
+        {"cut after the first output, off cover",
+         equationsFile(kNamedRows, {"X' = (A+C').(A'+B)", "    .(A+D)"}),
+         Layout::CutShort,
+         {},
+         {"OUTPUTTENX", "G"}},
+        {"cut inside the continuation lines of the first output",
+         equationsFile(kSevenInputRows, {"Y = A'B'C'D'E'F'G + A'B'C'D'E'FG'"}),
+         Layout::CutShort,
+         {},
+         {"Q"}},
+        {"a continuation line is no equation of its letter",
+         equationsFile(kSevenInputRows, {"Y = A", "    Z = B"}),
+         Layout::CutShort,
+         {},
+         {"Q"}},
+        {"names that run into the next letter",
+         equationsFile(kGluedRows, {"X = A'C + AB'", "Y = AB + B'D'"}),
+         Layout::CutShort,
+         {},
+         {"H"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const postproc::Conversion conversion = postproc::convertEquations(c.input);
         EXPECT_EQ(conversion.layout, c.layout);
         EXPECT_EQ(conversion.text, c.layout == Layout::Equations ? corrected(c.expected) : "");
+        EXPECT_EQ(conversion.missingOutputs, c.missing);
     }
     // The last equation line without its line end stays without one.
     std::string cut = full;
     cut.resize(cut.size() - 2);
-    EXPECT_EQ(postproc::convertEquations(cut).text, kHead + "F= A" + kTail);
+    EXPECT_EQ(postproc::convertEquations(cut).text,
+              kHead + "F= A\r\nOUTPUTTENX= NINECHARS\r\nG= TENCHARSXX" + kTail);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Runs on disk: the user's file keeps its name and its bytes on every way out, the corrected copy
-// lands beside it, and a failure is said and ends with a non-zero status.
+// lands beside it complete or not at all, and a failure is said and ends with a non-zero status.
 #include "postproc/PaxtrelRun.h"
 #include "postproc/EquationText.h"
 
@@ -56,26 +56,37 @@ std::map<std::string, std::string> listing(const fs::path& dir) {
 TEST(PaxtrelRun, FileNames) {
     struct Case {
         const char* chosen;
-        const char* working;
         const char* output;
     };
     const Case cases[] = {
-        {"/d/x.equ", "/d/x.txt", "/d/x_corrected.txt"},
-        {"/d/x.y.equ", "/d/x.y.txt", "/d/x.y_corrected.txt"},
-        {"/d/x.EQU", "/d/x.txt", "/d/x_corrected.txt"},
-        {"/d/notes", "/d/notes.txt", "/d/notes_corrected.txt"},
-        {"/d.x/notes", "/d.x/notes.txt", "/d.x/notes_corrected.txt"},
-        {"/d/.equ", "/d/.equ.txt", "/d/.equ_corrected.txt"},
-        {"/d/..equ", "/d/..equ.txt", "/d/..equ_corrected.txt"},
-        {"/d/x.", "/d/x.txt", "/d/x_corrected.txt"},
+        {"/d/x.equ", "/d/x_corrected.txt"},
+        {"/d/x.y.equ", "/d/x.y_corrected.txt"},
+        {"/d/x.EQU", "/d/x_corrected.txt"},
+        {"/d/notes", "/d/notes_corrected.txt"},
+        {"/d.x/notes", "/d.x/notes_corrected.txt"},
+        {"/d/.equ", "/d/.equ_corrected.txt"},
+        {"/d/..equ", "/d/..equ_corrected.txt"},
+        {"/d/x.", "/d/x_corrected.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         const postproc::FileNames names = postproc::fileNamesFor(c.chosen);
-        EXPECT_EQ(names.working, c.working);
+        EXPECT_EQ(names.chosen, c.chosen);
         EXPECT_EQ(names.output, c.output);
     }
 }
+
+// Two outputs, as the converter writes them; cut after the first one's equation.
+const std::string kTwoOutputs = "listing\r\n"
+                                "INPUT SIGNAL  |  OUTPUT SIGNAL  REPRESENTATION\r\n"
+                                "\r\n"
+                                "A : CLOCK     B : RESET         |       Y : READY     Z : DONE\r\n"
+                                "\r\n"
+                                "MINIMIZED EQUATIONS\r\n"
+                                "\r\n"
+                                "Y = AB'\r\n"
+                                "Z = A'B\r\n";
+const std::string kCutAfterReady = kTwoOutputs.substr(0, kTwoOutputs.find("Z = "));
 
 // A listing with its minimised table but no letter table, as a .min file holds it.
 const std::string kMinimisedTable = "listing\r\n"
@@ -151,7 +162,8 @@ TEST(PaxtrelRun, FileCases) {
          [] { writeFile("comb_dontcare_corrected.txt", "good"); },
          1,
          {{"comb_dontcare_corrected.txt", "good"}},
-         "comb_dontcare.min is not an equations file of Tavrolo: it has no signal letter table",
+         "comb_dontcare.min is not an equations file of Tavrolo: it has no signal letter table. "
+         "Choose the .equ file that a Logic Equations run of Tavrolo writes.",
          kMinimisedTable},
         {"file without equations is refused",
          "x.equ",
@@ -167,42 +179,63 @@ TEST(PaxtrelRun, FileCases) {
          {{"x_corrected.txt", "old"}},
          "no signal letter table",
          ""},
+        {"cut before the equation of its last output",
+         "x.equ",
+         olderOutput,
+         1,
+         {{"x_corrected.txt", "old"}},
+         "x.equ is cut short: it has no equation for the output DONE of its signal letter "
+         "table. Make it again with a Logic Equations run of Tavrolo.",
+         kCutAfterReady},
+        {"both outputs there",
+         "x.equ",
+         none,
+         0,
+         {{"x_corrected.txt", postproc::convertEquations(kTwoOutputs).text}},
+         "x_corrected.txt",
+         kTwoOutputs},
+        // The output window saved as x.txt beside the table, as a first run does.
         {"saved output beside it",
          "x.equ",
          [] { writeFile("x.txt", "saved output"); },
-         1,
-         {{"x.txt", "saved output"}},
-         "x.txt already exists"},
+         0,
+         {{"x.txt", "saved output"}, {"x_corrected.txt", converted}},
+         "x_corrected.txt"},
         {"saved output under another case",
          "x.equ",
          [] { writeFile("X.TXT", "saved"); },
-         1,
-         {{"X.TXT", "saved"}},
-         "X.TXT already exists"},
-        {"chosen file is the working name", "x.txt", none, 1, {}, "x.txt already exists"},
+         0,
+         {{"X.TXT", "saved"}, {"x_corrected.txt", converted}},
+         "x_corrected.txt"},
+        {"chosen file named like a saved output",
+         "x.txt",
+         none,
+         0,
+         {{"x_corrected.txt", converted}},
+         "x_corrected.txt"},
         {"output cannot be created",
          "x.equ",
          [] { fs::create_directory("x_corrected.txt"); },
          1,
          {{"x_corrected.txt", "<dir>"}},
-         "Cannot create"},
-        {"disk full",
+         "x_corrected.txt: it is a directory, not a regular file; move it away first"},
+        {"output is a link to a device",
          "x.equ",
          [] { fs::create_symlink("/dev/full", "x_corrected.txt"); },
          1,
          {{"x_corrected.txt", "-> /dev/full"}},
-         "No space left on device"},
+         "x_corrected.txt: it is a device, not a regular file; move it away first"},
         {"output is a link to the chosen file",
          "x.equ",
          [] { fs::create_hard_link("x.equ", "x_corrected.txt"); },
          1,
          {{"x_corrected.txt", kEquations}},
          "x_corrected.txt: it is the file being converted"},
-        {"output leads to the working name",
+        {"output leads to the chosen file",
          "x.equ",
-         [] { fs::create_symlink("x.txt", "x_corrected.txt"); },
+         [] { fs::create_symlink("x.equ", "x_corrected.txt"); },
          1,
-         {{"x_corrected.txt", "-> x.txt"}},
+         {{"x_corrected.txt", "-> x.equ"}},
          "x_corrected.txt: it is the file being converted"},
         {"output is a link to another file",
          "x.equ",
@@ -272,6 +305,8 @@ TEST(PaxtrelRun, WholeProgramWithChooser) {
         "    - The output file is generated in the same directory where the input file is.\n"
         "    - The output file name is the same of the input file adding _corrected.\n"
         "    - The output file is a .txt file.\n"
+        "    - Make the input file with a Logic Equations run of Tavrolo; Paxtrel only reads it.\n"
+        "    - An older output file of the same name is replaced.\n"
         "\n";
     TempDir dir;
     writeFile("x.equ", kEquations);
@@ -304,154 +339,219 @@ bool waitFor(const std::function<bool()>& ready) {
     return ready();
 }
 
-/// Whether the process waits in the kernel (here: for the other end of the output's pipe).
-bool waiting(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(") ");
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
-}
-
-/// Runs the conversion in a child process whose console goes to `consoleFile`.
-pid_t startConversion(const std::string& chosen, const std::string& consoleFile) {
+/// Runs the conversion in a child process, its console into `consoleFile`, and waits for it to
+/// end; a run that never ends is killed and reported. The status is as waitpid gives it.
+int convertInChild(const std::string& chosen, const std::string& consoleFile,
+                   const postproc::RunOptions& options = {}) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int fd = ::open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-        const int status = postproc::convertFile(chosen, std::cout);
-        std::cout.flush();
+        // A signal that dumps core would leave a core file among the files looked at.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::ostringstream console;
+        const int status = postproc::convertFile(chosen, console, options);
+        writeFile(consoleFile, console.str());
         ::_exit(status);
     }
-    return pid;
+    int status = 0;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+        ADD_FAILURE() << "the run did not end";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    return status;
 }
 
-// The run is held inside by an output that is a named pipe: opening it waits for a reader, and
-// writing waits while the reader takes nothing.
-TEST(PaxtrelRun, StoppedOrDisturbedDuringTheRun) {
-    enum class Reader { None, FirstByte, All };
+// A stop at any moment of the run, by a signal the program handles or by one it cannot: the
+// user's file is never renamed or changed, an older output stays whole, and a new one is there
+// only complete. All a kill can leave is the new output under its part name: in the moment
+// between its naming and its taking the older one's place, or, where the file system has no
+// unnamed files, while it is written.
+TEST(PaxtrelRun, StoppedAtEveryStep) {
+    using postproc::RunStep;
+    const RunStep steps[] = {RunStep::Started,       RunStep::InputRead,   RunStep::OutputCreated,
+                             RunStep::OutputWritten, RunStep::OutputNamed, RunStep::Finished};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL, SIGUSR1, SIGALRM, SIGXCPU};
+    const std::string converted = postproc::convertEquations(kEquations).text;
+    for (const bool namedPartOnly : {false, true}) {
+        for (const bool older : {false, true}) {
+            for (std::size_t at = 0; at < std::size(steps); ++at) {
+                for (const int signal : signals) {
+                    SCOPED_TRACE(std::string(namedPartOnly ? "part name" : "unnamed") +
+                                 (older ? ", older output" : "") + ", step " + std::to_string(at) +
+                                 ", " + strsignal(signal));
+                    TempDir dir;
+                    fs::create_directory("work");
+                    writeFile("work/x.equ", kEquations);
+                    std::map<std::string, std::string> before{{"x.equ", kEquations}};
+                    if (older) {
+                        writeFile("work/x_corrected.txt", "old");
+                        before["x_corrected.txt"] = "old";
+                    }
+                    std::map<std::string, std::string> complete = before;
+                    complete["x_corrected.txt"] = converted;
+
+                    // Only a part name replaces an older output; a new one is named at once.
+                    const bool reached =
+                        steps[at] != RunStep::OutputNamed || namedPartOnly || older;
+                    postproc::RunOptions options;
+                    options.namedPartOnly = namedPartOnly;
+                    options.atStep = [&](RunStep step) {
+                        if (step == steps[at]) {
+                            ::raise(signal);
+                        }
+                    };
+                    const int status =
+                        convertInChild(dir.file("work/x.equ"), dir.file("console.txt"), options);
+
+                    std::map<std::string, std::string> expected = before;
+                    if (!reached || steps[at] == RunStep::Finished) {
+                        expected = complete;
+                    } else if (signal == SIGKILL && namedPartOnly &&
+                               steps[at] != RunStep::Started && steps[at] != RunStep::InputRead &&
+                               steps[at] != RunStep::OutputNamed) {
+                        expected["x_corrected.txt.part"] =
+                            steps[at] == RunStep::OutputCreated ? "" : converted;
+                    } else if (steps[at] == RunStep::OutputNamed) {
+                        // Held back while the part file takes the output's name, a signal that
+                        // can be held comes when the output is in place.
+                        expected = complete;
+                        if (signal == SIGKILL) {
+                            expected = before;
+                            expected["x_corrected.txt.part"] = converted;
+                        }
+                    }
+                    EXPECT_EQ(listing(dir.path() / "work"), expected);
+                    if (reached) {
+                        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+                    } else {
+                        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A named pipe or a link under any name the run reads, checks or writes: what must be read is
+// refused unless it is a regular file, and nothing else is opened, so nothing can hold the run.
+TEST(PaxtrelRun, PipesAndLinksUnderItsNames) {
     struct Case {
         const char* name;
-        int signal; ///< 0: the run ends by itself
-        bool nameTakenMeanwhile;
-        Reader reader;
-        std::map<std::string, std::string> after; ///< the user's file included
-        std::string message;
+        std::function<void()> prepare;
+        bool namedPartOnly;
+        int status;
+        std::map<std::string, std::string> after; ///< the work directory
+        std::string message;                      ///< part of the console's text
     };
-    const std::string kUserBytes = "<the user's bytes>";
-    std::string input = kEquations;
-    for (int i = 0; i < 20000; ++i) {
-        input += "Z = AB'\r\n";
-    }
+    const std::string converted = postproc::convertEquations(kEquations).text;
+    const auto pipe = [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); };
+    const auto input = [] { writeFile("work/x.equ", kEquations); };
     const Case cases[] = {
-        {"terminated before the output is open",
-         SIGTERM,
+        {"the chosen file is a pipe",
+         [&] { pipe("work/x.equ"); },
          false,
-         Reader::None,
-         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         ""},
-        {"interrupted before the output is open",
-         SIGINT,
+         1,
+         {{"x.equ", "<fifo>"}},
+         "Cannot read <work>/x.equ: it is a named pipe, not a regular file. Nothing was "
+         "converted."},
+        {"the chosen file is a link to a pipe",
+         [&] {
+             pipe("work/p");
+             fs::create_symlink("p", "work/x.equ");
+         },
          false,
-         Reader::None,
-         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         ""},
-        {"hung up while writing",
-         SIGHUP,
+         1,
+         {{"p", "<fifo>"}, {"x.equ", "-> p"}},
+         "Cannot read <work>/x.equ: it is a named pipe, not a regular file."},
+        {"the chosen file is a link to a regular file",
+         [&] {
+             writeFile("work/real.equ", kEquations);
+             fs::create_symlink("real.equ", "work/x.equ");
+         },
          false,
-         Reader::FirstByte,
-         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         ""},
-        {"terminated while writing",
-         SIGTERM,
-         false,
-         Reader::FirstByte,
-         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         ""},
-        {"terminated after the name was taken",
-         SIGTERM,
-         true,
-         Reader::None,
-         {{"x.equ", "other"}, {"x.txt", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         "x.equ is now named "},
-        {"run ends after the name was taken",
          0,
-         true,
-         Reader::All,
-         {{"x.equ", "other"}, {"x.txt", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         "x.equ is now named "},
-        {"reader goes away",
-         0,
+         {{"real.equ", kEquations}, {"x.equ", "-> real.equ"}, {"x_corrected.txt", converted}},
+         "Converted <work>/x.equ into <work>/x_corrected.txt."},
+        {"the output is a pipe",
+         [&] {
+             input();
+             pipe("work/x_corrected.txt");
+         },
          false,
-         Reader::FirstByte,
-         {{"x.equ", kUserBytes}, {"x_corrected.txt", "<fifo>"}},
-         "Broken pipe"},
+         1,
+         {{"x.equ", kEquations}, {"x_corrected.txt", "<fifo>"}},
+         "Cannot write <work>/x_corrected.txt: it is a named pipe, not a regular file; move it "
+         "away first. Nothing was converted."},
+        {"the output is a link to a pipe",
+         [&] {
+             input();
+             pipe("work/p");
+             fs::create_symlink("p", "work/x_corrected.txt");
+         },
+         true,
+         1,
+         {{"x.equ", kEquations}, {"p", "<fifo>"}, {"x_corrected.txt", "-> p"}},
+         "it is a named pipe, not a regular file"},
+        {"a pipe under the name of a saved output",
+         [&] {
+             input();
+             pipe("work/x.txt");
+         },
+         false,
+         0,
+         {{"x.equ", kEquations}, {"x.txt", "<fifo>"}, {"x_corrected.txt", converted}},
+         "Converted"},
+        {"a pipe under the part name",
+         [&] {
+             input();
+             pipe("work/x_corrected.txt.part");
+         },
+         true,
+         0,
+         {{"x.equ", kEquations},
+          {"x_corrected.txt.part", "<fifo>"},
+          {"x_corrected.txt", converted}},
+         "Converted"},
+        {"a pipe under the part name beside an older output",
+         [&] {
+             input();
+             writeFile("work/x_corrected.txt", "old");
+             pipe("work/x_corrected.txt.part");
+         },
+         false,
+         0,
+         {{"x.equ", kEquations},
+          {"x_corrected.txt.part", "<fifo>"},
+          {"x_corrected.txt", converted}},
+         "Converted"},
+        {"a pipe under the output's name in other letters",
+         [&] {
+             input();
+             pipe("work/X_CORRECTED.TXT");
+         },
+         false,
+         1,
+         {{"x.equ", kEquations}, {"X_CORRECTED.TXT", "<fifo>"}},
+         "X_CORRECTED.TXT already exists under another letter case; rename or remove it first."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         fs::create_directory("work");
-        writeFile("work/x.equ", input);
-        ASSERT_EQ(::mkfifo("work/x_corrected.txt", 0644), 0);
-        const pid_t pid = startConversion(dir.file("work/x.equ"), dir.file("console.txt"));
-        ASSERT_GT(pid, 0);
-        const bool renamed = waitFor([] { return fs::exists("work/x.txt"); });
-        EXPECT_TRUE(renamed);
-        if (renamed && c.nameTakenMeanwhile) {
-            writeFile("work/x.equ", "other");
+        c.prepare();
+        postproc::RunOptions options;
+        options.namedPartOnly = c.namedPartOnly;
+        const int status = convertInChild(dir.file("work/x.equ"), dir.file("console.txt"), options);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        EXPECT_EQ(listing(dir.path() / "work"), c.after);
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("<work>")) != std::string::npos;) {
+            message.replace(at, 6, dir.file("work"));
         }
-        std::string output;
-        int reader = -1;
-        if (renamed && c.reader != Reader::None) {
-            reader = ::open("work/x_corrected.txt", O_RDONLY | O_NONBLOCK);
-            ::fcntl(reader, F_SETFL, 0);
-            char buffer[4096];
-            // Until the run has opened its end, the pipe reads as empty.
-            waitFor([&] {
-                const ssize_t n =
-                    ::read(reader, buffer, c.reader == Reader::All ? sizeof buffer : 1);
-                output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-                return n > 0;
-            });
-            for (ssize_t n = 1; c.reader == Reader::All && n > 0;) {
-                n = ::read(reader, buffer, sizeof buffer);
-                output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-            }
-            if (c.signal == 0 && c.reader == Reader::FirstByte) {
-                ::close(reader);
-                reader = -1;
-            }
-        }
-        if (c.signal != 0) {
-            // The stop comes while the run waits to open or to write its output.
-            EXPECT_TRUE(waitFor([&] { return waiting(pid); }));
-        }
-        ::kill(pid, renamed ? c.signal : SIGKILL);
-        int status = 0;
-        if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
-            ADD_FAILURE() << "the run did not end";
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        if (reader >= 0) {
-            ::close(reader);
-        }
-        if (c.signal != 0) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        }
-        // The user's bytes are large: they are named, so that a failure stays readable.
-        std::map<std::string, std::string> after = listing(dir.path() / "work");
-        for (auto& [name, bytes] : after) {
-            bytes = bytes == input ? kUserBytes : bytes;
-        }
-        EXPECT_EQ(after, c.after);
         const std::string console = readFile("console.txt");
-        EXPECT_NE(console.find(c.message), std::string::npos) << console;
-        if (c.reader == Reader::All) {
-            EXPECT_TRUE(output == postproc::convertEquations(input).text)
-                << output.size() << " bytes";
-        }
+        EXPECT_NE(console.find(message), std::string::npos) << console;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/UConfig.h"
 
 #include "gui/DesktopOpener.h"
+#include "gui/RegularFile.h"
 #include "host/Dos.h"
 #include "host/PathCase.h"
 
@@ -19,11 +20,13 @@ QString programDir() {
     return QString::fromStdString(host::ProgramDir());
 }
 
-/// The file's lines, LF or CR LF ended; false when it cannot be read.
-bool readLines(const QString& path, QStringList& lines) {
-    QFile file(QString::fromStdString(host::resolveExisting(path.toStdString())));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+/// The file's lines, LF or CR LF ended; not opened when it is no regular file.
+RegularFileOpen readLines(const QString& path, QStringList& lines) {
+    QFile file;
+    const RegularFileOpen opened =
+        openRegularFile(QString::fromStdString(host::resolveExisting(path.toStdString())), file);
+    if (!opened.opened) {
+        return opened;
     }
     const QString text = QString::fromUtf8(file.readAll());
     lines = text.split(QLatin1Char('\n'));
@@ -35,7 +38,7 @@ bool readLines(const QString& path, QStringList& lines) {
     if (!lines.isEmpty() && lines.back().isEmpty()) {
         lines.removeLast();
     }
-    return true;
+    return opened;
 }
 
 QString dropLeadingBlanks(const QString& text) {
@@ -62,9 +65,12 @@ TConfig::TConfig(QWidget* owner) : QObject(owner), Owner(owner), HelpDir(program
 
 bool TConfig::ReadConfig(const QString& fileName, std::vector<ConfigKey>& keys) {
     QStringList lines;
-    if (!readLines(programDir() + fileName, lines)) {
+    if (const RegularFileOpen opened = readLines(programDir() + fileName, lines); !opened.opened) {
         QMessageBox::warning(Owner, QCoreApplication::applicationName(),
-                             fileName + QStringLiteral(" not found!"));
+                             opened.notRegular.isEmpty()
+                                 ? fileName + QStringLiteral(" not found!")
+                                 : fileName + QStringLiteral(" not read: it is ") +
+                                       opened.notRegular + QStringLiteral(", not a regular file!"));
         return false;
     }
     for (ConfigKey& key : keys) {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWindow>
 
 namespace gui {
@@ -29,6 +30,10 @@ namespace {
 
 // Repainting on every line would slow a long run down; a few times a second is enough to follow.
 constexpr qint64 kRepaintIntervalMs = 100;
+// How long a window just shown is given to appear on the screen before the run starts; a window
+// system that never shows it (a minimised session, say) must not hold the run up for long.
+constexpr qint64 kAppearWaitMs = 1000;
+constexpr int kAppearPollMs = 10;
 
 bool isUserInput(QEvent::Type type) {
     switch (type) {
@@ -188,17 +193,31 @@ void TFormGo::StartRun(int x, int y, const QString& directory, const QString& co
                        const QString& fileName) {
     // A directory that cannot be entered leaves the run in the current one.
     host::changeDirectory(directory.toStdString());
+    const CursorDuring busy(Qt::WaitCursor);
+    const InputDropped untilTheRunEnds;
+    setWindowTitle(fileName);
     if (!isVisible()) {
         move(x, y);
         show();
+        waitUntilOnScreen();
     }
     raise();
     activateWindow();
-    setWindowTitle(fileName);
-    const CursorDuring busy(Qt::WaitCursor);
-    const InputDropped untilTheRunEnds;
     host::RunToolInMemo("tavrolo", commandLine.toStdString(), *memoLines);
     MemoOutput->verticalScrollBar()->setValue(MemoOutput->verticalScrollBar()->maximum());
+}
+
+void TFormGo::waitUntilOnScreen() {
+    // The window system shows a new window some time after it was asked to, and a window not yet
+    // on the screen paints nothing: without the wait the first run would be seen only once it
+    // has ended, since the tools let no window messages through while they work.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick;
+    tick.start(kAppearPollMs);
+    while (!testAttribute(Qt::WA_Mapped) && waited.elapsed() < kAppearWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool TFormGo::saveLines(const QString& path, QString& error) const {

@@ -82,6 +82,9 @@ public:
     bool saveLines(const QString& path, QString& error) const;
 
 private:
+    /// Lets the window system put the window just shown on the screen and paint it.
+    void waitUntilOnScreen();
+
     QPlainTextEdit* MemoOutput;
     std::unique_ptr<MemoLines> memoLines;
 };

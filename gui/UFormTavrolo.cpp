@@ -1,6 +1,7 @@
 #include "gui/UFormTavrolo.h"
 
 #include "gui/DesktopOpener.h"
+#include "gui/RegularFile.h"
 #include "gui/UConfig.h"
 #include "gui/UFormAbout.h"
 #include "gui/UFormGo.h"
@@ -537,8 +538,11 @@ QString TFormTavrolo::FirstWordOf(const QString& line) {
 }
 
 bool TFormTavrolo::IsStateMachineTable(const QString& path) {
-    QFile file(QString::fromStdString(host::resolveExisting(path.toStdString())));
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    // A named pipe chosen as the table would hold the window until something writes into it.
+    if (path.isEmpty() ||
+        !openRegularFile(QString::fromStdString(host::resolveExisting(path.toStdString())), file)
+             .opened) {
         return false;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -685,7 +689,9 @@ void TFormTavrolo::SpeedButton1Click() {
     if (execFileDialog(OpenDialog1) == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
         TableFile = OpenDialog1->selectedFiles().first();
         if (FormGo != nullptr) {
+            // The output window now stands for the new table, whose run has yet to come.
             FormGo->lines().clear();
+            FormGo->setWindowTitle(filePart(TableFile));
         }
     }
     BuildCommandLine();
@@ -693,6 +699,13 @@ void TFormTavrolo::SpeedButton1Click() {
 
 void TFormTavrolo::SaveOutput1Click() {
     if (FormGo == nullptr) {
+        return;
+    }
+    if (FormGo->lines().count() == 0) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             QStringLiteral("The output window is empty, so no file is written. "
+                                            "Its lines come from a run: press Minimize (F9), "
+                                            "then save the output."));
         return;
     }
     QString preset =

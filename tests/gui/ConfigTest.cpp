@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::vector<gui::ConfigKey> mainWindowKeys() {
@@ -32,7 +34,8 @@ class ConfigTest : public QObject {
 private slots:
     void values_data();
     void values();
-    void missingFileLeavesValues();
+    void unreadableFileLeavesValues_data();
+    void unreadableFileLeavesValues();
 };
 
 void ConfigTest::values_data() {
@@ -122,8 +125,37 @@ void ConfigTest::values() {
     QCOMPARE(valueOf(keys, key), expected);
 }
 
-void ConfigTest::missingFileLeavesValues() {
+void ConfigTest::unreadableFileLeavesValues_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("missing") << ""
+                             << "TAVROLO.CFG not found!";
+    // Not opened: a named pipe would hold the window until something writes into it.
+    QTest::newRow("a named pipe")
+        << "fifo"
+        << "TAVROLO.CFG not read: it is a named pipe, not a regular file!";
+    QTest::newRow("a link to a named pipe")
+        << "link"
+        << "TAVROLO.CFG not read: it is a named pipe, not a regular file!";
+    QTest::newRow("a directory") << "dir"
+                                 << "TAVROLO.CFG not read: it is a directory, not a regular file!";
+}
+
+void ConfigTest::unreadableFileLeavesValues() {
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+
     guitest::ProgramDir program({}, false);
+    const std::string path = program.prog() + "TAVROLO.CFG";
+    if (file == "fifo") {
+        QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    } else if (file == "link") {
+        QCOMPARE(::mkfifo((program.dir() + "/pipe").c_str(), 0644), 0);
+        std::filesystem::create_symlink(program.dir() + "/pipe", path);
+    } else if (file == "dir") {
+        std::filesystem::create_directory(path);
+    }
     QString message;
     QString title;
     guitest::ModalAnswer dismiss([&](QWidget* modal) {
@@ -137,7 +169,7 @@ void ConfigTest::missingFileLeavesValues() {
     auto keys = mainWindowKeys();
     keys[2].Value = "kept";
     QVERIFY(!config.ReadConfig("TAVROLO.CFG", keys));
-    QCOMPARE(message, QString("TAVROLO.CFG not found!"));
+    QCOMPARE(message, expected);
     QCOMPARE(title, QCoreApplication::applicationName());
     QCOMPARE(keys[2].Value, QString("kept"));
 }

@@ -16,12 +16,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QWindow>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -72,6 +75,55 @@ private:
     std::function<void()> onPaint;
 };
 
+/// Plays a window system that puts a new window on the screen late: the first expose of the
+/// window is held back for a few turns of the event loop, then delivered.
+class LateWindowSystem final : public QObject {
+public:
+    LateWindowSystem(QWidget* window, int turns) : window(window), turns(turns) {
+        qApp->installEventFilter(this);
+    }
+    ~LateWindowSystem() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !held && watched == window->windowHandle()) {
+            held = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            return true;
+        }
+        return false;
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) {
+            return QObject::event(event);
+        }
+        // Each posted event waits for the next turn of the loop.
+        if (--turns > 0) {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        } else if (QWindow* handle = window->windowHandle()) {
+            QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+            QCoreApplication::sendEvent(handle, &expose);
+        }
+        return true;
+    }
+
+private:
+    QWidget* window;
+    int turns;
+    bool held = false;
+};
+
+/// The directory's entries with their bytes.
+std::map<std::string, std::string> listDirectory(const std::string& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        entries[entry.path().filename().string()] =
+            entry.is_regular_file() ? testsupport::readFile(entry.path().string()) : "<other>";
+    }
+    return entries;
+}
+
 QPlainTextEdit* memo(gui::TFormGo& go) {
     return go.findChild<QPlainTextEdit*>(QStringLiteral("MemoOutput"));
 }
@@ -111,6 +163,8 @@ private slots:
     void saveOutputWritesTheBytes();
     void saveFailureIsReported();
     void openChoosesTableAndClearsLines();
+    void saveOutputOfAnEmptyWindow_data();
+    void saveOutputOfAnEmptyWindow();
     void noSecondRunInsideARun();
     void onlyTheMainWindowEndsTheProgram();
     void lastLineShownDuringALongStep_data();
@@ -240,9 +294,10 @@ void FormGoTest::openChoosesTableAndClearsLines() {
     testsupport::writeFile(chosen, "TABLE\nSTATES\n");
     gui::TFormGo go;
     gui::FormGo = &go;
-    go.lines().add("from the last run");
     gui::TFormTavrolo form({QString::fromStdString(program.dir()) + "/x.tbl"});
     form.show();
+    form.findChild<QAction*>("Run2")->trigger();
+    QCOMPARE(go.windowTitle(), QString("x.tbl"));
 
     QString dialogName;
     QString preset;
@@ -268,7 +323,65 @@ void FormGoTest::openChoosesTableAndClearsLines() {
     QCOMPARE(form.tableFile(), QString::fromStdString(chosen));
     QCOMPARE(form.windowTitle(), QString("Tavrolo 4.61  -  counter.tbl"));
     QCOMPARE(go.lines().count(), 0);
+    // The output window's caption names the table whose lines it will show.
+    QCOMPARE(go.windowTitle(), QString("counter.tbl"));
     QVERIFY(form.findChild<QWidget*>("GroupBoxState")->isEnabled());
+}
+
+void FormGoTest::saveOutputOfAnEmptyWindow_data() {
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("before the first run") << "nothing";
+    QTest::newRow("after a run that printed nothing") << "quiet run";
+    QTest::newRow("after File, Open") << "run and open";
+}
+
+void FormGoTest::saveOutputOfAnEmptyWindow() {
+    QFETCH(QString, before);
+
+    guitest::ProgramDir program;
+    const QString dir = QString::fromStdString(program.dir()) + "/";
+    testsupport::writeFile(program.dir() + "/y.tbl", "TABLE\nINPUT a\nOUTPUT y\n0 1\nEND\n");
+    gui::ProgramWindows windows({dir + "x.tbl"});
+    gui::TFormTavrolo& form = windows.formTavrolo;
+    form.show();
+    if (before == "quiet run") {
+        windows.formGo.StartRun(0, 0, dir, "quiet", "x.tbl");
+    } else if (before == "run and open") {
+        form.findChild<QAction*>("Run2")->trigger();
+        QVERIFY(windows.formGo.lines().count() > 0);
+        guitest::ModalAnswer chooseY([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            if (QWidget* focus = dialog->focusWidget()) {
+                focus->clearFocus();
+            }
+            dialog->selectFile(dir + "y.tbl");
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        form.findChild<QAction*>("Open1")->trigger();
+        QCOMPARE(form.tableFile(), dir + "y.tbl");
+    }
+    QCOMPARE(windows.formGo.lines().count(), 0);
+
+    QStringList shown;
+    QString message;
+    guitest::ModalAnswer answer([&](QWidget* modal) {
+        shown << modal->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            message = box->text();
+        }
+        // A save dialog, were one shown, takes the name it offers.
+        static_cast<QDialog*>(modal)->done(QDialog::Accepted);
+    });
+    const auto filesBefore = listDirectory(program.dir());
+    form.findChild<QAction*>("SaveOutput1")->trigger();
+
+    QVERIFY2(!shown.contains("SaveDialog1"), qPrintable(shown.join(", ")));
+    QVERIFY2(message.contains("The output window is empty, so no file is written."),
+             qPrintable(message));
+    QVERIFY2(message.contains("Minimize"), qPrintable(message));
+    QCOMPARE(listDirectory(program.dir()), filesBefore);
 }
 
 void FormGoTest::noSecondRunInsideARun() {
@@ -332,13 +445,18 @@ void FormGoTest::onlyTheMainWindowEndsTheProgram() {
 
 void FormGoTest::lastLineShownDuringALongStep_data() {
     QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("firstRun");
 
-    QTest::newRow("the expander's pause") << "pause";
-    QTest::newRow("the minimiser, an outside program") << "program";
+    QTest::newRow("the expander's pause") << "pause" << false;
+    QTest::newRow("the minimiser, an outside program") << "program" << false;
+    // The window is shown by the run itself, and the window system takes its time to show it.
+    QTest::newRow("the expander's pause, first run") << "pause" << true;
+    QTest::newRow("the minimiser, first run") << "program" << true;
 }
 
 void FormGoTest::lastLineShownDuringALongStep() {
     QFETCH(QString, step);
+    QFETCH(bool, firstRun);
 
     guitest::ProgramDir program;
     const std::string released = program.dir() + "/released";
@@ -364,9 +482,20 @@ void FormGoTest::lastLineShownDuringALongStep() {
     });
 
     gui::TFormGo go;
-    // The program lets the new window be shown before the tools start; here the test does.
-    go.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&go));
+    std::unique_ptr<LateWindowSystem> late;
+    // A click made while the window appears, which must not reach its button.
+    QPushButton elsewhere;
+    bool clicked = false;
+    connect(&elsewhere, &QPushButton::clicked, [&] { clicked = true; });
+    if (firstRun) {
+        late = std::make_unique<LateWindowSystem>(&go, 5);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        postClick(&elsewhere);
+    } else {
+        go.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&go));
+    }
     QStringList paintedLast;
     PaintWatch watch(memo(go)->viewport(), [&] {
         paintedLast << memo(go)->document()->lastBlock().text();
@@ -393,6 +522,8 @@ void FormGoTest::lastLineShownDuringALongStep() {
 
     QVERIFY2(shownInStep, qPrintable(paintedLast.join(" / ")));
     QCOMPARE(go.lines().get(1), stepLine.toStdString());
+    QCoreApplication::processEvents();
+    QVERIFY(!clicked);
 }
 
 void FormGoTest::busyCursorDuringARun() {
@@ -756,6 +887,8 @@ void FormGoTest::fileDialogLeavesNoListOfNames() {
     guitest::ProgramDir program;
     gui::ProgramWindows windows({QString::fromStdString(program.dir()) + "/x.tbl"});
     windows.formTavrolo.show();
+    // An empty window has nothing to save and shows no dialog.
+    windows.formGo.lines().add("a line of a run");
     QWidget* names = nullptr;
     guitest::ModalAnswer typedAndConfirmed([&](QWidget* modal) {
         // The user types a name, and the list of names that begin with it opens below the

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/stat.h>
+
 using gui::TFormTavrolo;
 
 namespace {
@@ -336,6 +338,9 @@ void FormTavroloTest::stateMachineGroup_data() {
     QTest::newRow("a word that is STATES only in Unicode upper case")
         << QString::fromUtf8("TABLE\n\u017Ftates\n") << false;
     QTest::newRow("empty file") << "" << false;
+    // Read at every change of an option, it must not hold the window.
+    QTest::newRow("a named pipe") << "<fifo>" << false;
+    QTest::newRow("a directory") << "<dir>" << false;
 }
 
 void FormTavroloTest::stateMachineGroup() {
@@ -344,7 +349,13 @@ void FormTavroloTest::stateMachineGroup() {
 
     guitest::ProgramDir program;
     const std::string path = program.dir() + "/a.tbl";
-    testsupport::writeFile(path, table.toStdString());
+    if (table == "<fifo>") {
+        QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    } else if (table == "<dir>") {
+        std::filesystem::create_directory(path);
+    } else {
+        testsupport::writeFile(path, table.toStdString());
+    }
     QCOMPARE(TFormTavrolo::IsStateMachineTable(QString::fromStdString(path)), stateMachine);
 
     auto form = shownForm({QString::fromStdString(path)});

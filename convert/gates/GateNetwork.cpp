@@ -40,21 +40,21 @@ std::string ComplementName(std::string_view name) {
 }
 
 int GateFanIn(GateKind kind) {
-    const int fanIn = kind % 10;
+    const int fanIn = FanInDigit(kind);
     return fanIn == 0 ? 1 : fanIn;
 }
 
 std::string GateTypeName(GateKind kind) {
-    if (kind < 40) {
-        const int fanIn = kind % 10;
+    if (IsLogicGate(kind)) {
+        const int fanIn = FanInDigit(kind);
         if (fanIn == 9) {
             return {};
         }
         static const char* const families[] = {"AND", "OR", "NAND", "NOR"};
         if (fanIn <= 1) {
-            return kind < 20 ? "BUF" : "INV";
+            return IsInverting(FamilyOf(kind)) ? "INV" : "BUF";
         }
-        return families[kind / 10];
+        return families[static_cast<int>(FamilyOf(kind))];
     }
     switch (kind) {
     case kKindInverter:
@@ -78,8 +78,8 @@ std::string GateTypeName(GateKind kind) {
 }
 
 std::string ComponentTypeName(GateKind kind) {
-    if (kind < 40) {
-        const int fanIn = kind % 10;
+    if (IsLogicGate(kind)) {
+        const int fanIn = FanInDigit(kind);
         if (fanIn <= 1 || fanIn == 9) {
             return GateTypeName(kind);
         }

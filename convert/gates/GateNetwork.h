@@ -17,7 +17,8 @@ inline constexpr int kMaxGateInputs = 8;
 /// Gate-input limit when no usable gate library is given.
 inline constexpr int kDefaultGateInputLimit = 8;
 
-/// Below 40 a logic gate: tens digit the family (0 AND, 1 OR, 2 NAND, 3 NOR), units the fan-in.
+/// Below 40 a logic gate: tens digit the family (0 AND, 1 OR, 2 NAND, 3 NOR), units the fan-in;
+/// read and made only through the functions below.
 using GateKind = std::uint8_t;
 /// Where a record stands in the network.
 using GateRole = std::uint8_t;
@@ -26,6 +27,7 @@ inline constexpr GateKind kKindAnd = 0;
 inline constexpr GateKind kKindOr = 10;
 inline constexpr GateKind kKindNand = 20;
 inline constexpr GateKind kKindNor = 30;
+/// The first kind that is not a logic gate.
 inline constexpr GateKind kKindInputPort = 40;
 inline constexpr GateKind kKindOutputPort = 41;
 inline constexpr GateKind kKindInverter = 50;
@@ -38,6 +40,39 @@ inline constexpr GateKind kKindVss = 60;
 inline constexpr GateKind kKindVdd = 61;
 inline constexpr GateKind kKindDummy = 70;
 inline constexpr GateKind kKindStuck = 71;
+
+/// The logic gate families, in the order of their kind codes.
+enum class GateFamily : std::uint8_t { And, Or, Nand, Nor };
+
+/// AND, OR, NAND or NOR of some fan-in; every kind from the input port on is something else.
+constexpr bool IsLogicGate(GateKind kind) {
+    return kind < kKindInputPort;
+}
+
+/// The family of a logic gate kind.
+constexpr GateFamily FamilyOf(GateKind kind) {
+    return static_cast<GateFamily>(kind / 10);
+}
+
+/// The fan-in digit of a logic gate kind; 0 and 1 make a buffer (AND, OR) or an inverter.
+constexpr int FanInDigit(GateKind kind) {
+    return kind % 10;
+}
+
+/// The logic gate kind of a family with a fan-in digit (0..9).
+constexpr GateKind LogicGateKind(GateFamily family, int fanIn) {
+    return static_cast<GateKind>(10 * static_cast<int>(family) + fanIn);
+}
+
+/// Whether the family inverts its output (NAND, NOR).
+constexpr bool IsInverting(GateFamily family) {
+    return family == GateFamily::Nand || family == GateFamily::Nor;
+}
+
+/// The family after this one in the order AND, OR, NAND, NOR; NOR has none.
+constexpr GateFamily NextFamily(GateFamily family) {
+    return static_cast<GateFamily>(static_cast<int>(family) + 1);
+}
 
 inline constexpr GateRole kRoleInputPort = 1;
 inline constexpr GateRole kRoleInputInverter = 2;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,10 +41,10 @@ struct Builder {
         return true;
     }
 
-    GateRecord& add(int kind, GateRole role, const std::string& name) {
+    GateRecord& add(GateKind kind, GateRole role, const std::string& name) {
         GateRecord& record = network[++network.Count];
         record = GateRecord{};
-        record.Kind = static_cast<GateKind>(kind);
+        record.Kind = kind;
         record.Role = role;
         record.Name = host::cutShort(name);
         return record;
@@ -51,12 +52,14 @@ struct Builder {
 
     /// The kind of a gate of a family with fan-in f. A top gate of an impossible split keeps 8
     /// inputs, so its fan-in digit never runs into the next family.
-    static int gateKind(int family, int fanIn) { return family + std::min(fanIn, kMaxGateInputs); }
+    static GateKind gateKind(GateFamily family, int fanIn) {
+        return LogicGateKind(family, std::min(fanIn, kMaxGateInputs));
+    }
 
     /// A first- or second-level gate: the schematic draws one with a single input as a plain
     /// connection, except under the INV option, whose pass must turn it into an inverter as it
     /// does in the netlist: the literals have been complemented for that.
-    int lowerKind(int family, int fanIn) const {
+    GateKind lowerKind(GateFamily family, int fanIn) const {
         return schematic() && fanIn == 1 && !model.InvOption ? kKindDummy
                                                              : gateKind(family, fanIn);
     }
@@ -114,12 +117,12 @@ struct Builder {
     }
 
     bool flipFlops() {
-        static const std::map<std::string, int> kinds = {{"D", kKindDFlipFlop},
+        static const std::map<std::string, GateKind> kinds = {{"D", kKindDFlipFlop},
                                                          {"T", kKindTFlipFlop},
                                                          {"JK", kKindJKFlipFlop},
                                                          {"SR", kKindSRFlipFlop}};
         const auto found = kinds.find(model.FlipFlopType);
-        const int kind = found == kinds.end() ? kKindDFlipFlop : found->second;
+        const GateKind kind = found == kinds.end() ? kKindDFlipFlop : found->second;
         const bool twoInputs = kind == kKindJKFlipFlop || kind == kKindSRFlipFlop;
         int j = 0;
         for (int k = 1; k <= model.FlipFlopCount; ++k) {
@@ -156,8 +159,98 @@ struct Builder {
     /// Fan-in of the q-th of n gates sharing u inputs: the first u mod n get one more.
     static int share(int u, int n, int q) { return u / n + (q <= u % n ? 1 : 0); }
 
+    /// How the levels of one function are made: a product term, or an output that combines
+    /// terms. Both split their signals the same way and differ in these points only.
+    struct LevelPlan {
+        GateRole single, twoFirst, twoTop, threeFirst, threeSecond, threeTop;
+        GateFamily lower; ///< first and second level
+        GateFamily top;   ///< the top or only gate
+        bool oneInputDummy; ///< a one-input single gate is a pass-through
+        std::string constant; ///< the input of a function without signals
+        std::string name;     ///< the net the function drives
+        /// The gate of group p: a two-level function's first-level gate p, a three-level one's
+        /// second-level gate p.
+        std::function<std::string(int p)> group;
+        /// First-level gate m of group p of a three-level function, the q-th of the function.
+        std::function<std::string(int p, int m, int q)> member;
+    };
+
+    /// The schematic lists the inputs of these output gates last first.
+    void setLevelInputs(GateRecord& record, std::vector<std::string> signals) {
+        const GateRole r = record.Role;
+        if (schematic() && (r == kRoleOutput3Second || r == kRoleOutput3Top ||
+                            r == kRoleOutput2Top || r == kRoleOutputSingle)) {
+            std::reverse(signals.begin(), signals.end());
+        }
+        setInputs(record, signals, 0, static_cast<int>(signals.size()));
+    }
+
+    /// The gates of one function of the signals under the split, the caller having checked the
+    /// room for the first. False when the table is full.
+    bool levelGates(const std::vector<std::string>& signals, const LevelSplit& split,
+                    const LevelPlan& plan) {
+        const int u = static_cast<int>(signals.size());
+        if (u == 0) {
+            add(gateKind(plan.top, 0), plan.single, plan.name).Inputs[1] = plan.constant;
+        } else if (split.P2 == 0) {
+            const GateKind kind =
+                plan.oneInputDummy && u == 1 ? kKindDummy : gateKind(plan.top, u);
+            setLevelInputs(add(kind, plan.single, plan.name), signals);
+        } else if (!split.ThreeLevel) {
+            std::vector<std::string> firstLevel;
+            std::size_t next = 0;
+            for (int p = 1; p <= split.P1; ++p) {
+                const int fanIn = share(u, split.P1, p);
+                if (p > 1 && !room()) {
+                    return false;
+                }
+                const std::string name = plan.group(p);
+                setInputs(add(lowerKind(plan.lower, fanIn), plan.twoFirst, name), signals, next,
+                          fanIn);
+                next += static_cast<std::size_t>(fanIn);
+                firstLevel.push_back(name);
+            }
+            if (!room()) {
+                return false;
+            }
+            setLevelInputs(add(gateKind(plan.top, split.P1), plan.twoTop, plan.name), firstLevel);
+        } else {
+            std::vector<std::string> secondLevel;
+            std::size_t next = 0;
+            int q = 0;
+            for (int p = 1; p <= split.P2; ++p) {
+                const int groupSize = share(split.P1, split.P2, p);
+                std::vector<std::string> firstLevel;
+                for (int m = 1; m <= groupSize; ++m) {
+                    const int fanIn = share(u, split.P1, ++q);
+                    if (q > 1 && !room()) {
+                        return false;
+                    }
+                    const std::string name = plan.member(p, m, q);
+                    setInputs(add(lowerKind(plan.lower, fanIn), plan.threeFirst, name), signals,
+                              next, fanIn);
+                    next += static_cast<std::size_t>(fanIn);
+                    firstLevel.push_back(name);
+                }
+                if (!room()) {
+                    return false;
+                }
+                const std::string name = plan.group(p);
+                setLevelInputs(add(lowerKind(plan.lower, groupSize), plan.threeSecond, name),
+                               firstLevel);
+                secondLevel.push_back(name);
+            }
+            if (!room()) {
+                return false;
+            }
+            setLevelInputs(add(gateKind(plan.top, split.P2), plan.threeTop, plan.name),
+                           secondLevel);
+        }
+        return true;
+    }
+
     bool termGates() {
-        const int family = model.PosMode ? kKindOr : kKindAnd;
+        const GateFamily family = model.PosMode ? GateFamily::Or : GateFamily::And;
         termTopGate.assign(static_cast<std::size_t>(model.TermCount) + 1, 0);
         for (int s = 1; s <= model.TermCount; ++s) {
             const std::vector<std::string> signals = literals(s);
@@ -167,62 +260,15 @@ struct Builder {
             if (!room()) {
                 return false;
             }
-            if (u == 0) {
-                add(family, kRoleTermSingle, node).Inputs[1] = std::string(kVdd);
-            } else if (split.P2 == 0) {
-                setInputs(add(u == 1 ? kKindDummy : gateKind(family, u), kRoleTermSingle, node),
-                          signals, 0, u);
-            } else if (!split.ThreeLevel) {
-                std::vector<std::string> firstLevel;
-                std::size_t next = 0;
-                for (int p = 1; p <= split.P1; ++p) {
-                    const int fanIn = share(u, split.P1, p);
-                    if (p > 1 && !room()) {
-                        return false;
-                    }
-                    const std::string name = node + static_cast<char>(64 + p);
-                    setInputs(add(lowerKind(family, fanIn), kRoleTerm2First, name), signals, next,
-                              fanIn);
-                    next += static_cast<std::size_t>(fanIn);
-                    firstLevel.push_back(name);
-                }
-                if (!room()) {
-                    return false;
-                }
-                setInputs(add(gateKind(family, split.P1), kRoleTerm2Top, node), firstLevel, 0,
-                          split.P1);
-            } else {
-                std::vector<std::string> secondLevel;
-                std::size_t next = 0;
-                int q = 0;
-                for (int p = 1; p <= split.P2; ++p) {
-                    const int groupSize = share(split.P1, split.P2, p);
-                    std::vector<std::string> firstLevel;
-                    for (int m = 1; m <= groupSize; ++m) {
-                        const int fanIn = share(u, split.P1, ++q);
-                        if (q > 1 && !room()) {
-                            return false;
-                        }
-                        const std::string name =
-                            node + static_cast<char>(64 + p) + static_cast<char>(48 + m);
-                        setInputs(add(lowerKind(family, fanIn), kRoleTerm3First, name), signals,
-                                  next, fanIn);
-                        next += static_cast<std::size_t>(fanIn);
-                        firstLevel.push_back(name);
-                    }
-                    if (!room()) {
-                        return false;
-                    }
-                    const std::string name = node + static_cast<char>(64 + p);
-                    setInputs(add(lowerKind(family, groupSize), kRoleTerm3Second, name), firstLevel,
-                              0, groupSize);
-                    secondLevel.push_back(name);
-                }
-                if (!room()) {
-                    return false;
-                }
-                setInputs(add(gateKind(family, split.P2), kRoleTerm3Top, node), secondLevel, 0,
-                          split.P2);
+            const LevelPlan plan{
+                kRoleTermSingle, kRoleTerm2First, kRoleTerm2Top, kRoleTerm3First,
+                kRoleTerm3Second, kRoleTerm3Top, family, family, true, std::string(kVdd), node,
+                [&node](int p) { return node + static_cast<char>(64 + p); },
+                [&node](int p, int m, int) {
+                    return node + static_cast<char>(64 + p) + static_cast<char>(48 + m);
+                }};
+            if (!levelGates(signals, split, plan)) {
+                return false;
             }
             termTopGate[static_cast<std::size_t>(s)] = network.Count;
         }
@@ -230,20 +276,10 @@ struct Builder {
         return true;
     }
 
-    /// The schematic lists the inputs of these output gates last first.
-    void setOutputInputs(GateRecord& record, std::vector<std::string> signals) {
-        const GateRole r = record.Role;
-        if (schematic() && (r == kRoleOutput3Second || r == kRoleOutput3Top ||
-                            r == kRoleOutput2Top || r == kRoleOutputSingle)) {
-            std::reverse(signals.begin(), signals.end());
-        }
-        setInputs(record, signals, 0, static_cast<int>(signals.size()));
-    }
-
     bool outputGates() {
-        const int lower = model.PosMode ? kKindAnd : kKindOr;
-        const int top = model.PosMode ? (model.OffMode ? kKindNand : kKindAnd)
-                                      : (model.OffMode ? kKindNor : kKindOr);
+        const GateFamily lower = model.PosMode ? GateFamily::And : GateFamily::Or;
+        const GateFamily top = model.PosMode ? (model.OffMode ? GateFamily::Nand : GateFamily::And)
+                                             : (model.OffMode ? GateFamily::Nor : GateFamily::Or);
         for (int o = 1; o <= model.OutputCount; ++o) {
             if (!room()) {
                 return false;
@@ -257,58 +293,13 @@ struct Builder {
             const int u = static_cast<int>(signals.size());
             const LevelSplit split = SplitGateLevels(u, limits.GateInputLimit, model.ConvertError);
             const std::string& name = model.OutputNames[o];
-            if (u == 0) {
-                add(top, kRoleOutputSingle, name).Inputs[1] = std::string(kVss);
-            } else if (split.P2 == 0) {
-                setOutputInputs(add(gateKind(top, u), kRoleOutputSingle, name), signals);
-            } else if (!split.ThreeLevel) {
-                std::vector<std::string> firstLevel;
-                std::size_t next = 0;
-                for (int p = 1; p <= split.P1; ++p) {
-                    const int fanIn = share(u, split.P1, p);
-                    if (p > 1 && !room()) {
-                        return false;
-                    }
-                    const std::string gate = name + "%" + static_cast<char>(48 + p);
-                    setInputs(add(lowerKind(lower, fanIn), kRoleOutput2First, gate), signals, next,
-                              fanIn);
-                    next += static_cast<std::size_t>(fanIn);
-                    firstLevel.push_back(gate);
-                }
-                if (!room()) {
-                    return false;
-                }
-                setOutputInputs(add(gateKind(top, split.P1), kRoleOutput2Top, name), firstLevel);
-            } else {
-                std::vector<std::string> secondLevel;
-                std::size_t next = 0;
-                int q = 0;
-                for (int p = 1; p <= split.P2; ++p) {
-                    const int groupSize = share(split.P1, split.P2, p);
-                    std::vector<std::string> firstLevel;
-                    for (int m = 1; m <= groupSize; ++m) {
-                        const int fanIn = share(u, split.P1, ++q);
-                        if (q > 1 && !room()) {
-                            return false;
-                        }
-                        const std::string gate = name + "%" + OutputGateLetters(q);
-                        setInputs(add(lowerKind(lower, fanIn), kRoleOutput3First, gate), signals,
-                                  next, fanIn);
-                        next += static_cast<std::size_t>(fanIn);
-                        firstLevel.push_back(gate);
-                    }
-                    if (!room()) {
-                        return false;
-                    }
-                    const std::string gate = name + "%" + static_cast<char>(48 + p);
-                    setOutputInputs(add(lowerKind(lower, groupSize), kRoleOutput3Second, gate),
-                                    firstLevel);
-                    secondLevel.push_back(gate);
-                }
-                if (!room()) {
-                    return false;
-                }
-                setOutputInputs(add(gateKind(top, split.P2), kRoleOutput3Top, name), secondLevel);
+            const LevelPlan plan{
+                kRoleOutputSingle, kRoleOutput2First, kRoleOutput2Top, kRoleOutput3First,
+                kRoleOutput3Second, kRoleOutput3Top, lower, top, false, std::string(kVss), name,
+                [&name](int p) { return name + "%" + static_cast<char>(48 + p); },
+                [&name](int, int, int q) { return name + "%" + OutputGateLetters(q); }};
+            if (!levelGates(signals, split, plan)) {
+                return false;
             }
         }
         network.OutputGateRegionEnd = network.Count;
@@ -457,54 +448,39 @@ void ConvertToInvertingGates(BuildVariant variant, MinimizedResult& model, const
     const bool posDiffers = model.PosMode != model.OffMode;
     for (int i = 1; i <= network.Count && !model.ConvertError; ++i) {
         GateRecord& record = network[i];
-        int k = record.Kind;
-        if (k >= 40) {
+        if (!IsLogicGate(record.Kind)) {
             continue;
         }
         const int r = record.Role;
+        const int digit = FanInDigit(record.Kind);
         const int fanIn = variant == BuildVariant::Netlist || library == nullptr
                               ? GateFanIn(record.Kind)
                               : GateInputCount(*library, record.Kind);
-        bool insert = false;
-        if (!(r == kRoleTermSingle && (k % 10 == 0 || k % 10 == 1))) {
-            k = kKindNand + k % 10;
-        }
+        // A term buffer keeps its family; every other gate starts from the NAND of its fan-in.
+        GateFamily family = r == kRoleTermSingle && digit <= 1 ? FamilyOf(record.Kind)
+                                                               : GateFamily::Nand;
         const bool topOfOutput =
             (r == kRoleOutputSingle && levels == 2) || (r == kRoleOutput2Top && levels == 3);
         const bool lowerOfOutput =
             (r == kRoleOutput2First && levels == 2) || r == kRoleOutput3Second;
+        // The top gate of an output too wide for the limit keeps the inverting family, and an
+        // inverter behind it gives the function.
+        const bool insert = r > kRoleTermSingle && topOfOutput && fanIn > b;
         if (r <= kRoleTermSingle) {
             const bool oddLevel = r == kRoleTerm3Second || r == kRoleTerm2First;
             if (((levels == 2) != posDiffers) != oddLevel) {
-                k += 10;
+                family = NextFamily(family);
             }
         } else if (posDiffers) {
-            k += 10;
-            if (topOfOutput) {
-                if (fanIn > b) {
-                    k -= 10;
-                    insert = true;
-                } else {
-                    k -= 30;
-                }
-            }
-            if (lowerOfOutput) {
-                k -= 10;
-            }
+            family = topOfOutput     ? (insert ? GateFamily::Nand : GateFamily::And)
+                     : lowerOfOutput ? GateFamily::Nand
+                                     : GateFamily::Nor;
         } else {
-            if (topOfOutput) {
-                if (fanIn > b) {
-                    k += 10;
-                    insert = true;
-                } else {
-                    k -= 10;
-                }
-            }
-            if (lowerOfOutput) {
-                k += 10;
-            }
+            family = topOfOutput     ? (insert ? GateFamily::Nor : GateFamily::Or)
+                     : lowerOfOutput ? GateFamily::Nor
+                                     : GateFamily::Nand;
         }
-        record.Kind = static_cast<GateKind>(k);
+        record.Kind = LogicGateKind(family, digit);
         if (insert) {
             InsertOutputInverter(variant, model, network, i);
         }

@@ -3,6 +3,7 @@
 #include "host/FileRoutines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -145,11 +146,36 @@ struct Router {
                 }
             }
         }
-        for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
-            std::int32_t track = s.layout.OriginY;
-            const bool first =
-                isRole(net[e].Role, {kRoleTerm3First, kRoleTerm2First, kRoleTermSingle});
-            for (int k = 1; k <= ElementInputCount(s, e); ++k) {
+        return levelInputs(net.InputRegionEnd + 1, net.TermRegionEnd, kTermLevels);
+    }
+
+    /// How the inputs of the gates of one region are routed: the terms' levels run down the
+    /// sheet and their inputs are taken first to last; the output functions' levels run to the
+    /// right, with x and y exchanged, and their inputs are taken last to first.
+    struct LevelRouting {
+        std::array<int, 3> firstLevel;
+        bool exchanged;
+        bool lastInputFirst;
+        /// Whether a first-level gate's inputs are routed here whatever drives them; the terms
+        /// take only those fed by the input column (the flip-flops' come first, right to left).
+        bool everyDriver;
+    };
+    static constexpr LevelRouting kTermLevels{
+        {kRoleTerm3First, kRoleTerm2First, kRoleTermSingle}, false, false, false};
+    static constexpr LevelRouting kOutputLevels{
+        {kRoleOutput3First, kRoleOutput2First, kRoleOutputSingle}, true, true, true};
+
+    /// First-level inputs join the driver's chain with a branch straight from the pin; inner
+    /// levels run to their drivers on tracks.
+    bool levelInputs(int from, int to, const LevelRouting& how) {
+        const auto t = [&how](SheetPoint p) { return how.exchanged ? SheetPoint{p.y, p.x} : p; };
+        for (int e = from; e <= to; ++e) {
+            std::int32_t track = how.exchanged ? s.layout.OriginX : s.layout.OriginY;
+            const bool first = std::find(how.firstLevel.begin(), how.firstLevel.end(),
+                                         net[e].Role) != how.firstLevel.end();
+            const int inputs = ElementInputCount(s, e);
+            for (int i = 1; i <= inputs; ++i) {
+                const int k = how.lastInputFirst ? inputs + 1 - i : i;
                 const SheetPoint a = in(e, k);
                 SheetPoint d;
                 const int drv = driver(e, k, d);
@@ -157,11 +183,12 @@ struct Router {
                     return false;
                 }
                 if (first) {
-                    if (isRole(net[drv].Role, {kRoleInputPort, kRoleInputInverter})) {
-                        tapRoute(drv, a, {a.x, d.y}, d);
+                    if (how.everyDriver ||
+                        isRole(net[drv].Role, {kRoleInputPort, kRoleInputInverter})) {
+                        tapRoute(drv, a, t({t(a).x, t(d).y}), d);
                     }
                 } else {
-                    levelRoute(a, d, track, false);
+                    levelRoute(a, d, track, how.exchanged);
                 }
             }
         }
@@ -169,23 +196,8 @@ struct Router {
     }
 
     bool outputInputs() {
-        for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
-            std::int32_t track = s.layout.OriginX;
-            const bool first =
-                isRole(net[e].Role, {kRoleOutput3First, kRoleOutput2First, kRoleOutputSingle});
-            for (int k = ElementInputCount(s, e); k >= 1; --k) {
-                const SheetPoint a = in(e, k);
-                SheetPoint d;
-                const int drv = driver(e, k, d);
-                if (drv == 0) {
-                    return false;
-                }
-                if (first) {
-                    tapRoute(drv, a, {d.x, a.y}, d);
-                } else {
-                    levelRoute(a, d, track, true);
-                }
-            }
+        if (!levelInputs(net.TermRegionEnd + 1, net.OutputGateRegionEnd, kOutputLevels)) {
+            return false;
         }
         for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
             if (!wireToDriver(e)) {

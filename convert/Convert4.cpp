@@ -234,22 +234,10 @@ void TConvert4::Main() {
         }
         lines.clear();
     };
-    gates::SchematicSheet sheet{model,
-                                m.network,
-                                m.library,
-                                m.limits,
-                                [&lines](const std::string& line) { lines.push_back(line); },
-                                gates::InitLayoutOrigin(model.FlipFlopCount),
-                                {},
-                                0,
-                                0,
-                                0,
-                                {},
-                                0,
-                                0,
-                                {},
-                                {},
-                                0};
+    gates::SchematicSheet sheet(
+        model, m.network, m.library, m.limits,
+        [&lines](const std::string& line) { lines.push_back(line); },
+        gates::InitLayoutOrigin(model.FlipFlopCount));
     gates::PlaceElements(sheet);
     if (!model.ConvertError) {
         gates::RouteWires(sheet);

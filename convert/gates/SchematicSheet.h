@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gates {
@@ -46,6 +47,14 @@ struct DrawnWire {
 /// One drawing: the network and library it draws, where its lines go and what placement and
 /// routing keep for the symbol writer and the final check.
 struct SchematicSheet {
+    /// A sheet with nothing drawn yet; its lines go to writeLine.
+    SchematicSheet(convert::MinimizedResult& model, GateNetwork& network,
+                   const GateLibrary& library, const GateLimits& limits,
+                   std::function<void(const std::string&)> writeLine,
+                   const SchematicLayout& layout = {})
+        : model(model), network(network), library(library), limits(limits),
+          writeLine(std::move(writeLine)), layout(layout) {}
+
     convert::MinimizedResult& model;
     GateNetwork& network;
     const GateLibrary& library;

@@ -19,11 +19,8 @@ struct Fixture {
     gates::GateNetwork network;
     gates::GateLibrary library;
     std::vector<std::string> lines;
-    gates::SchematicSheet sheet{model,   network, library, {},  [this](const std::string& l) {
-                                    lines.push_back(l);
-                                },
-                                {},      {},      0,       0,   0,
-                                {},      0,       0,   {},  {}, 0};
+    gates::SchematicSheet sheet{model, network, library, {},
+                                [this](const std::string& l) { lines.push_back(l); }};
 
     /// One component whose every pin and output lies at library (3, 2), stored as (48, 32).
     void component(const std::string& name) {

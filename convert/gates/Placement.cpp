@@ -8,8 +8,8 @@ namespace gates {
 
 SchematicLayout InitLayoutOrigin(int flipFlopCount) {
     SchematicLayout layout;
-    layout.OriginX = 256;
-    layout.OriginY = 272 * flipFlopCount + 160;
+    layout.OriginX = kLayoutOriginX;
+    layout.OriginY = kFlipFlopRoom * flipFlopCount + kLayoutTopY;
     layout.GridStep = kGridStep;
     return layout;
 }
@@ -34,44 +34,58 @@ std::vector<SheetPoint> pinOffsets(const SchematicSheet& s, int e) {
     return pins;
 }
 
-} // namespace
+/// One placement run: the steps in drawing order, over what each leaves for the next.
+struct Placer {
+    SchematicSheet& s;
+    GateNetwork& net;
+    const std::int32_t g;
+    /// Routes between the levels of a term or an output function run on tracks one grid step
+    /// apart; the next level keeps clear of them, so that no route runs along its pin line.
+    const std::int32_t channel;
+    /// Where the next element of the input column, the term row or the output column goes.
+    SheetPoint cursor;
+    /// The right edges reached by the first, second and third level of the output functions
+    /// (the first also by the input column).
+    std::int32_t firstRight, secondRight, thirdRight;
+    /// The bottoms reached by the first, second and third level of the terms.
+    std::int32_t firstBottom, secondBottom, thirdBottom;
+    /// The gates whose output pins the next level lines up with, and the second-level gates
+    /// of the current function so far.
+    int firstAnchor = 0, secondAnchor = 0, secondCount = 0;
+    /// The top gate of each output function, in order.
+    std::vector<int> outputTops;
+    /// The right end of the term row; the flip-flops stand above it.
+    std::int32_t termRowEnd = 0;
 
-bool SamePoint(SheetPoint a, SheetPoint b) {
-    return a.x == b.x && a.y == b.y;
-}
+    explicit Placer(SchematicSheet& sheet)
+        : s(sheet), net(sheet.network), g(sheet.layout.GridStep),
+          channel((sheet.limits.GateInputLimit + 1) * sheet.layout.GridStep),
+          cursor{sheet.layout.OriginX, sheet.layout.OriginY}, firstRight(sheet.layout.OriginX),
+          secondRight(sheet.layout.OriginX), thirdRight(sheet.layout.OriginX),
+          firstBottom(sheet.layout.OriginY), secondBottom(sheet.layout.OriginY),
+          thirdBottom(sheet.layout.OriginY) {}
 
-void PlaceElements(SchematicSheet& s) {
-    GateNetwork& net = s.network;
-    const std::int32_t g = s.layout.GridStep;
-    const std::int32_t originX = s.layout.OriginX;
-    const std::int32_t originY = s.layout.OriginY;
-    // Routes between the levels of a term or an output function run on tracks one grid step
-    // apart; the next level keeps clear of them, so that no route runs along its pin line.
-    const std::int32_t channel = (s.limits.GateInputLimit + 1) * g;
-    SheetPoint c{originX, originY};
-    std::int32_t maxX1 = originX, maxX2 = originX, maxX3 = originX;
-    std::int32_t maxY1 = originY, maxY2 = originY, maxY3 = originY;
-    int anchor1 = 0, anchor2 = 0, counter = 0;
-    std::vector<int> tops;
-    const auto role = [&](int i) { return i >= 1 ? static_cast<int>(net[i].Role) : 0; };
-    const auto place = [&](int e, SheetPoint p) {
-        return PlaceGateSymbol(s, e, p) && !s.model.ConvertError;
-    };
-    const auto updateFirstAnchor = [&](int e) {
+    int role(int i) const { return i >= 1 ? static_cast<int>(net[i].Role) : 0; }
+
+    bool place(int e, SheetPoint p) { return PlaceGateSymbol(s, e, p) && !s.model.ConvertError; }
+
+    /// In a run of first-level gates of one role the anchor is the run's second gate, or its
+    /// only one.
+    void updateFirstAnchor(int e) {
         const int r = role(e);
         if (!(r == role(e - 1) && r == role(e - 2))) {
-            anchor1 = e;
+            firstAnchor = e;
         }
-    };
+    }
 
-    // Lines (rows or columns) of the pins placed so far that a new element's pins keep off.
-    const auto keepInner = [&](int e, std::set<std::int32_t>& lines, bool columns) {
+    /// Lines (rows or columns) of the pins placed so far that a new element's pins keep off.
+    void keepInner(int e, std::set<std::int32_t>& lines, bool columns) const {
         for (const SheetPoint pin : pinOffsets(s, e)) { // placed: these are sheet points
             lines.insert(columns ? pin.x : pin.y);
         }
-    };
-    const auto clear = [&](int e, std::int32_t& at, const std::set<std::int32_t>& lines,
-                           bool columns) {
+    }
+
+    void clear(int e, std::int32_t& at, const std::set<std::int32_t>& lines, bool columns) const {
         const std::vector<SheetPoint> pins = pinOffsets(s, e);
         const auto meets = [&] {
             return std::any_of(pins.begin(), pins.end(), [&](SheetPoint pin) {
@@ -81,146 +95,184 @@ void PlaceElements(SchematicSheet& s) {
         while (meets()) {
             at += g;
         }
-    };
-
-    // Each port's and inverter's output runs to the right along its pin's row, so an element of
-    // the input column whose pin would lie on the row of another one's pin moves down (with the
-    // sample libraries every pin of the column has a row of its own, and nothing moves).
-    std::set<std::int32_t> inputRows;
-    for (int e = 1; e <= net.InputRegionEnd; ++e) {
-        clear(e, c.y, inputRows, false);
-        if (net[e].Role == kRoleInputPort) {
-            s.wireNet = net[e].Name;
-            PlacePortFlag(s, e, c, net[e].Name, kPortIn);
-        } else if (!place(e, c)) {
-            return;
-        }
-        keepInner(e, inputRows, false);
-        const SheetPoint extent = GateExtent(s, e);
-        c.y += extent.y;
-        maxX1 = std::max(maxX1, c.x + extent.x);
     }
-    // Keep the term row clear of the input column, or a term's vertical wire could run through
-    // an inverter's output pin.
-    maxX1 += 2 * g;
-    c.x = maxX1;
-    c.y += 2 * g;
 
-    // The columns of the pins of the inner levels placed so far. A first-level gate's wires run
-    // down through the inner levels in the columns of its pins, so a first-level gate whose pin
-    // would share a column with one of them moves right (with the sample libraries the inner
-    // levels keep left of the next first-level gate, and nothing moves).
-    std::set<std::int32_t> innerColumns;
-    for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
-        const int r = role(e);
-        const SheetPoint extent = GateExtent(s, e);
-        if (r == kRoleTerm3First || r == kRoleTerm2First || r == kRoleTermSingle) {
-            clear(e, c.x, innerColumns, true);
-            if (!place(e, c)) {
-                return;
+    /// Input ports and inverters down the left edge. Each port's and inverter's output runs to
+    /// the right along its pin's row, so an element whose pin would lie on the row of another
+    /// one's pin moves down (with the sample libraries every pin of the column has a row of its
+    /// own, and nothing moves).
+    bool placeInputColumn() {
+        std::set<std::int32_t> inputRows;
+        for (int e = 1; e <= net.InputRegionEnd; ++e) {
+            clear(e, cursor.y, inputRows, false);
+            if (net[e].Role == kRoleInputPort) {
+                s.wireNet = net[e].Name;
+                PlacePortFlag(s, e, cursor, net[e].Name, kPortIn);
+            } else if (!place(e, cursor)) {
+                return false;
             }
-            c.x += extent.y;
-            maxY1 = std::max(maxY1, c.y + extent.x);
-            updateFirstAnchor(e);
-        } else if (r == kRoleTerm3Second || r == kRoleTerm2Top) {
-            const int k = ElementInputCount(s, e) == 1 ? 1 : 2;
-            const SheetPoint p{OutputPinPosition(s, anchor1, 1).x - InputPinPosition(s, e, k).x,
-                               maxY1 + channel};
+            keepInner(e, inputRows, false);
+            const SheetPoint extent = GateExtent(s, e);
+            cursor.y += extent.y;
+            firstRight = std::max(firstRight, cursor.x + extent.x);
+        }
+        // Keep the term row clear of the input column, or a term's vertical wire could run
+        // through an inverter's output pin.
+        firstRight += 2 * g;
+        cursor.x = firstRight;
+        cursor.y += 2 * g;
+        return true;
+    }
+
+    /// The term gates, turned, in a row from left to right with their inner levels below. A
+    /// first-level gate's wires run down through the inner levels in the columns of its pins, so
+    /// a first-level gate whose pin would share a column with one of them moves right (with the
+    /// sample libraries the inner levels keep left of the next first-level gate, and nothing
+    /// moves).
+    bool placeTermLevels() {
+        std::set<std::int32_t> innerColumns;
+        for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
+            const int r = role(e);
+            const SheetPoint extent = GateExtent(s, e);
+            if (r == kRoleTerm3First || r == kRoleTerm2First || r == kRoleTermSingle) {
+                clear(e, cursor.x, innerColumns, true);
+                if (!place(e, cursor)) {
+                    return false;
+                }
+                cursor.x += extent.y;
+                firstBottom = std::max(firstBottom, cursor.y + extent.x);
+                updateFirstAnchor(e);
+            } else if (r == kRoleTerm3Second || r == kRoleTerm2Top) {
+                const int k = ElementInputCount(s, e) == 1 ? 1 : 2;
+                const SheetPoint p{
+                    OutputPinPosition(s, firstAnchor, 1).x - InputPinPosition(s, e, k).x,
+                    firstBottom + channel};
+                if (!place(e, p)) {
+                    return false;
+                }
+                keepInner(e, innerColumns, true);
+                secondBottom = std::max(secondBottom, p.y + extent.x);
+                if (r == kRoleTerm3Second && ++secondCount == 2) {
+                    secondAnchor = e;
+                }
+            } else if (r == kRoleTerm3Top) {
+                const SheetPoint p{
+                    OutputPinPosition(s, secondAnchor, 1).x - InputPinPosition(s, e, 2).x,
+                    secondBottom + channel};
+                if (!place(e, p)) {
+                    return false;
+                }
+                keepInner(e, innerColumns, true);
+                thirdBottom = std::max(thirdBottom, p.y + extent.x);
+                secondCount = 0;
+            }
+            if (r == kRoleTerm3Top || r == kRoleTerm2Top || r == kRoleTermSingle) {
+                cursor.x += g;
+            }
+        }
+        thirdBottom = std::max({firstBottom, secondBottom, thirdBottom});
+        cursor.y = thirdBottom;
+        termRowEnd = cursor.x;
+        return true;
+    }
+
+    /// The output-function gates in a column below the terms, with their inner levels to the
+    /// right; the same rule keeps first-level pins off the rows of the inner levels.
+    bool placeOutputLevels() {
+        std::set<std::int32_t> innerRows;
+        for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
+            const int r = role(e);
+            const SheetPoint extent = GateExtent(s, e);
+            const int k = std::max(1, ElementInputCount(s, e) - 1);
+            if (r == kRoleOutput3First || r == kRoleOutput2First || r == kRoleOutputSingle) {
+                cursor.y += extent.y;
+                clear(e, cursor.y, innerRows, false);
+                if (!place(e, cursor)) {
+                    return false;
+                }
+                firstRight = std::max(firstRight, cursor.x + extent.x);
+                updateFirstAnchor(e);
+            } else if (r == kRoleOutput3Second || r == kRoleOutput2Top) {
+                const SheetPoint p{firstRight + channel, OutputPinPosition(s, firstAnchor, 1).y -
+                                                             InputPinPosition(s, e, k).y};
+                if (!place(e, p)) {
+                    return false;
+                }
+                keepInner(e, innerRows, false);
+                secondRight = std::max(secondRight, p.x + extent.x);
+                if (r == kRoleOutput3Second && (++secondCount == 1 || secondCount == 2)) {
+                    secondAnchor = e;
+                }
+            } else if (r == kRoleOutput3Top) {
+                const SheetPoint p{secondRight + channel, OutputPinPosition(s, secondAnchor, 1).y -
+                                                              InputPinPosition(s, e, k).y};
+                if (!place(e, p)) {
+                    return false;
+                }
+                keepInner(e, innerRows, false);
+                thirdRight = std::max(thirdRight, p.x + extent.x);
+                secondCount = 0;
+            }
+            if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
+                cursor.y += g;
+                outputTops.push_back(e);
+            }
+        }
+        cursor.y += 2 * g;
+        s.RightEdge = std::max({firstRight, secondRight, thirdRight});
+        return true;
+    }
+
+    /// The flip-flops, mirrored, stacked upwards above the term row's right end; gives the x
+    /// right of everything for the output ports.
+    bool placeFlipFlops(std::int32_t& portX) {
+        std::int32_t flipFlopY = s.layout.OriginY - 5 * g;
+        portX = s.RightEdge;
+        for (int e = net.OutputPortRegionEnd + 1; e <= net.Count; ++e) {
+            if (net[e].Role != kRoleFlipFlop) {
+                continue;
+            }
+            const SheetPoint extent = GateExtent(s, e);
+            const SheetPoint p{termRowEnd + extent.x, flipFlopY};
             if (!place(e, p)) {
-                return;
+                return false;
             }
-            keepInner(e, innerColumns, true);
-            maxY2 = std::max(maxY2, p.y + extent.x);
-            if (r == kRoleTerm3Second && ++counter == 2) {
-                anchor2 = e;
-            }
-        } else if (r == kRoleTerm3Top) {
-            const SheetPoint p{OutputPinPosition(s, anchor2, 1).x - InputPinPosition(s, e, 2).x,
-                               maxY2 + channel};
-            if (!place(e, p)) {
-                return;
-            }
-            keepInner(e, innerColumns, true);
-            maxY3 = std::max(maxY3, p.y + extent.x);
-            counter = 0;
+            portX = std::max(portX, p.x);
+            flipFlopY -= extent.y + flipFlopGap(s);
         }
-        if (r == kRoleTerm3Top || r == kRoleTerm2Top || r == kRoleTermSingle) {
-            c.x += g;
-        }
+        return true;
     }
 
-    maxY3 = std::max({maxY1, maxY2, maxY3});
-    c.y = maxY3;
-    const std::int32_t rx = c.x;
-    std::int32_t ffY = originY - 5 * g;
-
-    // The same for the output functions, whose levels run to the right: rows instead of columns.
-    std::set<std::int32_t> innerRows;
-    for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
-        const int r = role(e);
-        const SheetPoint extent = GateExtent(s, e);
-        const int k = std::max(1, ElementInputCount(s, e) - 1);
-        if (r == kRoleOutput3First || r == kRoleOutput2First || r == kRoleOutputSingle) {
-            c.y += extent.y;
-            clear(e, c.y, innerRows, false);
-            if (!place(e, c)) {
-                return;
-            }
-            maxX1 = std::max(maxX1, c.x + extent.x);
-            updateFirstAnchor(e);
-        } else if (r == kRoleOutput3Second || r == kRoleOutput2Top) {
-            const SheetPoint p{maxX1 + channel,
-                               OutputPinPosition(s, anchor1, 1).y - InputPinPosition(s, e, k).y};
-            if (!place(e, p)) {
-                return;
-            }
-            keepInner(e, innerRows, false);
-            maxX2 = std::max(maxX2, p.x + extent.x);
-            if (r == kRoleOutput3Second && (++counter == 1 || counter == 2)) {
-                anchor2 = e;
-            }
-        } else if (r == kRoleOutput3Top) {
-            const SheetPoint p{maxX2 + channel,
-                               OutputPinPosition(s, anchor2, 1).y - InputPinPosition(s, e, k).y};
-            if (!place(e, p)) {
-                return;
-            }
-            keepInner(e, innerRows, false);
-            maxX3 = std::max(maxX3, p.x + extent.x);
-            counter = 0;
+    /// Each output port at the height of the gate that drives it, all at one x, further right
+    /// by the tracks of the excitation wires.
+    void placeOutputPorts(std::int32_t portX) {
+        const int excitation = ExcitationCount(s.model);
+        if (excitation > 0) {
+            portX += (excitation + 4) * g;
         }
-        if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
-            c.y += g;
-            tops.push_back(e);
+        for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
+            const std::size_t top =
+                static_cast<std::size_t>(excitation + e - net.OutputGateRegionEnd - 1);
+            const std::int32_t y =
+                top < outputTops.size() ? OutputPinPosition(s, outputTops[top], 1).y : cursor.y;
+            s.wireNet = net[e].Inputs[1];
+            PlacePortFlag(s, e, {portX, y}, net[e].Inputs[1], kPortOut);
         }
     }
+};
 
-    c.y += 2 * g;
-    s.RightEdge = std::max({maxX1, maxX2, maxX3});
-    std::int32_t px = s.RightEdge;
+} // namespace
 
-    for (int e = net.OutputPortRegionEnd + 1; e <= net.Count; ++e) {
-        if (net[e].Role != kRoleFlipFlop) {
-            continue;
-        }
-        const SheetPoint extent = GateExtent(s, e);
-        const SheetPoint p{rx + extent.x, ffY};
-        if (!place(e, p)) {
-            return;
-        }
-        px = std::max(px, p.x);
-        ffY -= extent.y + flipFlopGap(s);
-    }
-    const int excitation = ExcitationCount(s.model);
-    if (excitation > 0) {
-        px += (excitation + 4) * g;
-    }
+bool SamePoint(SheetPoint a, SheetPoint b) {
+    return a.x == b.x && a.y == b.y;
+}
 
-    for (int e = net.OutputGateRegionEnd + 1; e <= net.OutputPortRegionEnd; ++e) {
-        const std::size_t top = static_cast<std::size_t>(excitation + e - net.OutputGateRegionEnd - 1);
-        const std::int32_t y = top < tops.size() ? OutputPinPosition(s, tops[top], 1).y : c.y;
-        s.wireNet = net[e].Inputs[1];
-        PlacePortFlag(s, e, {px, y}, net[e].Inputs[1], kPortOut);
+void PlaceElements(SchematicSheet& s) {
+    Placer placer(s);
+    std::int32_t portX = 0;
+    if (placer.placeInputColumn() && placer.placeTermLevels() && placer.placeOutputLevels() &&
+        placer.placeFlipFlops(portX)) {
+        placer.placeOutputPorts(portX);
     }
 }
 

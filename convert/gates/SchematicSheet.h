@@ -18,9 +18,16 @@ namespace gates {
 /// mode, scan input, scan output and one output port for each flip-flop.
 inline constexpr int kPortReserve = 6 + convert::kMaxSignals;
 
+/// The left edge of the input column.
+inline constexpr std::int32_t kLayoutOriginX = 256;
+/// The top of the network when there are no flip-flops.
+inline constexpr std::int32_t kLayoutTopY = 160;
+/// Room above the network for each flip-flop: they are stacked upwards from the origin.
+inline constexpr std::int32_t kFlipFlopRoom = 272;
+
 struct SchematicLayout {
-    std::int32_t OriginX = 256;
-    std::int32_t OriginY = 160;
+    std::int32_t OriginX = kLayoutOriginX;
+    std::int32_t OriginY = kLayoutTopY;
     std::int32_t GridStep = kGridStep;
 };
 

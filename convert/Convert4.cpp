@@ -50,8 +50,9 @@ std::vector<std::string> generatedPortNames(const MinimizedResult& m,
     const gates::LibraryComponent* c =
         index == 0 ? nullptr : &library.Components[static_cast<std::size_t>(index)];
     const auto present = [&](int pin) {
-        return c != nullptr && c->InputPins[static_cast<std::size_t>(pin)].x < 999 &&
-               c->InputPins[static_cast<std::size_t>(pin)].y < 999;
+        return c != nullptr &&
+               c->InputPins[static_cast<std::size_t>(pin)].x < gates::kAbsentPinDistance &&
+               c->InputPins[static_cast<std::size_t>(pin)].y < gates::kAbsentPinDistance;
     };
     const auto named = [&](int pin, const char* name) {
         const bool low = c != nullptr && c->InputActiveLow[static_cast<std::size_t>(pin)];

@@ -44,7 +44,7 @@ SheetPoint InputPinOffset(const SchematicSheet& s, int e, int k) {
     if (const LibraryComponent* c = componentOf(s, e)) {
         return c->InputPins[static_cast<std::size_t>(k)];
     }
-    return isDummy(s, e) ? SheetPoint{0, 0} : SheetPoint{999, 999};
+    return isDummy(s, e) ? SheetPoint{0, 0} : SheetPoint{kAbsentPinDistance, kAbsentPinDistance};
 }
 
 SheetPoint InputPinPosition(const SchematicSheet& s, int e, int k) {

@@ -98,7 +98,7 @@ struct Router {
 
     bool present(int e, int k) const {
         const SheetPoint p = InputPinOffset(s, e, k);
-        return p.x < 999 && p.y < 999;
+        return p.x < kAbsentPinDistance && p.y < kAbsentPinDistance;
     }
 
     bool stubsAndInverters() {
@@ -286,7 +286,7 @@ struct Router {
         const auto take = [&](std::int32_t y) { best = smallest ? std::min(best, y) : std::max(best, y); };
         take(out(e, 2).y);
         for (int k = 1; k <= kMaxComponentInputs; ++k) {
-            if (InputPinOffset(s, e, k).y < 999) {
+            if (InputPinOffset(s, e, k).y < kAbsentPinDistance) {
                 take(in(e, k).y);
             }
         }

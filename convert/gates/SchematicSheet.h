@@ -86,7 +86,8 @@ struct SchematicSheet {
 
 /// (width, height) of the element's component; a DUMMY the library lacks takes 32 x 32.
 SheetPoint GateExtent(const SchematicSheet& s, int e);
-/// Input pin k as the library stores it; (999, 999) for a component the library lacks.
+/// Input pin k as the library stores it; kAbsentPinDistance in both for a component the library
+/// lacks.
 SheetPoint InputPinOffset(const SchematicSheet& s, int e, int k);
 SheetPoint InputPinPosition(const SchematicSheet& s, int e, int k);
 SheetPoint OutputPinPosition(const SchematicSheet& s, int e, int k);

@@ -4,6 +4,7 @@
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
+#include "pipeline/SrSupplement.h"
 
 #include <algorithm>
 
@@ -331,6 +332,53 @@ void AppendMissingRows() {
     }
 }
 
+/// Whether the excitation columns are the S and R pairs of SR flip-flops: the expander names them
+/// "_S" and "_R" followed by the node extension and the number, and no user signal has such a
+/// name.
+bool hasSrPairs() {
+    return state.S > 0 && state.X == 2 * state.S &&
+           static_cast<int>(state.outputNames.size()) >= state.X &&
+           state.outputNames[0].starts_with("_S") && state.outputNames[1].starts_with("_R");
+}
+
+/// The input parts of the expanded table's terms, read without reporting: a fault of the file is
+/// the later reading's to report.
+std::vector<std::string> readRowInputs() {
+    std::vector<std::string> inputs;
+    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+        tableFile.ioResult();
+        return inputs;
+    }
+    std::string word;
+    int count = 0;
+    if (readCountLine(tableFile, word) == HeaderEnd::AtP && parseDigits(word, count)) {
+        for (int k = 0; k < count && k < kMaxTerms && !tableFile.eof(); ++k) {
+            inputs.push_back(readTerm(tableFile, state.tokens, true).input);
+        }
+    }
+    host::CloseLoggedFile(tableFile);
+    tableFile.ioResult();
+    return inputs;
+}
+
+/// Fills the S and R pairs of the missing terms so that no flip-flop is set and reset at once
+/// where the table has a row; a pair whose value varies over a term's cube takes terms of its
+/// own, which the missing terms then count.
+void SupplementSrPairs() {
+    const std::vector<std::string> rows = readRowInputs();
+    const int room = kMaxTerms - static_cast<int>(rows.size());
+    std::vector<Term> filled;
+    for (int k = 0; k < state.missingCount; ++k) {
+        if (!supplementSrTerm(state.table.terms[static_cast<std::size_t>(k)], state.CoverChar,
+                              state.S, rows, room - static_cast<int>(filled.size()), filled)) {
+            fail(termLimitMessage());
+            return;
+        }
+    }
+    state.table.terms = std::move(filled);
+    state.missingCount = static_cast<int>(state.table.terms.size());
+}
+
 void readExpandedTerms() {
     std::string word;
     int count = 0;
@@ -413,6 +461,11 @@ void TSUPPLMNT::Main() {
         if (state.IncompleteFlag) {
             AskCover();
         }
+        if (state.IncompleteFlag && hasSrPairs()) {
+            SupplementSrPairs();
+        }
+    }
+    if (!state.SupplementError) {
         AppendMissingRows();
     }
     if (!state.SupplementError && state.IncompleteFlag) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,63 @@ TEST_F(SupplmntTest, StateMachineRowsStandUnderTheStateTable) {
                        prefix + "0 X   00 Z", std::string(36, '=')};
     EXPECT_EQ(runTool("supplmnt.exe", "", {"1"}), question(header, {prefix + "0 1 | ?? ?"}, {"1"}));
     EXPECT_EQ(readLf("t.min"), std::string(kListing) + prefix + "0 1 | 11 1\n");
+}
+
+// One SR flip-flop: inputs Q0 X, outputs _S0 _R0 Z. Whatever the answer, S and R are never both
+// 1: "1" is the next value 1 (1 0 from Q0 = 0, - 0 from 1), "-" holds the value where a row of
+// the table covers the combination and leaves both free where none does, "0" is 0 0.
+TEST_F(SupplmntTest, SrPairsAreNeverSetAndResetAtOnce) {
+    const std::string log = logWith("INPUT Q0 X\n\nOUTPUT _S0 _R0 Z\n", "1 1 1 2");
+    // Row 00 says nothing of the next value, so S0 and R0 are missing there and wherever X = 1;
+    // Z is missing where X = 1.
+    constexpr const char* kNoNext = ".i 2\n.o 3\n.type fdr\n.phase 111\n.p 2\n00 ~~1\n10 01-\n.e\n";
+    constexpr const char* kNoNextMissing = ".i 2\n.o 3\n.p 2\n00 110\n-1 111\n.e\n";
+    // Row 00 says nothing of the next value; the missing cube 0- lies partly on it.
+    constexpr const char* kPartly = ".i 2\n.o 3\n.type fdr\n.phase 111\n.p 2\n00 ~~1\n1- 01-\n.e\n";
+    constexpr const char* kPartlyMissing = ".i 2\n.o 3\n.p 2\n0- 110\n01 001\n.e\n";
+    struct Case {
+        const char* name;
+        const char* expanded;
+        const char* missing;
+        const char* answer;
+        Lines rows; // the rows added to the listing, as "Q0 X | S0R0 Z"
+    };
+    const Case cases[] = {
+        {"on cover",
+         kNoNext,
+         kNoNextMissing,
+         "1",
+         {"0 0 | 10 .", "- 1 | .. 1", "0 1 | 10 .", "1 1 | -0 ."}},
+        {"don't care", kNoNext, kNoNextMissing, "-", {"0 0 | 0- .", "- 1 | -- -"}},
+        {"off cover", kNoNext, kNoNextMissing, "0", {"0 0 | 00 .", "- 1 | 00 0"}},
+        {"don't care, partly on a row",
+         kPartly,
+         kPartlyMissing,
+         "-",
+         {"0 0 | 0- .", "0 1 | -- .", "0 1 | .. -"}},
+        {"on cover, partly on a row", kPartly, kPartlyMissing, "1", {"0 - | 10 .", "0 1 | .. 1"}},
+    };
+    const std::string prefix(26, ' ');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRun(log, c.expanded, c.missing);
+        runTool("supplmnt.exe", "", {c.answer});
+        std::string listing = kListing;
+        std::string terms;
+        for (const std::string& row : c.rows) {
+            listing += prefix + row + "\n";
+            std::string term = row;
+            std::erase(term, ' ');
+            std::replace(term.begin(), term.end(), '.', '~');
+            terms += term.substr(0, 2) + " " + term.substr(3) + "\n";
+        }
+        EXPECT_EQ(readLf("t.min"), listing);
+        const std::string expanded = c.expanded;
+        const std::size_t rowsAt = expanded.find(".p 2\n") + 5;
+        EXPECT_EQ(readLf("exp_tbl.$$$"), expanded.substr(0, rowsAt - 2) +
+                                             std::to_string(c.rows.size() + 2) + "\n" + terms +
+                                             expanded.substr(rowsAt));
+    }
 }
 
 TEST_F(SupplmntTest, FailuresEndThePipeline) {

@@ -556,6 +556,52 @@ TEST(ConvertEndToEnd, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
     }
 }
 
+// Whatever the answer to the cover question, no result drives an SR flip-flop with S = R = 1 on a
+// combination that a row of the table covers, and every result implements its table, with the
+// answer "1" or "0" giving what the table leaves open (for S and R "1" is the next value 1).
+TEST(ConvertEndToEnd, NoCoverAnswerSetsAndResetsAnSrFlipFlopOnARow) {
+    static const pipelinerun::ToolDir tools([](const std::string&) {});
+    std::vector<std::string> tables{pipelinerun::kSilentNextStateTable};
+    for (const std::string& t : testsupport::machinesWithOpenCodes(6, 33)) {
+        tables.push_back(t);
+    }
+    const ResultMode modes[] = {
+        {"table", "t.tbl SR", false, false},
+        {"table, product of sums", "/P t.tbl SR", false, true},
+        {"equations", "/E t.tbl SR", true, false},
+        {"equations, product of sums", "/E /P t.tbl SR", true, true},
+        {"table, each output alone", "/S t.tbl SR", false, false},
+        {"table, product of sums, each output alone", "/S /P t.tbl SR", false, true},
+        {"equations, each output alone", "/S /E t.tbl SR", true, false},
+        {"equations, product of sums, each output alone", "/S /E /P t.tbl SR", true, true},
+    };
+    const char* const answers[] = {"1", "-", "0"};
+    constexpr std::size_t kModes = std::size(modes);
+    int turn = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const char* answer : answers) {
+            Table table = testsupport::parseOracleTable(tables[i], "SR");
+            table.coverAnswer = answer[0];
+            // The reported machine in every mode, the generated ones two modes an answer in turn.
+            std::vector<const ResultMode*> chosen;
+            for (std::size_t k = 0; k < kModes; ++k) {
+                if (i == 0 || k == turn % kModes || k == (turn + 1) % kModes) {
+                    chosen.push_back(&modes[k]);
+                }
+            }
+            turn += i == 0 ? 0 : 2;
+            for (const ResultMode* mode : chosen) {
+                SCOPED_TRACE("table " + std::to_string(i) + ", answer " + answer + ", " +
+                             mode->name + "\n" + tables[i]);
+                testsupport::TempDir dir;
+                testsupport::writeFile("t.tbl", testsupport::crlf(tables[i]));
+                pipelinerun::runInProcess(tools.path(), mode->command, answer);
+                expectRealises(table, readResult(*mode, table));
+            }
+        }
+    }
+}
+
 // A table that gives one name to two signals, or a user signal the name of a generated one (Q10
 // of a machine with eleven state variables), is refused by the expander for every output: no
 // result is converted.

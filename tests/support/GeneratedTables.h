@@ -12,4 +12,11 @@ namespace testsupport {
 /// next states, so no two rows conflict. The same seed gives the same tables on every machine.
 std::vector<std::string> machinesWithFreeCodes(int count, unsigned seed);
 
+/// `count` state tables of two or three state variables, one or two inputs and one output, that
+/// leave much to the cover question: codes that no state takes, rows left out, next states whose
+/// codes hold '-' and '.', outputs '-' and '.', and often a row that covers a whole state with a
+/// code of '-' and '.' (unused codes among them) and says nothing of its next state or output.
+/// Valid with every flip-flop type; the same seed gives the same tables on every machine.
+std::vector<std::string> machinesWithOpenCodes(int count, unsigned seed);
+
 } // namespace testsupport

@@ -125,6 +125,15 @@ std::string excitation(const std::string& type, char q, char next) {
     throw OracleError("unknown flip-flop type " + type);
 }
 
+bool covers(const std::string& in, std::uint64_t m) {
+    for (std::size_t j = 0; j < in.size(); ++j) {
+        if (in[j] != '-' && (in[j] == '1') != inputBit(m, static_cast<int>(j))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int OracleTable::inputColumn(const std::string& name) const {
@@ -246,20 +255,40 @@ std::vector<std::vector<int>> oracleDemands(const OracleTable& table) {
         throw OracleError("too many inputs to enumerate");
     }
     const std::size_t combinations = std::size_t{1} << table.inputs.size();
-    std::vector<std::vector<int>> result(combinations, std::vector<int>(table.outputs.size(), -1));
+    const std::size_t outputs = table.outputs.size();
+    std::vector<std::vector<int>> result(combinations, std::vector<int>(outputs, -1));
+    std::vector<std::vector<bool>> stated(combinations, std::vector<bool>(outputs, false));
     for (const auto& [in, out] : table.rows) {
         for (std::size_t m = 0; m < combinations; ++m) {
-            bool matches = true;
-            for (std::size_t j = 0; j < in.size() && matches; ++j) {
-                matches = in[j] == '-' || (in[j] == '1') == inputBit(m, static_cast<int>(j));
-            }
-            if (!matches) {
+            if (!covers(in, m)) {
                 continue;
             }
-            for (std::size_t k = 0; k < out.size() && k < table.outputs.size(); ++k) {
+            for (std::size_t k = 0; k < out.size() && k < outputs; ++k) {
                 if (out[k] == '0' || out[k] == '1') {
                     result[m][k] = out[k] - '0';
                 }
+                stated[m][k] = stated[m][k] || out[k] != '.';
+            }
+        }
+    }
+    if (table.coverAnswer != '0' && table.coverAnswer != '1') {
+        return result;
+    }
+    const int answer = table.coverAnswer - '0';
+    const std::size_t pairs =
+        table.flipFlop == "SR" ? static_cast<std::size_t>(table.stateVars) : 0;
+    for (std::size_t m = 0; m < combinations; ++m) {
+        for (std::size_t k = 0; k < outputs; ++k) {
+            if (stated[m][k]) {
+                continue;
+            }
+            const bool setOrReset = k < 2 * pairs;
+            if (!setOrReset || answer == 0) {
+                result[m][k] = answer;
+            } else if (k % 2 == 1) {
+                result[m][k] = 0; // R, whatever the present value
+            } else if (!inputBit(m, static_cast<int>(k / 2))) {
+                result[m][k] = 1; // S, from the present value 0
             }
         }
     }
@@ -289,8 +318,8 @@ std::string oracleMismatches(const OracleTable& table,
     if (wrong > 5) {
         report << "... " << wrong << " mismatches in all\n";
     }
-    // An SR flip-flop must never see S = R = 1 on a combination that a row of the table covers
-    // with a statement about its next value (a value or '-'), whatever the excitation allows.
+    // An SR flip-flop must never see S = R = 1 on a combination that a row of the table covers,
+    // even where the row says nothing about its next value: its next state would be undefined.
     if (table.flipFlop == "SR") {
         const std::size_t combinations = values.size();
         for (int v = 0; v < table.stateVars; ++v) {
@@ -298,18 +327,8 @@ std::string oracleMismatches(const OracleTable& table,
             int both = 0;
             for (std::size_t m = 0; m < combinations; ++m) {
                 const bool covered =
-                    std::any_of(table.rows.begin(), table.rows.end(), [&](const auto& row) {
-                        if (row.second.compare(s, 2, "..") == 0) {
-                            return false;
-                        }
-                        for (std::size_t j = 0; j < row.first.size(); ++j) {
-                            if (row.first[j] != '-' &&
-                                (row.first[j] == '1') != inputBit(m, static_cast<int>(j))) {
-                                return false;
-                            }
-                        }
-                        return true;
-                    });
+                    std::any_of(table.rows.begin(), table.rows.end(),
+                                [&](const auto& row) { return covers(row.first, m); });
                 if (!covered) {
                     continue;
                 }

@@ -22,6 +22,9 @@ struct OracleTable {
     std::string flipFlop; ///< "D", "T", "JK" or "SR" for a state machine; empty otherwise
     /// Every row as cubes: input part of '0', '1', '-'; output part of '0', '1', '-', '.'.
     std::vector<std::pair<std::string, std::string>> rows;
+    /// The run's answer to the cover question ('1', '0' or '-'), for what no row gives a value,
+    /// a don't care included; 0 leaves that free whatever the run answered.
+    char coverAnswer = 0;
 
     int inputColumn(const std::string& name) const;  ///< -1 when there is none
     int outputColumn(const std::string& name) const; ///< -1 when there is none
@@ -45,14 +48,16 @@ inline bool inputBit(std::uint64_t m, int column) {
 }
 
 /// What the table demands of every output on combination m: 0, 1, or -1 where the output is free
-/// (don't care, unspecified, or no row covers the combination). Indexed [m][output column].
+/// (don't care, or left unspecified and `coverAnswer` is '-' or 0). Indexed [m][output column].
+/// What is left unspecified takes the answer '1' or '0' as its value, except that an SR
+/// flip-flop's answer "1" is its next value 1 (S R = 1 0 from 0, - 0 from 1).
 std::vector<std::vector<int>> oracleDemands(const OracleTable& table);
 
 /// Compares a circuit with the table on every input combination. `evaluate(m)` gives the
 /// circuit's value of every table output (indexed by output column; a value below 0 counts as
 /// "not computed" and fails wherever the table demands a value). For SR flip-flops it also
-/// fails where S and R of one flip-flop are both 1 on a combination that a row covers with a
-/// next value ('0', '1' or '-'). Empty when all agree; otherwise the first mismatches, one per
+/// fails where S and R of one flip-flop are both 1 on a combination that a row covers, whatever
+/// the row says of the next value. Empty when all agree; otherwise the first mismatches, one per
 /// line.
 std::string oracleMismatches(const OracleTable& table,
                              const std::function<std::vector<int>(std::uint64_t m)>& evaluate);

@@ -84,8 +84,8 @@ TEST(TableOracle, MismatchesNameTheOutputAndCombination) {
 
 namespace {
 
-// S = R = 1 fails on every combination a row covers with a next value, '-' included, and only
-// there: combinations without a row, and rows that say nothing ('.'), are free.
+// S = R = 1 fails on every combination a row covers, whatever the row says of the next value
+// ('-' and '.' included), and only there: combinations without a row are free.
 TEST(TableOracle, SetAndResetTogetherFailWhereARowCovers) {
     const OracleTable t = parseOracleTable("TABLE m\nINPUT X\nSTATES\nA 0\nB -\nC .\nEND\n"
                                            "A 0 B\nA 1 C\nEND\n",
@@ -99,8 +99,34 @@ TEST(TableOracle, SetAndResetTogetherFailWhereARowCovers) {
     };
     EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(0)),
               "_S0 and _R0 are both 1 on combination 0, which a row covers\n");
-    EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(2)), ""); // the row's next value is '.'
+    EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(2)),
+              "_S0 and _R0 are both 1 on combination 2, which a row covers\n"); // next value '.'
     EXPECT_EQ(testsupport::oracleMismatches(t, bothOn(1)), ""); // no row for Q0 = 1
+}
+
+// What no row gives a value takes the answer; for an SR flip-flop the answer "1" is the next
+// value 1. Combination bit 0 is Q0, bit 1 is X; the only row is A (Q0 = 0) with X = 0, whose next
+// value is '.' and whose output is '-'.
+TEST(TableOracle, TheCoverAnswerFillsWhatNoRowGivesAValue) {
+    struct Case {
+        const char* type;
+        char answer;
+        std::vector<std::vector<int>> demands; // [m] = _S0/_D0 (_R0), Z
+    };
+    const Case cases[] = {
+        {"SR", 0, {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"SR", '-', {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"SR", '1', {{1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {-1, 0, 1}}},
+        {"SR", '0', {{0, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"D", '1', {{1, -1}, {1, 1}, {1, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.answer ? std::string(1, c.answer) : "none"));
+        OracleTable t = parseOracleTable(
+            "TABLE m\nINPUT X\nOUTPUT Z\nSTATES\nA 0\nB 1\nC .\nEND\nA 0 C -\nEND\n", c.type);
+        t.coverAnswer = c.answer;
+        EXPECT_EQ(testsupport::oracleDemands(t), c.demands);
+    }
 }
 
 } // namespace

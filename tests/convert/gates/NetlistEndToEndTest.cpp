@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,8 @@ const std::string& toolDir() {
     return dir.path();
 }
 
-Lines runInProcess(const std::string& commandLine) {
-    return pipelinerun::runInProcess(toolDir(), commandLine);
+Lines runInProcess(const std::string& commandLine, const std::string& answer = "-") {
+    return pipelinerun::runInProcess(toolDir(), commandLine, answer);
 }
 
 using pipelinerun::contains;
@@ -120,6 +121,40 @@ TEST(NetlistRuns, FreeNextValuesNeverSetAndResetAnSrFlipFlop) {
                 << testing::PrintToString(console);
             const netlisttest::Netlist netlist = netlisttest::parseNetlist(readFile("t.net"));
             EXPECT_EQ(netlisttest::netlistMismatches(netlist, table), "");
+        }
+    }
+}
+
+// Whatever the answer to the cover question, no netlist drives an SR flip-flop with S = R = 1 on
+// a combination that a row covers, and every netlist implements its table with the answer
+// filling what the table leaves open.
+TEST(NetlistRuns, NoCoverAnswerSetsAndResetsAnSrFlipFlopOnARow) {
+    std::vector<std::string> tables{pipelinerun::kSilentNextStateTable};
+    for (const std::string& t : testsupport::machinesWithOpenCodes(6, 33)) {
+        tables.push_back(t);
+    }
+    const char* const commands[] = {"/FGENERICS t.tbl SR", "/P /F t.tbl SR", "/S /F t.tbl SR",
+                                    "/S /P /F t.tbl SR"};
+    int turn = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const char* answer : {"1", "-", "0"}) {
+            testsupport::OracleTable table = testsupport::parseOracleTable(tables[i], "SR");
+            table.coverAnswer = answer[0];
+            // The reported machine with every command, the generated ones with one in turn.
+            for (std::size_t k = 0; k < std::size(commands); ++k) {
+                if (i > 0 && k != turn % std::size(commands)) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(commands[k]) + ", answer " + answer + "\n" + tables[i]);
+                testsupport::TempDir dir;
+                testsupport::writeFile("t.tbl", tables[i]);
+                const Lines console = runInProcess(commands[k], answer);
+                ASSERT_TRUE(contains(console, "Netlist file successfully created"))
+                    << testing::PrintToString(console);
+                const netlisttest::Netlist netlist = netlisttest::parseNetlist(readFile("t.net"));
+                EXPECT_EQ(netlisttest::netlistMismatches(netlist, table), "");
+            }
+            turn += i == 0 ? 0 : 1;
         }
     }
 }

@@ -28,9 +28,10 @@ ToolDir::~ToolDir() {
     fs::remove_all(path_, ec);
 }
 
-std::vector<std::string> runInProcess(const std::string& toolDir, const std::string& commandLine) {
+std::vector<std::string> runInProcess(const std::string& toolDir, const std::string& commandLine,
+                                      const std::string& answer) {
     gui::registerTools();
-    host::SetSelectCoverHandler([] { return std::string("-"); });
+    host::SetSelectCoverHandler([answer] { return answer; });
     host::SetAskLineHandler([] { return std::string(); });
     testsupport::FakeClock clock(host::LocalTime{}, 100);
     host::VectorLines memo;
@@ -55,6 +56,23 @@ std::string runCommand(const std::string& mode, bool inv, bool registerOutputs,
     return mode + (mode.empty() ? "" : " ") + (inv ? "/I " : "") + (registerOutputs ? "/R " : "") +
            libraryOption + " t.tbl" + (*c.flipFlop ? std::string(" ") + c.flipFlop : "");
 }
+
+const char* const kSilentNextStateTable = R"(TABLE M10442
+INPUT X
+OUTPUT Z OUT W
+STATES
+st0   100
+st1   110
+st2   000
+UNSP  ...
+END
+st0  0 | st0  000
+st1  1 | UNSP 001
+st1  0 | st2  001
+st2  1 | st0  001
+st2  0 | UNSP 001
+END
+)";
 
 const char* const kWideTable = R"(TABLE wide
 INPUT A B C D E

@@ -22,9 +22,10 @@ private:
     std::string path_;
 };
 
-/// Runs the whole pipeline in this process (cover question answered "-", a clock that lets the
-/// expander's pause pass at once); the console lines.
-std::vector<std::string> runInProcess(const std::string& toolDir, const std::string& commandLine);
+/// Runs the whole pipeline in this process (cover question answered `answer`, a clock that lets
+/// the expander's pause pass at once); the console lines.
+std::vector<std::string> runInProcess(const std::string& toolDir, const std::string& commandLine,
+                                      const std::string& answer = "-");
 
 bool contains(const std::vector<std::string>& lines, const std::string& line);
 
@@ -53,5 +54,10 @@ std::string runCommand(const std::string& mode, bool inv, bool registerOutputs,
 /// unused and single-literal outputs.
 extern const char* const kWideTable;
 extern const char* const kConstantTable;
+
+/// A machine whose last state's code says nothing of any state variable: in state st1 with X = 1
+/// (a row of the table) the answer to the cover question once set both S2 and R2 of SR
+/// flip-flops.
+extern const char* const kSilentNextStateTable;
 
 } // namespace pipelinerun

@@ -4,6 +4,7 @@
 // the drawing.
 #include "tests/convert/gates/PipelineRun.h"
 #include "tests/convert/schematic/AscChecker.h"
+#include "tests/support/GeneratedTables.h"
 #include "tests/support/TableOracle.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,10 +85,10 @@ END
 /// Runs one command on the table in a fresh directory; what the sheet check finds in the drawing.
 std::string drawnMismatches(const std::string& text, const std::string& command,
                             const std::string& library, const testsupport::OracleTable& table,
-                            std::string* sheet = nullptr) {
+                            std::string* sheet = nullptr, const std::string& answer = "-") {
     testsupport::TempDir dir;
     testsupport::writeFile("t.tbl", text);
-    const Lines console = pipelinerun::runInProcess(toolDir(), command);
+    const Lines console = pipelinerun::runInProcess(toolDir(), command, answer);
     if (!testsupport::exists("t.asc")) {
         return "no drawing: " + testing::PrintToString(console);
     }
@@ -143,6 +145,38 @@ const TableCase kTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SchematicDrawing, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the answer to the cover question, no drawing drives an SR flip-flop with S = R = 1 on a
+// combination that a row covers, and every drawing implements its table with the answer filling
+// what the table leaves open.
+TEST(SchematicDrawingRuns, NoCoverAnswerSetsAndResetsAnSrFlipFlopOnARow) {
+    std::vector<std::string> tables{pipelinerun::kSilentNextStateTable};
+    for (const std::string& t : testsupport::machinesWithOpenCodes(3, 33)) {
+        tables.push_back(t);
+    }
+    // Command and library.
+    const char* const runs[][2] = {{"/DG4 t.tbl SR", "G4"},
+                                   {"/P /DS3 t.tbl SR", "S3"},
+                                   {"/S /DG3 t.tbl SR", "G3"},
+                                   {"/S /P /DS4 t.tbl SR", "S4"}};
+    int turn = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        for (const char* answer : {"1", "-", "0"}) {
+            testsupport::OracleTable table = testsupport::parseOracleTable(tables[i], "SR");
+            table.coverAnswer = answer[0];
+            // The reported machine with every command, the generated ones with one in turn.
+            for (std::size_t k = 0; k < std::size(runs); ++k) {
+                if (i > 0 && k != turn % std::size(runs)) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(runs[k][0]) + ", answer " + answer + "\n" + tables[i]);
+                EXPECT_EQ(
+                    drawnMismatches(tables[i], runs[k][0], runs[k][1], table, nullptr, answer), "");
+            }
+            turn += i == 0 ? 0 : 1;
+        }
+    }
+}
 
 // The check is sharp on real drawings too: every gate drawn with the opposite polarity (AND for
 // NAND, OR for NOR, buffer for inverter and back) makes the drawing disagree with the table.

@@ -3,7 +3,9 @@
 #include "import/ImportText.h"
 
 #include <algorithm>
+#include <array>
 #include <dirent.h>
+#include <limits>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -66,23 +68,29 @@ private:
     std::size_t at_ = 0;
 };
 
-/// A library number: '*' (absent, read as 128) or a decimal integer with an optional '-'.
+/// A library number as the converter's reader takes it: '*' (absent, read as 128) or digits
+/// with an optional leading '-', where a lone '-' reads as 0 and holds no digit; a number the
+/// sheet cannot hold in sheet units is refused.
 std::optional<std::int32_t> libraryNumber(const std::string& word) {
     if (word == "*") {
         return 128;
     }
-    const std::size_t digits = !word.empty() && word[0] == '-' ? 1 : 0;
-    if (word.size() == digits || word.size() > digits + 6) {
+    if (word.empty()) {
         return std::nullopt;
     }
-    std::int32_t value = 0;
+    const std::size_t digits = word[0] == '-' ? 1 : 0;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max() / kGrid;
+    std::int64_t value = 0;
     for (std::size_t i = digits; i < word.size(); ++i) {
         if (word[i] < '0' || word[i] > '9') {
             return std::nullopt;
         }
-        value = value * 10 + (word[i] - '0');
+        value = std::min<std::int64_t>(value * 10 + (word[i] - '0'), kLargest + 1);
     }
-    return digits ? -value : value;
+    if (value > kLargest) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(digits ? -value : value);
 }
 
 bool holdsDigit(const std::string& word) {
@@ -162,12 +170,24 @@ std::string pinName(const std::string& component, bool output, int k, bool activ
     return (k >= 3 && activeLow ? "n" : "") + name;
 }
 
-std::optional<SymbolShape> componentLine(const std::string& line) {
+/// One component line's fields in sheet units, pins by their place in the line.
+struct ComponentFields {
+    std::string component;
+    std::string symbol;
+    std::array<PinField, 7> inputs{};  ///< 1..6
+    std::array<PinField, 3> outputs{}; ///< 1..2
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    SheetPoint offset;
+    SheetPoint turnedOffset;
+};
+
+std::optional<ComponentFields> componentFields(const std::string& line) {
     Words words(line);
-    SymbolShape shape;
-    shape.component = upper(words.first());
-    shape.symbol = words.next();
-    if (shape.symbol.empty()) {
+    ComponentFields c;
+    c.component = upper(words.first());
+    c.symbol = words.next();
+    if (c.symbol.empty()) {
         return std::nullopt;
     }
     for (int k = 1; k <= 6; ++k) {
@@ -175,10 +195,7 @@ std::optional<SymbolShape> componentLine(const std::string& line) {
         if (!pin) {
             return std::nullopt;
         }
-        if (pin->present) {
-            shape.pins.push_back(SymbolPin{pinName(shape.component, false, k, pin->activeLow),
-                                           pin->at, false, pin->activeLow});
-        }
+        c.inputs[static_cast<std::size_t>(k)] = *pin;
     }
     for (int k = 1; k <= 2; ++k) {
         const std::string xw = words.next();
@@ -188,10 +205,7 @@ std::optional<SymbolShape> componentLine(const std::string& line) {
         if (!x || !y) {
             return std::nullopt;
         }
-        if (holdsDigit(yw)) {
-            shape.pins.push_back(SymbolPin{
-                pinName(shape.component, true, k, false), {*x * kGrid, *y * kGrid}, true, false});
-        }
+        c.outputs[static_cast<std::size_t>(k)] = {{*x * kGrid, *y * kGrid}, holdsDigit(yw), false};
     }
     const auto width = numberField(words);
     const auto height = numberField(words);
@@ -202,18 +216,148 @@ std::optional<SymbolShape> componentLine(const std::string& line) {
     if (!width || !height || !dx || !dy || !tx || !ty) {
         return std::nullopt;
     }
-    shape.width = *width;
-    shape.height = *height;
-    shape.offset = {*dx, *dy};
-    shape.turnedOffset = {*tx, *ty};
+    c.width = *width;
+    c.height = *height;
+    c.offset = {*dx, *dy};
+    c.turnedOffset = {*tx, *ty};
+    return c;
+}
+
+/// Inputs of the gate a component name stands for, or -1 for names that are no gate.
+int gateInputs(const std::string& name) {
+    if (name == "BUF" || name == "INV" || name == "IFF" || name == "DUMMY") {
+        return 1;
+    }
+    for (const std::string head : {"NAND", "NOR", "AND", "OR"}) {
+        if (name.size() == head.size() + 1 && name.compare(0, head.size(), head) == 0 &&
+            name.back() >= '2' && name.back() <= '6') {
+            return name.back() - '0';
+        }
+    }
+    return -1;
+}
+
+bool isDrawnComponent(const std::string& name) {
+    return gateInputs(name) > 0 || isFlipFlop(name) || name == "PORTIN" || name == "PORTOUT" ||
+           name == "VSS" || name == "VDD";
+}
+
+/// Whether the converter draws with the component: the twin of CheckComponentGeometry in
+/// convert/gates/GateLibrary.cpp, which the import programs may not link.
+bool drawable(const ComponentFields& c) {
+    const auto in = [&](int k) { return c.inputs[static_cast<std::size_t>(k)].present; };
+    const auto out = [&](int k) { return c.outputs[static_cast<std::size_t>(k)].present; };
+    const std::string& name = c.component;
+    const bool port = name == "PORTIN" || name == "PORTOUT";
+    constexpr std::int32_t kAbsentPinDistance = 999;
+
+    std::vector<SheetPoint> pins;
+    for (int k = 1; k <= 6; ++k) {
+        if (in(k)) {
+            pins.push_back(c.inputs[static_cast<std::size_t>(k)].at);
+        }
+    }
+    for (int k = 1; k <= 2; ++k) {
+        if (out(k)) {
+            pins.push_back(c.outputs[static_cast<std::size_t>(k)].at);
+        }
+    }
+    for (const SheetPoint& p : pins) {
+        if (p.x <= -kAbsentPinDistance || p.x >= kAbsentPinDistance || p.y <= -kAbsentPinDistance ||
+            p.y >= kAbsentPinDistance) {
+            return false;
+        }
+    }
+    if (c.width > kSheetWidth || c.height > kSheetHeight) {
+        return false;
+    }
+    for (const SheetPoint& p : {c.offset, c.turnedOffset}) {
+        if (p.x < -kSheetWidth || p.x > kSheetWidth || p.y < -kSheetWidth || p.y > kSheetWidth) {
+            return false;
+        }
+    }
+    if (c.height <= 0 || c.width < 0 || (c.width == 0 && !port)) {
+        return false;
+    }
+
+    const int gate = gateInputs(name);
+    if (gate > 0) {
+        for (int k = 1; k <= 6; ++k) {
+            if (in(k) != (k <= gate)) {
+                return false;
+            }
+        }
+        if (!out(1)) {
+            return false;
+        }
+    } else if (isFlipFlop(name)) {
+        const bool twoData = name == "JKFF" || name == "SRFF";
+        if (!in(1) || (twoData && !in(2)) || !in(3) || !out(1) || !out(2) ||
+            (!twoData && in(6) && !in(2))) {
+            return false;
+        }
+    } else if (port) {
+        const bool input = name == "PORTIN";
+        const PinField& pin = input ? c.outputs[1] : c.inputs[1];
+        if (!pin.present || !(pin.at == SheetPoint{})) {
+            return false;
+        }
+    } else if (!out(1)) {
+        return false;
+    }
+
+    if (c.symbol == "DUMMY" && name != "DUMMY" && name != "BUF") {
+        return false;
+    }
+    for (const SheetPoint& p : pins) {
+        if (p.x < 0 || p.y < 0 || p.x > c.width || p.y > c.height) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        for (std::size_t j = i + 1; j < pins.size(); ++j) {
+            // Drawn as nothing, its pins must meet; drawn, each pin has a point of its own.
+            if ((pins[i] == pins[j]) != (c.symbol == "DUMMY")) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+SymbolShape shapeOf(const ComponentFields& c) {
+    SymbolShape shape;
+    shape.component = c.component;
+    shape.symbol = c.symbol;
+    for (int k = 1; k <= 6; ++k) {
+        const PinField& pin = c.inputs[static_cast<std::size_t>(k)];
+        if (pin.present) {
+            shape.pins.push_back(SymbolPin{pinName(c.component, false, k, pin.activeLow), pin.at,
+                                           false, pin.activeLow});
+        }
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const PinField& pin = c.outputs[static_cast<std::size_t>(k)];
+        if (pin.present) {
+            shape.pins.push_back(
+                SymbolPin{pinName(c.component, true, k, false), pin.at, true, false});
+        }
+    }
+    shape.width = c.width;
+    shape.height = c.height;
+    shape.offset = c.offset;
+    shape.turnedOffset = c.turnedOffset;
     return shape;
 }
 
-/// Lines as the converter reads them: cut to 255 characters, the file ending at character 26.
+/// Lines as the converter reads them: without CRs, cut to 255 characters, the file ending at
+/// character 26.
 std::vector<std::string> libraryLines(std::string_view text) {
     const std::size_t end = text.find('\x1a');
     std::vector<std::string> lines = splitTextLines(text.substr(0, end));
     for (std::string& line : lines) {
+        // Every CR goes, not only one before the LF, as the converter's file reading drops them.
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
         if (line.size() > kLineLimit) {
             line.resize(kLineLimit);
         }
@@ -272,6 +416,7 @@ std::optional<SymbolLibrary> readSymbolLibrary(std::string_view text, const std:
     library.file = file;
     // The converter never takes the file's last line as a component.
     std::size_t taken = 0;
+    std::set<std::string> names;
     for (++i; i + 1 < lines.size(); ++i) {
         if (commentOrEmpty(lines[i])) {
             continue;
@@ -279,12 +424,17 @@ std::optional<SymbolLibrary> readSymbolLibrary(std::string_view text, const std:
         if (++taken > kComponentLimit) {
             return std::nullopt;
         }
-        auto shape = componentLine(lines[i]);
-        if (!shape) {
+        const auto fields = componentFields(lines[i]);
+        if (!fields) {
             return std::nullopt;
         }
-        if (shape->symbol != "DUMMY") {
-            library.shapes.push_back(std::move(*shape));
+        // Only the first component of a name is looked up, so only it must be drawable.
+        const bool first = names.insert(fields->component).second;
+        if (first && isDrawnComponent(fields->component) && !drawable(*fields)) {
+            return std::nullopt;
+        }
+        if (fields->symbol != "DUMMY") {
+            library.shapes.push_back(shapeOf(*fields));
         }
     }
     return library;

@@ -39,7 +39,9 @@ struct SymbolLibrary {
 };
 
 /// Reads a gate library's text as the schematic converter does; nullopt when the converter
-/// would refuse it (no LIBRARY header, a bad limit or component line).
+/// would refuse it (no LIBRARY header, a bad limit or component line, a component it cannot draw
+/// with). The twin of the converter's reader in convert/gates/GateLibrary.cpp: it takes the
+/// files that reader takes without the INV option, which include those it takes with it.
 std::optional<SymbolLibrary> readSymbolLibrary(std::string_view text, const std::string& file);
 
 /// The readable libraries (*.lib in any case) of a directory, in byte order of their names.

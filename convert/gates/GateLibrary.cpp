@@ -69,6 +69,7 @@ bool isDrawnComponent(const std::string& name) {
 
 } // namespace
 
+// Its twin for the drawings is `drawable` in import/GateSymbols.cpp; change both together.
 std::string CheckComponentGeometry(const LibraryComponent& c) {
     const auto in = [&](int k) { return c.InputPresent[static_cast<std::size_t>(k)]; };
     const auto out = [&](int k) { return c.OutputPresent[static_cast<std::size_t>(k)]; };

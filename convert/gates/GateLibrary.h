@@ -104,7 +104,8 @@ void ClearComponents(GateLibrary& library);
 /// Reads the component lines after a successful ReadLibraryHeader and closes the file. A line
 /// that cannot be read (a field missing, a character that is not a digit, a number too large for
 /// the sheet) gives "ERROR READING LIBRARY FILE", a 101st component "LIBRARY FILE TOO LONG".
-/// Then every component the drawing may use is checked with CheckComponentGeometry.
+/// Then every component the drawing may use is checked with CheckComponentGeometry. Its twin for
+/// the drawings is readSymbolLibrary in import/GateSymbols.cpp: both take the same files.
 void ReadLibraryComponents(GateLibrary& library, host::TextFile& file,
                            convert::MinimizedResult& model);
 

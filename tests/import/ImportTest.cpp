@@ -201,10 +201,10 @@ void drawInEitherOrder(const std::string& sheet, const import::SymbolLibrary& wr
 TEST(GateSymbols, ReadsPinsAndNamesThemByRole) {
     const std::string flipFlops =
         "LIBRARY F\r\n4\r\n"
-        "DFF dff 0 6  * *  0 4  0 3  0H2  0L1  4 6  4 1  4 7  1 2  -3 4\r\n"
-        "JKFF jkff 0 6  0 5  0l4  * *  * *  * *  4 6  * *  4 7  0 0  0 0\r\n"
-        "DUMMY DUMMY 0 1  * *  * *  * *  * *  * *  4 1  * *  4 2  0 0  0 0\r\n"
-        "SRFF srff 0 6  0 5  0 4  * *  * *  * *  4 6  * *  4 7  0 0  0 0\r\n"
+        "DFF dff 0 6  0 5  0 4  0 3  0H2  0L1  4 6  4 1  4 7  1 2  -3 4\r\n"
+        "JKFF jkff 0 6  0 5  0l4  * *  * *  * *  4 6  4 1  4 7  0 0  0 0\r\n"
+        "DUMMY DUMMY 0 0  * *  * *  * *  * *  * *  0 0  * *  2 2  0 0  0 0\r\n"
+        "SRFF srff 0 6  0 5  0 4  * *  * *  * *  4 6  4 1  4 7  0 0  0 0\r\n"
         "\r\n";
     const import::SymbolLibrary lib = library(flipFlops, "F.LIB");
     ASSERT_EQ(lib.shapes.size(), 3u);
@@ -213,9 +213,9 @@ TEST(GateSymbols, ReadsPinsAndNamesThemByRole) {
         std::vector<std::string> pins;
     };
     const Case cases[] = {
-        {"dff", {"D", "CLK", "nRST", "PRST", "nTSTM", "Q", "Q'"}},
-        {"jkff", {"J", "K", "nCLK", "Q"}},
-        {"srff", {"S", "R", "CLK", "Q"}},
+        {"dff", {"D", "SI", "CLK", "nRST", "PRST", "nTSTM", "Q", "Q'"}},
+        {"jkff", {"J", "K", "nCLK", "Q", "Q'"}},
+        {"srff", {"S", "R", "CLK", "Q", "Q'"}},
         {"and2", {}},
     };
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST(GateSymbols, ReadsPinsAndNamesThemByRole) {
     }
     const import::SymbolShape& dff = *lib.find("dff");
     EXPECT_EQ(dff.pins[0].offset, (import::SheetPoint{0, 96}));
-    EXPECT_EQ(dff.pins[5].offset, (import::SheetPoint{64, 96}));
+    EXPECT_EQ(dff.pins[6].offset, (import::SheetPoint{64, 96}));
     EXPECT_EQ(dff.width, 64);
     EXPECT_EQ(dff.height, 112);
     EXPECT_EQ(dff.offset, (import::SheetPoint{16, 32}));
@@ -310,7 +310,7 @@ TEST(GateSymbols, TakesTheLibraryWithoutPinsTheSheetNeverWired) {
                               "WIRE 464 304 512 304\r\n";
     const auto flipFlop = [](const std::string& name, const std::string& pins) {
         return library("LIBRARY " + name + "\r\n4\r\nDFF dff " + pins +
-                           "  4 6  * *  4 7  0 0  0 0\r\n\r\n",
+                           "  4 6  4 1  4 7  0 0  0 0\r\n\r\n",
                        name + ".LIB");
     };
     const import::SymbolLibrary scan = flipFlop("A", "0 6  0 5  0 4  * *  * *  0H1");
@@ -321,7 +321,7 @@ TEST(GateSymbols, TakesTheLibraryWithoutPinsTheSheetNeverWired) {
         for (const import::SymbolPin& pin : symbols.shapes[0]->pins) {
             names.push_back(pin.name);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"D", "CLK", "Q"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"D", "CLK", "Q", "Q'"}));
     });
 }
 

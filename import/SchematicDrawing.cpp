@@ -284,6 +284,7 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
 
     // Wire ends that meet no pin, port, junction or other wire: a person should see them.
     std::vector<SheetPoint> loose;
+    std::vector<std::string> unused;
     {
         std::map<std::pair<std::int32_t, std::int32_t>, int> meets;
         for (const SheetWire& w : sheet.wires) {
@@ -316,6 +317,16 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
                 }
             }
         }
+        // A port's stub that meets nothing where the port's pin lies: an input that no gate
+        // uses, which keeps its port and shows its loose end like any other.
+        for (const SheetPort& p : sheet.ports) {
+            if (meets[{p.joins.x, p.joins.y}] == 3) {
+                loose.push_back(p.joins);
+                if (p.left && !p.output) {
+                    unused.push_back(p.name);
+                }
+            }
+        }
     }
 
     Extent extent;
@@ -337,8 +348,18 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
         extent.take(0, 0);
     }
     std::vector<std::string> notes = symbols.notes;
-    if (!loose.empty()) {
-        notes.push_back(std::to_string(loose.size()) +
+    if (!unused.empty()) {
+        std::string names;
+        for (const std::string& name : unused) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        notes.push_back(unused.size() == 1
+                            ? "input " + names + " is used by no gate; its stub ends in a red circle"
+                            : "inputs " + names +
+                                  " are used by no gate; their stubs end in red circles");
+    }
+    if (loose.size() > unused.size()) {
+        notes.push_back(std::to_string(loose.size() - unused.size()) +
                         " wire ends meet no pin, port or wire; they are circled in red");
     }
     std::vector<Label> noteLabels;

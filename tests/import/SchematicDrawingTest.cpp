@@ -656,4 +656,61 @@ const DrawingCase kDrawings[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(kDrawings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- what the drawing tells a reader without tracing wires ----
+
+/// Runs `command` (the table already written as t.tbl) and reads back the drawing.
+std::vector<const Node*> drawnNodes(const std::string& command, Node& document) {
+    const std::vector<std::string> console = pipelinerun::runInProcess(toolDir(), command);
+    EXPECT_TRUE(testsupport::exists("t.svg")) << testing::PrintToString(console);
+    document = XmlReader(testsupport::exists("t.svg") ? readFile("t.svg") : "").document();
+    std::vector<const Node*> all;
+    collect(document, all);
+    return all;
+}
+
+// An input that no gate uses keeps its port, and the end of its stub is circled in red with a
+// note naming it; a used input's stub ends at its wires and has no circle.
+TEST(SchematicDrawingTells, WhichInputNoGateUses) {
+    for (const char* library : {"GENERICS", "OTHER"}) {
+        SCOPED_TRACE(library);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", pipelinerun::kConstantTable);
+        Node document;
+        const std::vector<const Node*> all = drawnNodes(std::string("/D") + library + " t.tbl", document);
+        const Asc asc = readAsc(readFile("t.sch"));
+        std::set<Point> circled;
+        std::vector<std::string> notes;
+        for (const Node* n : all) {
+            if (n->name == "circle" && n->attribute("class") == "loose") {
+                circled.insert({std::lround(n->number("cx")), std::lround(n->number("cy"))});
+            } else if (n->name == "text" && n->attribute("class") == "note") {
+                notes.push_back(n->text);
+            }
+        }
+        std::size_t inputs = 0;
+        for (const char* input : {"A", "B", "C"}) {
+            SCOPED_TRACE(input);
+            const auto flag = std::find_if(asc.flags.begin(), asc.flags.end(),
+                                           [&](const auto& f) { return f.first == input; });
+            ASSERT_NE(flag, asc.flags.end());
+            const bool drawn = std::any_of(all.begin(), all.end(), [&](const Node* n) {
+                return n->name == "g" && n->attribute("class") == "port in" &&
+                       n->attribute("data-net") == input;
+            });
+            EXPECT_TRUE(drawn);
+            // The stub: the one-step wire from the flag to where the port's pin lies.
+            const auto stub = std::find_if(asc.wires.begin(), asc.wires.end(), [&](const Segment& w) {
+                return Point{w.x1, w.y1} == flag->second && std::abs(w.x1 - w.x2) == 16;
+            });
+            ASSERT_NE(stub, asc.wires.end());
+            ++inputs;
+            EXPECT_EQ(circled.count({stub->x2, stub->y2}), std::string(input) == "C" ? 1u : 0u);
+        }
+        EXPECT_EQ(inputs, 3u);
+        EXPECT_EQ(circled.size(), 1u);
+        EXPECT_EQ(notes, (std::vector<std::string>{
+                             "input C is used by no gate; its stub ends in a red circle"}));
+    }
+}
+
 } // namespace

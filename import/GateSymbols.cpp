@@ -132,10 +132,6 @@ std::optional<std::int32_t> numberField(Words& words) {
     return value ? std::optional<std::int32_t>(*value * kGrid) : std::nullopt;
 }
 
-bool isFlipFlop(const std::string& component) {
-    return component == "DFF" || component == "TFF" || component == "JKFF" || component == "SRFF";
-}
-
 /// The pin names a person reads beside the pins: gate inputs by number and the output Y;
 /// flip-flops by their roles, "n" before an active-low control input as on the ports.
 std::string pinName(const std::string& component, bool output, int k, bool activeLow) {
@@ -382,6 +378,10 @@ bool limitWordValid(std::string word) {
 }
 
 } // namespace
+
+bool isFlipFlop(std::string_view component) {
+    return component == "DFF" || component == "TFF" || component == "JKFF" || component == "SRFF";
+}
 
 const SymbolShape* SymbolLibrary::find(std::string_view symbol) const {
     for (const SymbolShape& shape : shapes) {

@@ -38,6 +38,9 @@ struct SymbolLibrary {
     const SymbolShape* find(std::string_view symbol) const;
 };
 
+/// DFF, TFF, JKFF or SRFF: the components that hold a state variable.
+bool isFlipFlop(std::string_view component);
+
 /// Reads a gate library's text as the schematic converter does; nullopt when the converter
 /// would refuse it (no LIBRARY header, a bad limit or component line, a component it cannot draw
 /// with). The twin of the converter's reader in convert/gates/GateLibrary.cpp: it takes the

@@ -128,6 +128,7 @@ struct DrawnSymbol {
     bool hasBody = false;
     std::vector<std::pair<const SymbolPin*, SheetPoint>> pins;
     std::vector<Label> pinNames;
+    std::string holds; ///< the state variable of a flip-flop, shown beside its instance name
     std::vector<Label> titles;
 };
 
@@ -143,8 +144,8 @@ bool insideBody(const Label& label, const Rect& body) {
 }
 
 /// The symbol's name inside its body as near its middle as it fits clear of the pins and their
-/// names, and its instance under it or wherever it fits next; a title that fits nowhere is left
-/// to the symbol's tooltip.
+/// names, its instance under it or wherever it fits next, and a flip-flop's state variable on
+/// the instance's line or under it; a title that fits nowhere is left to the symbol's tooltip.
 std::vector<Label> placeTitles(const DrawnSymbol& d) {
     const double cx = (d.body.left + d.body.right) / 2.0;
     const double cy = (d.body.top + d.body.bottom) / 2.0;
@@ -191,18 +192,44 @@ std::vector<Label> placeTitles(const DrawnSymbol& d) {
         return placed;
     }
     placed.push_back(*type);
-    if (const auto instance =
-            nearest("I" + std::to_string(d.placed->instance), type->y + type->size + 1)) {
-        placed.push_back(*instance);
+    const auto instance =
+        nearest("I" + std::to_string(d.placed->instance), type->y + type->size + 1);
+    if (!instance) {
+        return placed;
+    }
+    placed.push_back(*instance);
+    if (d.holds.empty()) {
+        return placed;
+    }
+    // One character's room from the instance name, after it or before it, as near its line as
+    // the pin names allow.
+    const double gap = kAdvance * instance->size;
+    for (double shift = 0; shift <= instance->size; shift += 1) {
+        for (const double sign : {1.0, -1.0}) {
+            for (const bool after : {true, false}) {
+                const double x =
+                    after ? instance->left() + instance->width() + gap : instance->left() - gap;
+                const Label line{d.holds, x, instance->y + sign * shift, instance->size,
+                                 after ? "start" : "end"};
+                if (clear(line)) {
+                    placed.push_back(line);
+                    return placed;
+                }
+            }
+        }
+    }
+    if (const auto under = nearest(d.holds, instance->y + instance->size + 1)) {
+        placed.push_back(*under);
     }
     return placed;
 }
 
 DrawnSymbol drawnSymbol(const PlacedSymbol& placed, const SymbolShape* shape,
-                        const SymbolShape* box) {
+                        const SymbolShape* box, const std::string& holds) {
     DrawnSymbol d;
     d.placed = &placed;
     d.shape = shape;
+    d.holds = holds;
     if (const SymbolShape* geometry = shape ? shape : box) {
         d.body = bodyOnSheet(*geometry, placed);
         d.hasBody = true;
@@ -259,18 +286,39 @@ const char* const kStyle =
     ".in .flag{stroke:#a000a0}\n"
     ".out .flag{stroke:#c04000}\n"
     ".label{fill:#000000;font-weight:bold}\n"
-    ".note{fill:#d00000}\n"
-    "</style>\n";
+    ".note{fill:#d00000}\n";
+const char* const kHoldsStyle = ".holds{fill:#000000;font-weight:bold}\n";
+
+/// The state variable each symbol line holds, or empty: the converter places the flip-flops in
+/// the order of the state variables, the highest first, and names them Q0, Q1, ... from the
+/// last, so the n-th of m flip-flop symbols holds Q(m - n).
+std::vector<std::string> stateVariables(const Sheet& sheet, const SheetSymbols& symbols) {
+    std::vector<bool> flipFlop;
+    for (std::size_t i = 0; i < sheet.symbols.size(); ++i) {
+        const SymbolShape* shape = i < symbols.shapes.size() ? symbols.shapes[i] : nullptr;
+        if (!shape && i < symbols.boxes.size()) {
+            shape = symbols.boxes[i];
+        }
+        flipFlop.push_back(shape && isFlipFlop(shape->component));
+    }
+    auto left = static_cast<long>(std::count(flipFlop.begin(), flipFlop.end(), true));
+    std::vector<std::string> names;
+    for (const bool holds : flipFlop) {
+        names.push_back(holds ? "Q" + std::to_string(--left) : std::string());
+    }
+    return names;
+}
 
 } // namespace
 
 void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols& symbols,
                        std::string_view title) {
     std::vector<DrawnSymbol> drawn;
+    const std::vector<std::string> holds = stateVariables(sheet, symbols);
     for (std::size_t i = 0; i < sheet.symbols.size(); ++i) {
-        drawn.push_back(drawnSymbol(sheet.symbols[i],
-                                    i < symbols.shapes.size() ? symbols.shapes[i] : nullptr,
-                                    i < symbols.boxes.size() ? symbols.boxes[i] : nullptr));
+        drawn.push_back(
+            drawnSymbol(sheet.symbols[i], i < symbols.shapes.size() ? symbols.shapes[i] : nullptr,
+                        i < symbols.boxes.size() ? symbols.boxes[i] : nullptr, holds[i]));
     }
 
     // Net names beside their flags, away from the wire.
@@ -353,10 +401,10 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
         for (const std::string& name : unused) {
             names += (names.empty() ? "" : ", ") + name;
         }
-        notes.push_back(unused.size() == 1
-                            ? "input " + names + " is used by no gate; its stub ends in a red circle"
-                            : "inputs " + names +
-                                  " are used by no gate; their stubs end in red circles");
+        notes.push_back(
+            unused.size() == 1
+                ? "input " + names + " is used by no gate; its stub ends in a red circle"
+                : "inputs " + names + " are used by no gate; their stubs end in red circles");
     }
     if (loose.size() > unused.size()) {
         notes.push_back(std::to_string(loose.size() - unused.size()) +
@@ -383,7 +431,11 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
         out << " data-library=\"" << svgEscape(symbols.library) << "\"";
     }
     out << ">\n<title>" << svgEscape(title) << "</title>\n"
-        << kStyle << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << width
+        << kStyle
+        << (std::any_of(holds.begin(), holds.end(), [](const auto& h) { return !h.empty(); })
+                ? kHoldsStyle
+                : "")
+        << "</style>\n<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << width
         << "\" height=\"" << height << "\" fill=\"white\"/>\n";
     for (const Label& note : noteLabels) {
         writeText(out, note, "note");
@@ -400,7 +452,7 @@ void writeSchematicSvg(std::ostream& out, const Sheet& sheet, const SheetSymbols
             << "\" y=\"" << d.body.top << "\" width=\"" << d.body.right - d.body.left
             << "\" height=\"" << d.body.bottom - d.body.top << "\" rx=\"5\"/>";
         for (std::size_t k = 0; k < d.titles.size(); ++k) {
-            writeText(out, d.titles[k], k == 0 ? "type" : "inst");
+            writeText(out, d.titles[k], k == 0 ? "type" : k == 1 ? "inst" : "holds");
         }
         for (std::size_t k = 0; k < d.pins.size(); ++k) {
             const auto& [pin, at] = d.pins[k];

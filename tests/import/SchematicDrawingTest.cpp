@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -668,6 +669,130 @@ std::vector<const Node*> drawnNodes(const std::string& command, Node& document) 
     return all;
 }
 
+bool onSegment(const Segment& w, const Point& p) {
+    return p.first >= std::min(w.x1, w.x2) && p.first <= std::max(w.x1, w.x2) &&
+           p.second >= std::min(w.y1, w.y2) && p.second <= std::max(w.y1, w.y2);
+}
+
+/// The wires of the net a point lies on: joined where an end lies on a wire.
+std::vector<Segment> netAt(const std::vector<Segment>& wires, const Point& start) {
+    std::vector<bool> in(wires.size(), false);
+    std::vector<Point> ends{start};
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < wires.size(); ++i) {
+            const Segment& w = wires[i];
+            const Point a{w.x1, w.y1}, b{w.x2, w.y2};
+            const bool touches = std::any_of(ends.begin(), ends.end(),
+                                             [&](const Point& p) { return onSegment(w, p); }) ||
+                                 std::any_of(wires.begin(), wires.end(), [&](const Segment& o) {
+                                     const std::size_t j =
+                                         static_cast<std::size_t>(&o - wires.data());
+                                     return in[j] && (onSegment(o, a) || onSegment(o, b));
+                                 });
+            if (!in[i] && touches) {
+                in[i] = grown = true;
+                ends.push_back(a);
+                ends.push_back(b);
+            }
+        }
+    }
+    std::vector<Segment> net;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (in[i]) {
+            net.push_back(wires[i]);
+        }
+    }
+    return net;
+}
+
+// With State Register Output each state variable has a port on its flip-flop's Q net; the
+// drawing must name that variable inside the flip-flop beside its instance name, and name it
+// alike when the ports are left out.
+TEST(SchematicDrawingTells, WhichStateVariableEachFlipFlopHolds) {
+    struct Case {
+        const char* example;
+        const char* library;
+        const char* flipFlop;
+    };
+    const Case cases[] = {
+        {"counter_d.tbl", "GENERICS", "D"}, {"moore_jk.tbl", "GENERICS", "JK"},
+        {"updown_t.tbl", "SCANGEN", "T"},   {"handshake_sr.tbl", "OTHER", "SR"},
+        {"counter_d.tbl", "SCANGEN", "D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.library);
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl",
+                               readFile(testsupport::programDir() + "/examples/" + c.example));
+        std::map<std::string, std::string> shown; // instance -> the variable shown beside it
+        for (const bool registers : {true, false}) {
+            SCOPED_TRACE(registers ? "/R" : "without /R");
+            Node document;
+            const std::vector<const Node*> all = drawnNodes(
+                std::string(registers ? "/R " : "") + "/D" + c.library + " t.tbl " + c.flipFlop,
+                document);
+            const Asc asc = readAsc(readFile("t.sch"));
+            std::map<std::string, Point> qPins;
+            std::map<std::string, std::string> holds;
+            for (const Node* g : all) {
+                if (g->name != "g" || g->attribute("class") != "symbol") {
+                    continue;
+                }
+                const std::string instance = g->attribute("data-inst");
+                const Node* inst = nullptr;
+                const Node* held = nullptr;
+                for (const Node& n : g->children) {
+                    if (n.name == "circle" && n.attribute("data-pin") == "Q") {
+                        qPins[instance] = {std::lround(n.number("cx")),
+                                           std::lround(n.number("cy"))};
+                    } else if (n.name == "text" && n.attribute("class") == "inst") {
+                        inst = &n;
+                    } else if (n.name == "text" && n.attribute("class") == "holds") {
+                        held = &n;
+                    }
+                }
+                if (!held) {
+                    continue;
+                }
+                holds[instance] = held->text;
+                // Beside the instance name: on its line, or right under it, and close.
+                ASSERT_NE(inst, nullptr);
+                const Box a = textBox(*inst);
+                const Box b = textBox(*held);
+                const double gapX = std::max(a.left, b.left) - std::min(a.right, b.right);
+                const double gapY = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+                EXPECT_TRUE((gapY < 0 && gapX >= 0 && gapX <= 12) || (gapX < 0 && gapY <= 4))
+                    << instance << ": " << where(a) << " and " << where(b);
+            }
+            EXPECT_EQ(holds.size(), qPins.size());
+            if (registers) {
+                std::size_t ports = 0;
+                for (const auto& [name, at] : asc.flags) {
+                    if (name.size() < 2 || name[0] != 'Q' || !std::isdigit(name[1])) {
+                        continue;
+                    }
+                    ++ports;
+                    const std::vector<Segment> net = netAt(asc.wires, at);
+                    std::vector<std::string> on;
+                    for (const auto& [instance, q] : qPins) {
+                        if (std::any_of(net.begin(), net.end(),
+                                        [&](const Segment& w) { return onSegment(w, q); })) {
+                            on.push_back(instance);
+                        }
+                    }
+                    ASSERT_EQ(on.size(), 1u) << name;
+                    EXPECT_EQ(holds[on[0]], name) << on[0];
+                }
+                EXPECT_EQ(ports, qPins.size());
+                shown = holds;
+            } else {
+                EXPECT_EQ(holds, shown);
+            }
+        }
+    }
+}
+
 // An input that no gate uses keeps its port, and the end of its stub is circled in red with a
 // note naming it; a used input's stub ends at its wires and has no circle.
 TEST(SchematicDrawingTells, WhichInputNoGateUses) {
@@ -676,7 +801,8 @@ TEST(SchematicDrawingTells, WhichInputNoGateUses) {
         testsupport::TempDir dir;
         testsupport::writeFile("t.tbl", pipelinerun::kConstantTable);
         Node document;
-        const std::vector<const Node*> all = drawnNodes(std::string("/D") + library + " t.tbl", document);
+        const std::vector<const Node*> all =
+            drawnNodes(std::string("/D") + library + " t.tbl", document);
         const Asc asc = readAsc(readFile("t.sch"));
         std::set<Point> circled;
         std::vector<std::string> notes;
@@ -699,9 +825,10 @@ TEST(SchematicDrawingTells, WhichInputNoGateUses) {
             });
             EXPECT_TRUE(drawn);
             // The stub: the one-step wire from the flag to where the port's pin lies.
-            const auto stub = std::find_if(asc.wires.begin(), asc.wires.end(), [&](const Segment& w) {
-                return Point{w.x1, w.y1} == flag->second && std::abs(w.x1 - w.x2) == 16;
-            });
+            const auto stub =
+                std::find_if(asc.wires.begin(), asc.wires.end(), [&](const Segment& w) {
+                    return Point{w.x1, w.y1} == flag->second && std::abs(w.x1 - w.x2) == 16;
+                });
             ASSERT_NE(stub, asc.wires.end());
             ++inputs;
             EXPECT_EQ(circled.count({stub->x2, stub->y2}), std::string(input) == "C" ? 1u : 0u);

@@ -2,6 +2,8 @@
 
 #include "host/IORedirect.h"
 #include "host/PathCase.h"
+#include "host/ProgramOutcome.h"
+#include "host/RunFiles.h"
 #include "host/ShortText.h"
 #include "host/SubExec.h"
 #include "host/TextFile.h"
@@ -99,48 +101,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 
 constexpr int kNoMoreFiles = 18;
 
-// The outside program being waited for, which a stop signal must end with the run: left alone, it
-// would go on and write its file into the directory after the run has gone.
-volatile sig_atomic_t waitedChild = 0;
-constexpr int kStopSignals[] = {SIGTERM, SIGINT};
-
-extern "C" void stopWaitedChild(int signal) {
-    if (waitedChild > 0) {
-        ::kill(static_cast<pid_t>(waitedChild), SIGTERM);
-    }
-    // Then the run ends as the signal would have ended it.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-/// Forwards the stop signals to the child for the guard's lifetime; a signal the process ignores
-/// stays ignored.
-class ChildStopGuard {
-public:
-    explicit ChildStopGuard(pid_t child) {
-        waitedChild = child;
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            struct sigaction action {};
-            action.sa_handler = stopWaitedChild;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(kStopSignals[i], nullptr, &previous_[i]);
-            if (previous_[i].sa_handler != SIG_IGN) {
-                ::sigaction(kStopSignals[i], &action, nullptr);
-            }
-        }
-    }
-    ~ChildStopGuard() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
-        }
-        waitedChild = 0;
-    }
-    ChildStopGuard(const ChildStopGuard&) = delete;
-    ChildStopGuard& operator=(const ChildStopGuard&) = delete;
-
-private:
-    struct sigaction previous_[std::size(kStopSignals)] {};
-};
+ProgramOutcome lastOutcome;
 
 } // namespace
 
@@ -290,20 +251,36 @@ DirectoryLock::~DirectoryLock() {
         // Removed while still held, so that no other run can lock the name's old file meanwhile;
         // acquire() sees when the file it locked has lost its name.
         ::unlink(path_.c_str());
+        ReleaseRunFile(path_);
         ::close(fd_);
     }
 }
 
 bool DirectoryLock::acquire(std::string_view name) {
     path_ = nativePath(name);
+    // A folder its owner may not write takes no lock file, by the rule of the file routines.
+    const std::size_t slash = path_.find_last_of('/');
+    const std::string folderName = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    struct stat folder {};
+    if (::stat(folderName.c_str(), &folder) == 0 && (folder.st_mode & S_IWUSR) == 0) {
+        return true;
+    }
+    // Registered before the file is made, so a stop signal cannot leave it; released again below
+    // unless it becomes the lock of this run.
+    AddRunFile(path_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Without waiting, so that a fifo under the name cannot hold the run.
+        const int fd =
+            ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd < 0) {
+            ReleaseRunFile(path_);
             return true;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool heldElsewhere = errno == EWOULDBLOCK;
             ::close(fd);
-            return errno != EWOULDBLOCK;
+            ReleaseRunFile(path_);
+            return !heldElsewhere;
         }
         struct stat held {};
         struct stat named {};
@@ -315,6 +292,7 @@ bool DirectoryLock::acquire(std::string_view name) {
         // The run that held it has ended and removed it: lock the name's new file.
         ::close(fd);
     }
+    ReleaseRunFile(path_);
     return true;
 }
 
@@ -373,7 +351,28 @@ void Pause(std::int32_t n) {
     }
 }
 
+ProgramOutcome LastProgramOutcome() {
+    return lastOutcome;
+}
+
+std::string DescribeOutcome(const ProgramOutcome& outcome) {
+    switch (outcome.end) {
+    case ProgramOutcome::End::Missing:
+        return "IS MISSING";
+    case ProgramOutcome::End::NotStarted:
+        return "CANNOT BE STARTED";
+    case ProgramOutcome::End::Signalled:
+        return "CRASHED (SIGNAL " + std::to_string(outcome.code) + ")";
+    case ProgramOutcome::End::Exited:
+        return "FAILED (EXIT STATUS " + std::to_string(outcome.code) + ")";
+    case ProgramOutcome::End::Ran:
+        break;
+    }
+    return "ENDED WITHOUT A RESULT";
+}
+
 void RunTool(std::string_view exePath, std::string_view commandLine) {
+    lastOutcome = ProgramOutcome{};
     std::unique_ptr<TSubExec> tool = CreateToolByPath(exePath);
     if (tool) {
         LogLine("Starting Application: " + std::string(exePath));
@@ -450,6 +449,7 @@ std::vector<std::string> splitProgramArguments(std::string_view parameters) {
 void StartProgram(std::string_view exePath, std::string_view parameters, int /*showMode*/) {
     const std::string path = resolveExisting(exePath);
     if (!fileExists(path)) {
+        lastOutcome = {ProgramOutcome::End::Missing, 0};
         return;
     }
     std::vector<std::string> args = splitProgramArguments(parameters);
@@ -471,18 +471,11 @@ void StartProgram(std::string_view exePath, std::string_view parameters, int /*s
     // The program ends on a stop signal even where ours are ignored (a run in the background).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    const sigset_t stops = StopSignals();
+    posix_spawnattr_setsigdefault(&attributes, &stops);
     pid_t pid = 0;
     // Blocked until the guard is in place, so that a signal in between cannot miss the child.
-    sigset_t stops;
     sigset_t previousMask;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
     ::pthread_sigmask(SIG_BLOCK, &stops, &previousMask);
     sigset_t childMask = previousMask;
     posix_spawnattr_setsigmask(&attributes, &childMask);
@@ -491,15 +484,24 @@ void StartProgram(std::string_view exePath, std::string_view parameters, int /*s
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
+        lastOutcome = {ProgramOutcome::End::NotStarted, rc};
         ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         return;
     }
     {
-        const ChildStopGuard guard(pid);
+        const WaitedProgram waited(pid);
         ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         OutputWaiting();
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status)) {
+            lastOutcome = {ProgramOutcome::End::Signalled, WTERMSIG(status)};
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            // What the system's start of a program gives when it could not run it.
+            lastOutcome = {ProgramOutcome::End::NotStarted, 127};
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            lastOutcome = {ProgramOutcome::End::Exited, WEXITSTATUS(status)};
         }
         ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     }

@@ -37,6 +37,19 @@ int codeFromErrno(int err) {
 // the owner's permission bits do not bind a privileged process.
 bool isReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/// Whether a new file may be made in the folder of `path`, by the same rule as for files.
+bool folderWritable(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) != 0 || !isReadOnly(st);
+}
+
 /// A file on disk. Reading loads the whole file at open: the tools' files are small, and the
 /// character 26 then simply ends the data.
 class DiskDevice final : public TextDevice {
@@ -59,14 +72,20 @@ public:
         if (kind == OpenKind::Append && !fileExists(path)) {
             return kFileNotFound;
         }
-        // Opened without truncating, so that a read-only file is refused before it is emptied.
-        const int flags = O_WRONLY | O_CLOEXEC | (kind == OpenKind::Append ? O_APPEND : O_CREAT);
+        if (kind == OpenKind::Rewrite && !entryExists(path) && !folderWritable(path)) {
+            return kAccessDenied;
+        }
+        // Opened without truncating, so that a read-only file is refused before it is emptied,
+        // and without waiting, so that a fifo under the name cannot hold the run.
+        const int flags =
+            O_WRONLY | O_CLOEXEC | O_NONBLOCK | (kind == OpenKind::Append ? O_APPEND : O_CREAT);
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) {
             return codeFromErrno(errno);
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || isReadOnly(st)) {
+        if (::fstat(fd, &st) != 0 || isReadOnly(st) || S_ISFIFO(st.st_mode) ||
+            S_ISSOCK(st.st_mode) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             ::close(fd);
             return kAccessDenied;
         }
@@ -113,14 +132,19 @@ public:
         if (pos_ >= data_.size()) {
             return false;
         }
+        // CR LF, LF and a CR alone each end a line: editors of every system write tables.
         while (pos_ < data_.size()) {
             const char c = data_[pos_++];
             if (c == '\n') {
                 break;
             }
-            if (c != '\r') {
-                line.push_back(c);
+            if (c == '\r') {
+                if (pos_ < data_.size() && data_[pos_] == '\n') {
+                    ++pos_;
+                }
+                break;
             }
+            line.push_back(c);
         }
         return true;
     }
@@ -140,14 +164,16 @@ public:
 
 private:
     int load(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a fifo would hold the run until something writes to it. Only a
+        // regular file is read; a fifo, a device or a directory under the name is refused.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             return fileExists(path) ? kAccessDenied : kFileNotFound;
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return fileExists(path) ? kAccessDenied : kFileNotFound;
+            return kAccessDenied;
         }
         data_.clear();
         char chunk[4096];

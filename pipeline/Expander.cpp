@@ -1,6 +1,7 @@
 #include "pipeline/Expander.h"
 
 #include "host/Dos.h"
+#include "host/FailureCause.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 #include "host/ShortText.h"
@@ -238,7 +239,8 @@ bool writeHandOverFile(std::string_view name, const std::vector<std::string>& li
     case WriteResult::Written:
         return true;
     case WriteResult::OpenFailed:
-        host::consoleLine("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
+        host::consoleLine(host::WithCause("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE",
+                                          host::WriteFailureCause(name, coverFile.ioResult())));
         break;
     case WriteResult::WriteFailed:
         host::consoleLine(writeFailure);

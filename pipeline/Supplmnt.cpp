@@ -415,7 +415,11 @@ void CheckSupplementedSize() {
     host::CloseLoggedFile(tableFile);
     tableFile.ioResult();
     if (counted && count > kMaxTerms - state.missingCount) {
-        fail(termLimitMessage());
+        // The table itself was within the limit: the missing cubes it would gain are what make
+        // it too many, and the user should learn that.
+        fail(termLimitMessage() + ", THE TABLE'S " + std::to_string(count) + " TERMS AND ITS " +
+             std::to_string(state.missingCount) + " MISSING CUBES MAKE " +
+             std::to_string(count + state.missingCount));
     }
 }
 

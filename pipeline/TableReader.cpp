@@ -1,6 +1,7 @@
 #include "pipeline/TableReader.h"
 
 #include "host/Dos.h"
+#include "host/FailureCause.h"
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
@@ -331,7 +332,10 @@ void Reader::readRows() {
 void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& resultFile) {
     const ExpanderOptions& o = run.options;
     if (!host::OpenForReading(tableFile, o.TableFileName)) {
-        host::consoleLine("FATAL ERROR: UNABLE TO OPEN TABLE FILE " + o.TableFileName);
+        tableFile.ioResult();
+        host::consoleLine(
+            host::WithCause("FATAL ERROR: UNABLE TO OPEN TABLE FILE " + o.TableFileName,
+                            host::ReadFailureCause(o.TableFileName)));
         run.FatalError = true;
         return;
     }
@@ -342,8 +346,10 @@ void ReadTableFile(ExpanderRun& run, host::TextFile& tableFile, host::TextFile& 
         host::EraseTempFile(resultFile, out);
     }
     if (!host::CanReplaceFile(o.ResultFileName) || !host::OpenForWriting(resultFile, out)) {
-        resultFile.ioResult();
-        host::consoleLine("FATAL ERROR: UNABLE TO OPEN OUTPUTFILE " + o.ResultFileName);
+        const int failure = resultFile.ioResult();
+        host::consoleLine(
+            host::WithCause("FATAL ERROR: UNABLE TO OPEN OUTPUTFILE " + o.ResultFileName,
+                            host::WriteFailureCause(out, failure)));
         run.FatalError = true;
         host::CloseLoggedFile(tableFile);
         return;

@@ -4,6 +4,8 @@
 #include "host/ShortText.h"
 #include "pipeline/ExpanderListing.h"
 
+#include <optional>
+
 namespace pipeline {
 namespace {
 
@@ -33,6 +35,24 @@ std::string extraChars(host::Tokenizer& tokens, std::string_view line) {
     return extra;
 }
 
+/// The vector characters of a row before its first '|', when it has one before any comment.
+std::optional<std::string> valuesBeforeBar(std::string_view line) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string values;
+    for (char c : line.substr(0, bar)) {
+        if (c == '"' || c == '#') {
+            return std::nullopt;
+        }
+        if (!host::isSeparator(c)) {
+            values += c;
+        }
+    }
+    return values;
+}
+
 constexpr std::string_view kInputChars = "01-";
 constexpr std::string_view kOutputChars = "01-.";
 
@@ -51,12 +71,24 @@ RowReading ReadFunctionRow(std::string_view line, int userInputs, int userOutput
     }
     const std::string outputs = takeChars(tokens, line, userOutputs);
     const std::string extra = extraChars(tokens, line);
-    r.lines.push_back(host::cutShort(echo + " | " + VisibleChars(outputs) + extra));
     if (!extra.empty() || !allOf(outputs, kOutputChars)) {
+        // Read past a '|' that the user put after fewer or more input values than declared, the
+        // outputs would take the blame for the inputs.
+        if (const std::optional<std::string> written = valuesBeforeBar(line);
+            written && static_cast<int>(written->size()) != userInputs) {
+            r.lines.push_back(
+                host::cutShort(VisibleChars(*written) + "   INCORRECT INPUT VECTOR, THE ROW HAS " +
+                               std::to_string(written->size()) + " INPUT VALUES WHERE " +
+                               std::to_string(userInputs) + " ARE DECLARED"));
+            r.fault = true;
+            return r;
+        }
+        r.lines.push_back(host::cutShort(echo + " | " + VisibleChars(outputs) + extra));
         r.lines.push_back("INCORRECT OUTPUT VECTOR");
         r.fault = true;
         return r;
     }
+    r.lines.push_back(host::cutShort(echo + " | " + VisibleChars(outputs) + extra));
     r.row = {inputs, outputs};
     return r;
 }

@@ -1,8 +1,11 @@
 #include "pipeline/Tavrolo.h"
 
 #include "host/Dos.h"
+#include "host/FailureCause.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
+#include "host/ProgramOutcome.h"
+#include "host/RunFiles.h"
 #include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
 
@@ -25,6 +28,10 @@ struct DriverState {
     bool MooreFailed = false;
     std::string MinimizerArguments;
     std::string ResultName; ///< the result file, once the expander's log has named it
+    /// The result file as the expander will name it, for a run that stops before its log can.
+    std::string ExpectedResultName;
+    /// Why the configuration file could not be read; empty when it was read or is missing.
+    std::string ConfigRefusal;
     host::Tokenizer tokens;
 };
 
@@ -44,6 +51,8 @@ void ReadToolPath(const host::TSubExec& tool) {
     state.ToolPath = tool.GetToolDir();
     if (!host::OpenForReading(configFile, state.ToolPath + "TAVROLO.CFG")) {
         configFile.ioResult();
+        // A missing file is no fault: the tools are then beside the program.
+        state.ConfigRefusal = host::ReadFailureCause(state.ToolPath + "TAVROLO.CFG");
         return;
     }
     while (!configFile.eof()) {
@@ -66,6 +75,11 @@ void ReadToolPath(const host::TSubExec& tool) {
         }
         while (!state.ToolPath.empty() && state.ToolPath.back() == ' ') {
             state.ToolPath.pop_back();
+        }
+        // The tool names are joined to the path, which is taken with or without its last '/'.
+        if (!state.ToolPath.empty() && state.ToolPath.back() != '/' &&
+            state.ToolPath.back() != '\\') {
+            state.ToolPath = host::StrPlusChar(state.ToolPath, '/');
         }
     }
     host::CloseLoggedFile(configFile);
@@ -151,7 +165,11 @@ bool readOptions() {
 bool readLog() {
     if (!host::OpenForReading(tempFile, kExpanderLogFile)) {
         tempFile.ioResult();
-        host::consoleLine("UNABLE TO OPEN TEMPORARY FILE");
+        host::consoleLine(host::WithCause("UNABLE TO OPEN TEMPORARY FILE",
+                                          host::WriteFailureCause(kExpanderLogFile)));
+        if (state.ResultName.empty()) {
+            state.ResultName = state.ExpectedResultName;
+        }
         return false;
     }
     state.MinimizerArguments = tempFile.readLine();
@@ -200,13 +218,22 @@ void toHashForm(std::string& arguments) {
     std::replace(arguments.begin(), arguments.end(), '$', '#');
 }
 
-/// Every temporary file a run writes; none of an earlier run may be taken for this one's.
+/// Every temporary file a run writes; none of an earlier run may be taken for this one's. Each
+/// becomes the run's own, erased when the run stops, unless something it may not erase stands
+/// there.
 void eraseRunFiles() {
     for (std::string_view name :
          {kExpanderLogFile, kExpandedTableFile, kCheckTableFile, kMissingCoverFile,
           kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile, kSchematicLogFile,
           kResultWorkFile}) {
         erase(name);
+        host::AddRunFile(name);
+    }
+    // The minimiser writes each cover under a name of its own first; one it could not finish
+    // before a stop signal ended it is the run's too.
+    for (std::string_view name :
+         {kMissingCoverFile, kMinimizedTableFile, kMinimizedPassTableFile}) {
+        host::AddRunFile(std::string(name) + ".part");
     }
 }
 
@@ -290,6 +317,15 @@ bool runPipeline() {
     host::consoleLine("CHECKING COMPLETENESS OF INPUT TABLE");
     execute("brevoxil.exe", "-o esp_chk.$$$ -pos exp_chk.$$$");
     erase(kCheckTableFile);
+    // The first minimisation of every run: a minimiser that is missing, cannot start or fails
+    // is named here, where the cause is still known.
+    if (!host::fileExists(kMissingCoverFile)) {
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE, THE MINIMIZER " +
+                          state.ToolPath + "brevoxil.exe " +
+                          host::DescribeOutcome(host::LastProgramOutcome()));
+        abandonRun();
+        return false;
+    }
     execute("supplmnt.exe", "");
     if (!readLog()) {
         return false;
@@ -313,6 +349,21 @@ bool runPipeline() {
     }
     execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
     return true;
+}
+
+/// The result file that the expander makes of the command line's table name (its name up to the
+/// first '.', with the extension of the output format; the expander's command-line reading is its
+/// twin). Empty when no table is named: the expander then asks for one.
+std::string expectedResultName(const host::TSubExec& tool) {
+    static constexpr const char* kExtensions[] = {".min", ".equ", ".net", ".sch", ".min", ".abl"};
+    for (int i = 1; i <= tool.GetParamCount(); ++i) {
+        const std::string word = tool.GetParam(i);
+        if (!word.empty() && word[0] != '/') {
+            return host::cutShort(word.substr(0, word.find('.')) +
+                                  kExtensions[state.OutputType - 1]);
+        }
+    }
+    return {};
 }
 
 /// The table file name of the command line: its first word that is no option.
@@ -344,6 +395,17 @@ void TTavrolo::Main() {
     if (!readOptions()) {
         return;
     }
+    state.ExpectedResultName = expectedResultName(*this);
+    if (!state.ConfigRefusal.empty()) {
+        host::consoleLine("FATAL ERROR: UNABLE TO OPEN CONFIGURATION FILE " + GetToolDir() +
+                          "TAVROLO.CFG, " + state.ConfigRefusal);
+        if (!state.ExpectedResultName.empty()) {
+            host::consoleLine("RESULT FILE " + state.ExpectedResultName + " NOT WRITTEN");
+        }
+        return;
+    }
+    // Whatever ends the run, a failure or a stop signal, its own files go with it.
+    host::RunFilesGuard runFiles;
     host::DirectoryLock lock;
     if (!lock.acquire(kRunLockFile)) {
         host::consoleLine("FATAL ERROR: ANOTHER RUN IS GOING ON IN " + host::CurrentDir() +
@@ -359,6 +421,8 @@ void TTavrolo::Main() {
         if (!state.ResultName.empty()) {
             host::consoleLine("RESULT FILE " + state.ResultName + " NOT WRITTEN");
         }
+    } else {
+        runFiles.keepAll();
     }
 }
 

@@ -1,5 +1,6 @@
-#include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/Dos.h"
+#include "host/FailureCause.h"
 #include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "host/TextFile.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,7 +122,7 @@ TEST(Openers, DebugLinesAndResults) {
                      "File Closed: new.txt", "CloseFile: NEW.TXT", "File Closed: NEW.TXT"}));
 }
 
-TEST(Openers, ReadingStopsAtCharacter26AndAcceptsBothLineEnds) {
+TEST(Openers, ReadingStopsAtCharacter26AndAcceptsEveryLineEnd) {
     TempDir dir;
     testsupport::writeFile("t.txt", "a\r\nb\nc\rd\r\n" + std::string(300, 'x') + "\n\x1Ahidden\r\n");
     host::TextFile file;
@@ -130,7 +132,7 @@ TEST(Openers, ReadingStopsAtCharacter26AndAcceptsBothLineEnds) {
         lines.push_back(file.readLine());
     }
     host::CloseLoggedFile(file);
-    EXPECT_EQ(lines, (Lines{"a", "b", "cd", std::string(255, 'x')}));
+    EXPECT_EQ(lines, (Lines{"a", "b", "c", "d", std::string(255, 'x')}));
 }
 
 TEST(EraseTempFile, LogsEveryStep) {
@@ -220,6 +222,53 @@ TEST(Openers, AReadOnlyFileIsNotOpenedForWriting) {
         EXPECT_EQ(file.mode(), host::FileMode::Closed);
         EXPECT_EQ(testsupport::readFile("Locked.tbl"), "keep\r\n");
     }
+}
+
+// Only a regular file is read, and nothing under a name makes an opener wait: a fifo would hold
+// the run until something else opened its other end.
+TEST(Openers, RefuseWhatIsNoFileWithoutWaiting) {
+    struct Case {
+        const char* name;
+        bool (*open)(host::TextFile&, std::string_view);
+        void (*make)(const char* path);
+    };
+    const auto fifo = [](const char* path) { ASSERT_EQ(::mkfifo(path, 0644), 0); };
+    const auto folder = [](const char* path) { std::filesystem::create_directory(path); };
+    const auto device = [](const char* path) {
+        std::filesystem::create_symlink("/dev/zero", path);
+    };
+    const Case cases[] = {
+        {"fifo read", host::OpenForReading, fifo},
+        {"fifo written", host::OpenForWriting, fifo},
+        {"fifo appended", host::OpenForAppend, fifo},
+        {"folder read", host::OpenForReading, folder},
+        {"device read", host::OpenForReading, device},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make("x.tbl");
+        host::TextFile file;
+        EXPECT_FALSE(c.open(file, "x.tbl"));
+        EXPECT_EQ(file.mode(), host::FileMode::Closed);
+        EXPECT_EQ(host::ReadFailureCause("x.tbl"), "NOT A REGULAR FILE");
+    }
+}
+
+// A folder its owner may not write takes no new file, also from a privileged process, and the
+// cause names the folder.
+TEST(Openers, AReadOnlyFolderTakesNoNewFile) {
+    TempDir dir;
+    std::filesystem::create_directory("locked");
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    host::TextFile file;
+    EXPECT_FALSE(host::OpenForWriting(file, "locked/new.txt"));
+    EXPECT_EQ(host::WriteFailureCause("locked/new.txt", file.ioResult()),
+              "FOLDER " + (dir.path() / "locked").string() + " CANNOT BE WRITTEN");
+    EXPECT_FALSE(testsupport::exists("locked/new.txt"));
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST(EraseTempFile, ErasesAFileNamedInAnotherCase) {

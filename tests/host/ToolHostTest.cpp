@@ -1,5 +1,6 @@
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/ProgramOutcome.h"
 #include "host/SubExec.h"
 #include "host/TextFile.h"
 #include "tests/host/HostTestSupport.h"
@@ -271,6 +272,34 @@ TEST(StartProgram, AStopSignalEndsTheProgramWithTheRun) {
         if (!gone) {
             ::kill(child, SIGKILL);
         }
+    }
+}
+
+// The caller learns why a program wrote nothing.
+TEST(StartProgram, TellsHowTheProgramEnded) {
+    struct Case {
+        const char* name;
+        const char* script; ///< nullptr: no such file
+        mode_t mode;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 0755, "IS MISSING"},
+        {"not executable", "#!/bin/sh\nexit 0\n", 0644, "CANNOT BE STARTED"},
+        {"crashed", "#!/bin/sh\nkill -SEGV $$\n", 0755, "CRASHED (SIGNAL 11)"},
+        {"failed", "#!/bin/sh\nexit 3\n", 0755, "FAILED (EXIT STATUS 3)"},
+        {"ended", "#!/bin/sh\nexit 0\n", 0755, "ENDED WITHOUT A RESULT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string program = dir.file("prog.exe");
+        if (c.script != nullptr) {
+            testsupport::writeFile(program, c.script);
+            ::chmod(program.c_str(), c.mode);
+        }
+        host::RunTool(program, "");
+        EXPECT_EQ(host::DescribeOutcome(host::LastProgramOutcome()), c.described);
     }
 }
 

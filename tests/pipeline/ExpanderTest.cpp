@@ -243,6 +243,19 @@ TEST(Expander, TableFileFaults) {
          {},
          {"EN   INCORRECT INPUT VECTOR"},
          {"EN   INCORRECT INPUT VECTOR"}},
+        // The '|' shows where the user meant the inputs to end.
+        {"input value missing before the bar",
+         "t",
+         head + "0 | 1\nEND\n",
+         {},
+         {"0   INCORRECT INPUT VECTOR, THE ROW HAS 1 INPUT VALUES WHERE 2 ARE DECLARED"},
+         {"0   INCORRECT INPUT VECTOR, THE ROW HAS 1 INPUT VALUES WHERE 2 ARE DECLARED"}},
+        {"input value too many before the bar",
+         "t",
+         head + "001 | 1\nEND\n",
+         {},
+         {"001   INCORRECT INPUT VECTOR, THE ROW HAS 3 INPUT VALUES WHERE 2 ARE DECLARED"},
+         {"001   INCORRECT INPUT VECTOR, THE ROW HAS 3 INPUT VALUES WHERE 2 ARE DECLARED"}},
         {"output character too many",
          "t",
          head + "00 | 1 1\nEND\n",
@@ -476,6 +489,23 @@ TEST(Expander, CommandLineAndWriterFaults) {
     };
     for (const FailureCase& c : cases) {
         checkFailure(c);
+    }
+}
+
+// Editors of every system write tables: CR LF, LF and a CR alone all end a line.
+TEST(Expander, EveryLineEndIsRead) {
+    std::string expected;
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF");
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", "TABLE t" + end + "INPUT A B" + end + "OUTPUT X" + end +
+                                            "00 1" + end + "1- 0" + end + "END" + end);
+        runExpander("t");
+        EXPECT_NE(readFile("exp_log.$$$").substr(0, 5), "ERROR");
+        if (expected.empty()) {
+            expected = readFile("exp_tbl.$$$");
+        }
+        EXPECT_EQ(readFile("exp_tbl.$$$"), expected);
     }
 }
 

@@ -308,7 +308,8 @@ TEST_F(SupplmntTest, FailuresEndThePipeline) {
          longTable.c_str(),
          kMissing,
          false,
-         {"CAN'T HANDLE MORE THAN 2000 INPUT TERMS"}},
+         {"CAN'T HANDLE MORE THAN 2000 INPUT TERMS, THE TABLE'S 2000 TERMS AND ITS 1 MISSING "
+          "CUBES MAKE 2001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

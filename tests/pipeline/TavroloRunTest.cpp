@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sys/resource.h>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -333,6 +336,123 @@ TEST_F(TavroloRunTest, MealyMachineIsRefusedUnderMooreEnforcement) {
     expectImplements(minimisedCover(result, false), {"00 00", "01 10", "10 10", "11 01"}, false);
 }
 
+// A stop signal at any moment of a run leaves the folder as it was: no work file, no lock, the
+// earlier result untouched; the run ends by the signal.
+TEST_F(TavroloRunTest, AStopSignalLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* name;
+        const char* table;
+        Lines words;
+        const char* answer; ///< the cover answer, or nullptr to keep the question waiting
+        const char* moment; ///< the signal follows the console line that holds this
+        int signal;
+    };
+    const Case cases[] = {
+        {"expander's pause", kIncomplete, {"t.tbl"}, nullptr, "T  A  V  R  O  L  O", SIGTERM},
+        {"completeness check", kIncomplete, {"t.tbl"}, nullptr, "CHECKING COMPLETENESS", SIGINT},
+        {"cover question", kIncomplete, {"t.tbl"}, nullptr, "ADD ABOVE TERMS", SIGHUP},
+        {"minimisation", kIncomplete, {"t.tbl"}, "-\n", "MINIMIZING FUNCTION TABLE", SIGTERM},
+        {"per output", kComplete, {"/S", "t.tbl"}, "", "MINIMIZING FUNCTION: 2", SIGINT},
+        {"Moore pass", kGrayCounter, {"/M", "t.tbl", "T"}, "", "SECOND PASS REQUIRED", SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTable(c.table);
+        testsupport::writeFile("t.min", "earlier result\r\n");
+        const auto before = testsupport::folderState();
+        Lines args{"tavrolo"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        testsupport::RunningProgram run("toolrun", args);
+        if (c.answer != nullptr) {
+            run.writeInput(c.answer);
+            run.closeInput();
+        }
+        ASSERT_TRUE(run.waitForLine(c.moment));
+        run.signal(c.signal);
+        const int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(testsupport::folderState(), before);
+    }
+}
+
+// A fifo or a link under any name the run reads or writes neither holds the run nor lets it write
+// through to another file: what the run must read is refused when it is no file, what it writes is
+// made anew or replaced, and the user's other files stay as they were.
+TEST_F(TavroloRunTest, FifosAndLinksUnderTheRunsNames) {
+    struct Case {
+        std::string fifo;    ///< a fifo under this name, or empty
+        std::string link;    ///< a link to mine.txt under this name, or empty
+        std::string refusal; ///< the line above the last, when the run is refused
+    };
+    const Case cases[] = {
+        {"t.tbl", "", "FATAL ERROR: UNABLE TO OPEN TABLE FILE t.tbl, NOT A REGULAR FILE"},
+        {"t.min", "", ""},
+        {"", "t.min", ""},
+        {"exp_lck.$$$", "", ""},
+        {"exp_tbl.$$$", "", ""},
+        {"esp_tbl.$$$", "", ""},
+        {"exp_res.$$$", "", ""},
+        {"", "exp_log.$$$", ""},
+        {"", "esp_chk.$$$", ""},
+        {"", "exp_res.$$$", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fifo.empty() ? "link " + c.link : "fifo " + c.fifo);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            std::filesystem::remove(entry.path());
+        }
+        testsupport::writeFile("mine.txt", "mine\r\n");
+        if (c.fifo != "t.tbl") {
+            writeTable(kComplete);
+        }
+        if (!c.fifo.empty()) {
+            ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink("mine.txt", c.link);
+        }
+        auto before = testsupport::folderState();
+        const Lines console = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
+        ASSERT_GE(console.size(), 2u);
+        auto after = testsupport::folderState();
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(Lines(console.end() - 2, console.end()),
+                      (Lines{c.refusal, "RESULT FILE t.min NOT WRITTEN"}));
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(hasMinimisedTable(resultLines()));
+        expectNoRunFilesLeft();
+        // The run's own names were the run's to erase; the result was its to replace.
+        for (const std::string& name : kRunFiles) {
+            before.erase(name);
+        }
+        before.erase("t.min");
+        after.erase("t.min");
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A folder that cannot be written: every refusal names the folder, and the run ends saying that it
+// wrote no result; nothing in the folder changes.
+TEST_F(TavroloRunTest, ReadOnlyFolderIsNamed) {
+    writeTable(kComplete);
+    testsupport::writeFile("t.min", "earlier result\r\n");
+    const auto before = testsupport::folderState();
+    const std::string folder = std::filesystem::current_path().string();
+    std::filesystem::permissions(".", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const Lines console = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
+    std::filesystem::permissions(".", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    const std::string cause = ", FOLDER " + folder + " CANNOT BE WRITTEN";
+    ASSERT_GE(console.size(), 4u);
+    EXPECT_EQ(Lines(console.end() - 4, console.end()),
+              (Lines{"FATAL ERROR: UNABLE TO OPEN OUTPUTFILE t.min" + cause,
+                     "FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE" + cause,
+                     "UNABLE TO OPEN TEMPORARY FILE" + cause, "RESULT FILE t.min NOT WRITTEN"}));
+    EXPECT_EQ(testsupport::folderState(), before);
+}
+
 // The words of "a b.tbl" must not run the table a.tbl that lies beside it.
 TEST_F(TavroloRunTest, BlankInTheTableFileNameRunsNothing) {
     testsupport::writeFile("a b.tbl", testsupport::crlf(kComplete));
@@ -362,20 +482,40 @@ TEST_F(TavroloRunTest, TableNamedLikeItsResultKeepsItsBytes) {
 }
 
 // A file that may grow no further (a size limit, a full disk) fails the run's writes; it does not
-// end the program, and the earlier result stays.
+// end the program, the earlier result stays, and nothing of the run is left.
 TEST_F(TavroloRunTest, SizeLimitIsAFailedWriteNotTheEnd) {
-    writeTable(kComplete);
-    testsupport::writeFile("t.min", "earlier result\r\n");
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limit = previous;
-    limit.rlim_cur = 300; // less than the result needs
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const testsupport::ProcessResult run = testsupport::runProgram("toolrun", {"tavrolo", "t.tbl"});
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(testsupport::readFile("t.min"), "earlier result\r\n");
-    expectNoRunFilesLeft();
+    // Eight inputs, every row given: its result takes about 7 KB.
+    std::string wide = "TABLE wide\nINPUT A B C D E F G H\nOUTPUT X Y\n";
+    for (int m = 0; m < 256; ++m) {
+        std::string row;
+        for (int bit = 7; bit >= 0; --bit) {
+            row += (m >> bit & 1) != 0 ? '1' : '0';
+        }
+        wide += row + " | " + std::to_string(__builtin_popcount(m) % 2) +
+                (m % 3 == 0 ? " 1\n" : " 0\n");
+    }
+    wide += "END\n";
+    for (const std::uintmax_t bytes : {300, 2000, 4500, 6500}) {
+        SCOPED_TRACE(bytes);
+        writeTable(wide);
+        testsupport::writeFile("t.min", "earlier result\r\n");
+        const auto before = testsupport::folderState();
+        int status = 0;
+        Lines console;
+        {
+            // Less than the result needs; the console goes through a pipe, which has no size.
+            const testsupport::FileSizeLimit full(bytes);
+            testsupport::RunningProgram run("toolrun", {"tavrolo", "t.tbl"});
+            run.closeInput();
+            status = run.wait();
+            console = run.lines();
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testsupport::folderState(), before);
+        ASSERT_GE(console.size(), 2u);
+        EXPECT_EQ(console.back(), "RESULT FILE t.min NOT WRITTEN");
+        EXPECT_NE(console[console.size() - 2], "");
+    }
 }
 
 // The main window makes the table's directory current; a blank there is no blank in the name.

@@ -6,10 +6,11 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <filesystem>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,8 +155,11 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
         Lines console;
         Lines tools;
     };
+    // As on a full disk: the tables cut short, the log saying so.
     const Behaviour failingExpander = [](const host::TSubExec&) {
         write("t.min", "listing\n");
+        write("exp_tbl.$$$", ".i 2\n.o 3\n.ty");
+        write("exp_chk.$$$", "");
         write("exp_log.$$$", "ERROR\nt.min\n");
     };
     const Behaviour abortingSupplement = [](const host::TSubExec&) {
@@ -173,10 +177,11 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
          abortingSupplement,
          {"CHECKING COMPLETENESS OF INPUT TABLE", kNotWritten},
          {"TAVROLO", "EXPANDER", "BREVOXIL", "SUPPLMNT"}},
+        // The log could not be written (a full disk): the result is named all the same.
         {"expander left no log",
          silentExpander,
          {},
-         {"UNABLE TO OPEN TEMPORARY FILE"},
+         {"UNABLE TO OPEN TEMPORARY FILE", kNotWritten},
          {"TAVROLO", "EXPANDER"}},
         {"supplement left no log",
          {},
@@ -196,7 +201,23 @@ TEST_F(TavroloTest, RunEndsWhenTheLogSaysError) {
         }
         EXPECT_EQ(runTool("tavrolo.exe", "t.tbl"), c.console);
         EXPECT_EQ(namesOf(calls()), c.tools);
-        EXPECT_FALSE(testsupport::exists("exp_log.$$$"));
+        for (const std::string& name : kRunFiles) {
+            EXPECT_FALSE(testsupport::exists(name)) << name;
+        }
+    }
+}
+
+// The first minimisation finds a minimiser that leaves no cover; the run says so and ends.
+TEST_F(TavroloTest, AMinimiserThatLeavesNoCoverIsNamed) {
+    setBehaviour("BREVOXIL", [](const host::TSubExec&) {});
+    EXPECT_EQ(runTool("tavrolo.exe", "t.tbl"),
+              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE",
+                     "FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE, THE MINIMIZER " +
+                         dir.path().string() + "/brevoxil.exe ENDED WITHOUT A RESULT",
+                     kNotWritten}));
+    EXPECT_EQ(namesOf(calls()), (Lines{"TAVROLO", "EXPANDER", "BREVOXIL"}));
+    for (const std::string& name : kRunFiles) {
+        EXPECT_FALSE(testsupport::exists(name)) << name;
     }
 }
 
@@ -207,7 +228,8 @@ TEST_F(TavroloTest, LeftoversOfAnEarlierRunAreNeverUsed) {
         write(name, "-o esp_tbl.$$$ exp_tbl.$$$\n");
     }
     setBehaviour("EXPANDER", [](const host::TSubExec&) {});
-    EXPECT_EQ(runTool("tavrolo.exe", "t.tbl"), Lines{"UNABLE TO OPEN TEMPORARY FILE"});
+    EXPECT_EQ(runTool("tavrolo.exe", "t.tbl"),
+              (Lines{"UNABLE TO OPEN TEMPORARY FILE", kNotWritten}));
     for (const std::string& name : kRunFiles) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(testsupport::exists(name));
@@ -495,7 +517,7 @@ TEST_F(TavroloTest, ToolPathFromTheConfiguration) {
         {"the last line decides", "TAVROLO_PATH = " + here + "abs/\nTAVROLO_PATH=./tools/\n",
          here + "abs/tools/"},
         {"lower-case key is ignored", "tavrolo_path = ./tools/\n", here},
-        {"no separator added", "TAVROLO_PATH = " + here + "abs\n", ""},
+        {"without its last separator", "TAVROLO_PATH = " + here + "abs\n", here + "abs/"},
         {"value beyond 255 characters", "TAVROLO_PATH = " + std::string(250, ' ') + "./tools/\n",
          here + "tools/"},
     };
@@ -512,13 +534,28 @@ TEST_F(TavroloTest, ToolPathFromTheConfiguration) {
             write("exp_log.$$$", "ERROR\n");
         });
         const Lines console = runTool("tavrolo.exe", "t.tbl");
-        if (c.toolDir.empty()) {
-            EXPECT_EQ(console, Lines{"UNABLE TO OPEN TEMPORARY FILE"});
-            EXPECT_EQ(seen, "");
+        EXPECT_TRUE(console.empty());
+        EXPECT_EQ(fs::weakly_canonical(seen), fs::weakly_canonical(c.toolDir));
+    }
+}
+
+// A configuration file that cannot be read is refused before anything runs; reading a fifo
+// would wait for ever.
+TEST_F(TavroloTest, ConfigurationThatIsNoFileIsRefused) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all("TAVROLO.CFG");
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo("TAVROLO.CFG", 0644), 0);
         } else {
-            EXPECT_TRUE(console.empty());
-            EXPECT_EQ(fs::weakly_canonical(seen), fs::weakly_canonical(c.toolDir));
+            std::filesystem::create_directory("TAVROLO.CFG");
         }
+        calls().clear();
+        EXPECT_EQ(runTool("tavrolo.exe", "/E t.tbl"),
+                  (Lines{"FATAL ERROR: UNABLE TO OPEN CONFIGURATION FILE " + dir.path().string() +
+                             "/TAVROLO.CFG, NOT A REGULAR FILE",
+                         "RESULT FILE t.equ NOT WRITTEN"}));
+        EXPECT_EQ(namesOf(calls()), Lines{"TAVROLO"});
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,39 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 /// `toolrun NAME WORDS...` in the current directory; the console lines it printed.
 std::vector<std::string> toolrun(const std::string& name, const std::vector<std::string>& words,
                                  const std::string& input = {});
+
+/// A program of the program directory started in the current directory, whose console lines are
+/// read as it prints them, so that a test can act at a chosen moment of its run. Its standard
+/// input is a pipe that stays open until closeInput(); the program is killed at the guard's end
+/// if it is still running.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& args);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void writeInput(const std::string& text);
+    void closeInput();
+    /// Reads console lines up to one that holds `text`; false when the output ends first.
+    bool waitForLine(const std::string& text);
+    void signal(int signal);
+    /// Waits for the end; the wait status as waitpid gives it.
+    int wait();
+    /// Every line read so far; after wait(), every line the program printed.
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    std::vector<std::string> lines_;
+};
+
+/// Every entry of a directory, each regular file with its bytes (other kinds with a note of their
+/// kind), for comparing a folder before and after a run.
+std::map<std::string, std::string> folderState(const std::string& dir = ".");
 
 /// The lines of a text (LF or CR LF ends).
 std::vector<std::string> splitLines(const std::string& text);

@@ -13,24 +13,24 @@ namespace {
 class CubeRaise {
 public:
     CubeRaise(LoopContext& ctx, std::vector<int>& apart, Word* raise, const Cover& cand,
-              std::vector<char>& covered, int self)
+              const PartSets* candSets, std::vector<char>& covered, int self, int openCount)
         : ctx(ctx), s(ctx.s), off(ctx.off), effort(ctx.effort), sets(ctx.offParts()),
-          blocks(sets.blocks()), W(s.words), raise(raise), cand(cand), covered(covered),
-          apart(apart), lowered(W, 0), activeSet(blocks, ~Word{0}), activeCount(off.size()),
-          trial(W), once(blocks), twice(blocks), outApart(blocks), single(blocks) {
+          blocks(sets.blocks()), W(s.words), raise(raise), cand(cand), candSets(candSets),
+          covered(covered), apart(apart), self(self), openCount(openCount), lowered(W, 0),
+          activeSet(blocks, ~Word{0}), activeCount(off.size()), trial(W), once(blocks),
+          twice(blocks), outApart(blocks), single(blocks), activeBlocks(blocks) {
         if (off.size() % 64) {
             activeSet[blocks - 1] = (Word{1} << (off.size() % 64)) - 1;
         }
-        for (int k = 0; k < cand.size(); ++k) {
-            if (!covered[k] && k != self) {
-                open.push_back(k);
-            }
-        }
+        // The loops over the off cubes' sets go over the blocks that still hold active ones.
+        std::iota(activeBlocks.begin(), activeBlocks.end(), 0);
     }
 
-    void run() {
+    /// Returns how many cubes of cand it newly covered.
+    int run() {
         raiseTowardsOthers();
         makePrime();
+        return newlyCovered;
     }
 
 private:
@@ -48,8 +48,9 @@ private:
     /// part down; one apart in a part already lowered stays apart for good. The raise does
     /// not change here, so what is lowered does not depend on the order of the cubes.
     void essentialLowering() {
-        std::fill(once.begin(), once.end(), 0);
-        std::fill(twice.begin(), twice.end(), 0);
+        for (int k : activeBlocks) {
+            once[k] = twice[k] = 0;
+        }
         auto count = [&](int k, Word x) {
             twice[k] |= once[k] & x;
             once[k] |= x;
@@ -58,23 +59,23 @@ private:
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     count(k, conflicts(v, value, k));
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             outApart[k] = activeSet[k];
         }
         for (int w = 0; w < outW(); ++w) {
             for (Word m = raise[inW() + w]; m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     outApart[k] &= ~h[k];
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             count(k, outApart[k]);
             single[k] = once[k] & ~twice[k];
         }
@@ -83,7 +84,7 @@ private:
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     if (conflicts(v, value, k) & single[k]) {
                         lowered[w] |= Word{1} << (b + (value ^ 1));
                         break;
@@ -91,7 +92,7 @@ private:
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             for (Word m = outApart[k] & single[k]; m; m &= m - 1) {
                 const Word* rc = off[k * 64 + std::countr_zero(m)];
                 for (int w = 0; w < outW(); ++w) {
@@ -109,27 +110,34 @@ private:
                 if (!((lowered[w] >> (b + (value ^ 1))) & 1)) {
                     continue;
                 }
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     gone[k] |= conflicts(v, value, k);
                 }
             }
         }
         std::vector<Word>& reachable = twice; // outputs not all lowered
-        std::fill(reachable.begin(), reachable.end(), 0);
+        for (int k : activeBlocks) {
+            reachable[k] = 0;
+        }
         for (int w = 0; w < outW(); ++w) {
             for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     reachable[k] |= h[k];
                 }
             }
         }
         activeCount = 0;
-        for (int k = 0; k < blocks; ++k) {
+        std::size_t kept = 0;
+        for (int k : activeBlocks) {
             gone[k] |= outApart[k] & ~reachable[k];
             activeSet[k] &= ~gone[k];
             activeCount += std::popcount(activeSet[k]);
+            if (activeSet[k]) {
+                activeBlocks[kept++] = k;
+            }
         }
+        activeBlocks.resize(kept);
     }
 
     /// Only cubes still open can lie in the raise: one that the raise swallows would have
@@ -138,6 +146,7 @@ private:
         for (int k : open) {
             if (!covered[k] && contains(raise, cand[k], W)) {
                 covered[k] = 1;
+                ++newlyCovered;
             }
         }
     }
@@ -148,9 +157,18 @@ private:
     /// one found feasible.
     void raiseTowardsOthers() {
         std::vector<int> feasible;
+        bool first = true;
         while (!effort.exhausted()) {
             essentialLowering();
-            effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
+            if (first) {
+                // Every cube still uncovered is open; only those free of the lowered parts
+                // can join the raise (or lie in it at the end), so only they are listed.
+                effort.used += (openCount + activeCount) / kCubesReadPerUnit;
+                listUnblocked();
+                first = false;
+            } else {
+                effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
+            }
             feasible.clear();
             for (int k : open) {
                 if (covered[k]) {
@@ -167,7 +185,7 @@ private:
                 for (int w = 0; w < W; ++w) {
                     trial[w] = raise[w] | d[w];
                 }
-                if (sets.firstMeeting(trial.data(), activeSet.data()) < 0) {
+                if (sets.firstMeetingIn(trial.data(), activeSet.data(), activeBlocks) < 0) {
                     feasible.push_back(k);
                 }
             }
@@ -180,6 +198,51 @@ private:
                 raise[w] |= cand[best][w];
             }
             markCovered();
+        }
+    }
+
+    /// The open cubes (uncovered, not the cube raised) that hold no lowered part, in their
+    /// order: by the part sets of the candidates where there are many.
+    void listUnblocked() {
+        open.clear();
+        auto free = [&](const Word* d) {
+            for (int w = 0; w < W; ++w) {
+                if (d[w] & ~raise[w] & lowered[w]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!candSets) {
+            for (int k = 0; k < cand.size(); ++k) {
+                if (!covered[k] && k != self && free(cand[k])) {
+                    open.push_back(k);
+                }
+            }
+            return;
+        }
+        const int candBlocks = candSets->blocks();
+        std::vector<Word> blocked(candBlocks, 0);
+        for (int w = 0; w < W; ++w) {
+            for (Word m = lowered[w] & ~raise[w]; m; m &= m - 1) {
+                const int b = std::countr_zero(m);
+                const Word* h = w < inW() ? candSets->inputSet(w * kVarsPerWord + b / 2, b & 1)
+                                          : candSets->outputSet((w - inW()) * 64 + b);
+                for (int k = 0; k < candBlocks; ++k) {
+                    blocked[k] |= h[k];
+                }
+            }
+        }
+        for (int k = 0; k < candBlocks; ++k) {
+            Word all = k + 1 < candBlocks || cand.size() % 64 == 0
+                           ? ~Word{0}
+                           : (Word{1} << (cand.size() % 64)) - 1;
+            for (Word m = all & ~blocked[k]; m; m &= m - 1) {
+                const int i = k * 64 + std::countr_zero(m);
+                if (!covered[i] && i != self) {
+                    open.push_back(i);
+                }
+            }
         }
     }
 
@@ -232,7 +295,7 @@ private:
                 int b = std::countr_zero(m);
                 const Word* h = holders(w, b);
                 int count = 0;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     count += std::popcount(h[k] & activeSet[k]);
                 }
                 order.emplace_back(count, w * 64 + b);
@@ -244,8 +307,10 @@ private:
         // As sets: the cubes apart in one part only, and those apart in the output part.
         apart.resize(off.size());
         std::vector<Word> lastApart(blocks, 0);
-        std::fill(outApart.begin(), outApart.end(), 0);
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
+            outApart[k] = 0;
+        }
+        for (int k : activeBlocks) {
             for (Word m = activeSet[k]; m; m &= m - 1) {
                 const int r = k * 64 + std::countr_zero(m);
                 const Word* rc = off[r];
@@ -268,7 +333,7 @@ private:
             const Word* h = holders(w, b);
             const Word* other = w < inW() ? holders(w, b ^ 1) : nullptr;
             bool ok = true;
-            for (int k = 0; k < blocks; ++k) {
+            for (int k : activeBlocks) {
                 joined[k] = h[k] & activeSet[k] & (other ? ~other[k] : outApart[k]);
                 if (joined[k] & lastApart[k]) {
                     ok = false;
@@ -279,7 +344,7 @@ private:
                 continue;
             }
             raise[w] |= Word{1} << b;
-            for (int k = 0; k < blocks; ++k) {
+            for (int k : activeBlocks) {
                 if (!other) {
                     outApart[k] &= ~joined[k];
                 }
@@ -304,25 +369,96 @@ private:
     const int W;
     Word* raise;
     const Cover& cand;
+    const PartSets* candSets; // of cand, where it is long
     std::vector<char>& covered;
     std::vector<int>& apart;
+    const int self;
+    const int openCount; // the cubes of cand uncovered at the start, but the raised one
+    int newlyCovered = 0;
     std::vector<Word> lowered;
     std::vector<Word> activeSet; // the active off cubes, as a set over their indices
     int activeCount;
     std::vector<Word> trial;
     std::vector<Word> once, twice, outApart, single; // scratch of essentialLowering
     std::vector<int> open;                           // the cubes of cand still open
+    std::vector<int> activeBlocks; // the blocks of activeSet that hold an active off cube
 };
 
 } // namespace
 
 void Expand::cube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
-    // An implicant that is not raised is still correct: that is the answer once the run's
-    // effort is spent.
-    if (ctx.effort.exhausted()) {
-        return;
+    int open = 0;
+    for (int k = 0; k < cand.size(); ++k) {
+        open += !covered[k] && k != self;
     }
-    CubeRaise(ctx, apart, raise, cand, covered, self).run();
+    cube(raise, cand, nullptr, covered, self, open);
+}
+
+int Expand::cube(Word* raise, const Cover& cand, const PartSets* candSets,
+                 std::vector<char>& covered, int self, int openCount) {
+    // Once the run's effort is spent the cube is not raised: it is still an implicant. In
+    // the first cover it is raised literal by literal against the off cover's part sets (a
+    // few passes over them, no search), and swallows what it holds: a cover left as it came
+    // would not be minimised at all.
+    if (ctx.effort.exhausted()) {
+        if (!ctx.raiseWhenSpent) {
+            return 0;
+        }
+        ctx.offParts().raiseApart(raise);
+        ++ctx.cheapRaises;
+        return markContained(raise, cand, candSets, covered, self);
+    }
+    return CubeRaise(ctx, apart, raise, cand, candSets, covered, self, openCount).run();
+}
+
+int Expand::markContained(const Word* c, const Cover& cand, const PartSets* candSets,
+                          std::vector<char>& covered, int self) {
+    const CubeSpace& s = ctx.s;
+    int count = 0;
+    auto mark = [&](int k) {
+        if (k != self && !covered[k]) {
+            covered[k] = 1;
+            ++count;
+        }
+    };
+    if (!candSets) {
+        for (int k = 0; k < cand.size(); ++k) {
+            if (contains(c, cand[k], s.words)) {
+                mark(k);
+            }
+        }
+        return count;
+    }
+    // A contained cube holds none of the input values and outputs that c leaves out.
+    const int blocks = candSets->blocks();
+    std::vector<Word> outside(blocks, 0);
+    for (int v = 0; v < s.inputs; ++v) {
+        const int value = getVar(c, v);
+        for (int x = 0; x < 2; ++x) {
+            if (!((value >> x) & 1)) {
+                const Word* h = candSets->inputSet(v, x);
+                for (int k = 0; k < blocks; ++k) {
+                    outside[k] |= h[k];
+                }
+            }
+        }
+    }
+    for (int j = 0; j < s.outputs; ++j) {
+        if (!testOutput(c + s.inWords, j)) {
+            const Word* h = candSets->outputSet(j);
+            for (int k = 0; k < blocks; ++k) {
+                outside[k] |= h[k];
+            }
+        }
+    }
+    for (int k = 0; k < blocks; ++k) {
+        Word all = k + 1 < blocks || cand.size() % 64 == 0 ? ~Word{0}
+                                                           : (Word{1} << (cand.size() % 64)) - 1;
+        for (Word m = all & ~outside[k]; m; m &= m - 1) {
+            mark(k * 64 + std::countr_zero(m));
+        }
+    }
+    return count;
 }
 
 void Expand::run(Cover& f) {
@@ -334,7 +470,14 @@ void Expand::run(Cover& f) {
         lits[i] = literalCount(f[i], s.inWords);
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
+    // On long covers the cubes that a raise may take are looked up by their part sets.
+    constexpr int kIndexedCubes = 512;
+    std::unique_ptr<PartSets> sets;
+    if (f.size() >= kIndexedCubes) {
+        sets = std::make_unique<PartSets>(s, f);
+    }
     std::vector<char> covered(f.size(), 0);
+    int uncovered = f.size();
     Cover result(s.words);
     std::vector<Word> raise(s.words);
     for (int i : order) {
@@ -342,8 +485,9 @@ void Expand::run(Cover& f) {
             continue;
         }
         std::copy(f[i], f[i] + s.words, raise.begin());
-        cube(raise.data(), f, covered, i);
+        uncovered -= cube(raise.data(), f, sets.get(), covered, i, uncovered - 1);
         covered[i] = 1;
+        --uncovered;
         result.add(raise.data());
     }
     removeContained(s, result);

@@ -318,8 +318,8 @@ wide_case w36 53 36 30 200 8 3
 wide_case w40 54 40 40 250 8 3
 wide_case w40b 56 40 10 125 10 4
 adder 8 >"$wide/add8.pla"; planted_size[add8]=1499
-stress_table 41 15 8 >"$wide/rnd15.pla"
-stress_table 42 16 8 >"$wide/rnd16.pla"
+stress_table 42 15 8 >"$wide/rnd15.pla"
+stress_table 41 16 8 >"$wide/rnd16.pla"
 echo
 echo "wide set (planted: the size of a cover known to exist; target: at most it, under 10 s):"
 printf '%-10s %4s %4s %6s | %6s %6s %7s | %7s %s\n' file in out rows terms lits sec planted check

@@ -140,6 +140,160 @@ private:
         activeBlocks.resize(kept);
     }
 
+    /// essentialLowering while every off cube is active, without passes over all of them per
+    /// literal. An off cube forces a part down only where it is apart from the raise in that
+    /// part alone: it holds every other literal of the raise, and those intersections thin
+    /// out fast. What stays active holds every literal lowered. Decides as essentialLowering.
+    void firstLowering() {
+        struct Lit {
+            int w, b, value;
+            const Word* with;  // the off cubes holding the raise's value
+            const Word* other; // those holding the other value
+        };
+        std::vector<Lit> lits;
+        for (int w = 0; w < inW(); ++w) {
+            for (Word m = ~(raise[w] & (raise[w] >> 1)) & kLowBits; m; m &= m - 1) {
+                const int b = std::countr_zero(m);
+                const int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
+                lits.push_back({w, b, value, sets.inputSet(v, value), sets.inputSet(v, value ^ 1)});
+            }
+        }
+        std::vector<const Word*> raiseOutputs;
+        for (int w = 0; w < outW(); ++w) {
+            for (Word m = raise[inW() + w]; m; m &= m - 1) {
+                raiseOutputs.push_back(sets.outputSet(w * 64 + std::countr_zero(m)));
+            }
+        }
+        auto allOf = [&](int k) {
+            return k + 1 < blocks || off.size() % 64 == 0 ? ~Word{0}
+                                                          : (Word{1} << (off.size() % 64)) - 1;
+        };
+        auto outputsApart = [&](int k) {
+            Word x = allOf(k);
+            for (const Word* h : raiseOutputs) {
+                x &= ~h[k];
+            }
+            return x;
+        };
+        auto agrees = [](const Lit& l, int k) { return l.with[k] | ~l.other[k]; };
+        const int count = static_cast<int>(lits.size());
+        // The off cubes agreeing with every literal after literal l, as (block, bits) lists.
+        std::vector<std::pair<int, Word>> later;
+        std::vector<std::size_t> begin(count + 1), end(count + 1);
+        for (int k = 0; k < blocks; ++k) {
+            later.emplace_back(k, allOf(k));
+        }
+        if (count > 0) {
+            begin[count - 1] = 0;
+            end[count - 1] = later.size();
+            for (int l = count - 2; l >= 0; --l) {
+                begin[l] = later.size();
+                for (std::size_t e = begin[l + 1]; e < end[l + 1]; ++e) {
+                    auto [k, bits] = later[e];
+                    if (Word x = bits & agrees(lits[l + 1], k)) {
+                        later.emplace_back(k, x);
+                    }
+                }
+                end[l] = later.size();
+            }
+        }
+        // Those agreeing with every literal before it.
+        std::vector<Word> earlier(blocks);
+        std::vector<int> earlierBlocks(blocks);
+        for (int k = 0; k < blocks; ++k) {
+            earlier[k] = allOf(k);
+            earlierBlocks[k] = k;
+        }
+        std::vector<char> lower(count, 0);
+        for (int l = 0; l < count; ++l) {
+            const Lit& lit = lits[l];
+            auto forces = [&](int k, Word agreeing) {
+                return (agreeing & lit.other[k] & ~lit.with[k] & ~outputsApart(k)) != 0;
+            };
+            if (end[l] - begin[l] <= earlierBlocks.size()) {
+                for (std::size_t e = begin[l]; e < end[l] && !lower[l]; ++e) {
+                    const int k = later[e].first;
+                    lower[l] = forces(k, later[e].second & earlier[k]);
+                }
+            } else {
+                auto first = later.begin() + static_cast<std::ptrdiff_t>(begin[l]);
+                auto last = later.begin() + static_cast<std::ptrdiff_t>(end[l]);
+                for (int k : earlierBlocks) {
+                    first = std::lower_bound(first, last, k,
+                                             [](const auto& e, int x) { return e.first < x; });
+                    if (first == last) {
+                        break;
+                    }
+                    if (first->first == k && forces(k, first->second & earlier[k])) {
+                        lower[l] = 1;
+                        break;
+                    }
+                }
+            }
+            if (lower[l]) {
+                lowered[lit.w] |= Word{1} << (lit.b + (lit.value ^ 1));
+            }
+            std::size_t kept = 0;
+            for (int k : earlierBlocks) {
+                earlier[k] &= agrees(lit, k);
+                if (earlier[k]) {
+                    earlierBlocks[kept++] = k;
+                }
+            }
+            earlierBlocks.resize(kept);
+        }
+        // Cubes apart in the outputs alone force their outputs down.
+        for (int k : earlierBlocks) {
+            for (Word m = earlier[k] & outputsApart(k); m; m &= m - 1) {
+                const Word* rc = off[k * 64 + std::countr_zero(m)];
+                for (int w = 0; w < outW(); ++w) {
+                    lowered[inW() + w] |= rc[inW() + w];
+                }
+            }
+        }
+        std::vector<const Word*> reachableOutputs;
+        for (int w = 0; w < outW(); ++w) {
+            for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
+                reachableOutputs.push_back(sets.outputSet(w * 64 + std::countr_zero(m)));
+            }
+        }
+        // Active stay the cubes holding every literal lowered whose outputs meet the raise's
+        // or some output not lowered.
+        std::vector<int> list(blocks);
+        std::iota(list.begin(), list.end(), 0);
+        for (int k = 0; k < blocks; ++k) {
+            activeSet[k] = allOf(k);
+        }
+        for (int l = 0; l < count; ++l) {
+            if (!lower[l]) {
+                continue;
+            }
+            std::size_t kept = 0;
+            for (int k : list) {
+                activeSet[k] &= agrees(lits[l], k);
+                if (activeSet[k]) {
+                    list[kept++] = k;
+                }
+            }
+            list.resize(kept);
+        }
+        activeCount = 0;
+        std::size_t kept = 0;
+        for (int k : list) {
+            Word reachable = 0;
+            for (const Word* h : reachableOutputs) {
+                reachable |= h[k];
+            }
+            activeSet[k] &= ~outputsApart(k) | reachable;
+            activeCount += std::popcount(activeSet[k]);
+            if (activeSet[k]) {
+                list[kept++] = k;
+            }
+        }
+        list.resize(kept);
+        activeBlocks = std::move(list);
+    }
+
     /// Only cubes still open can lie in the raise: one that the raise swallows would have
     /// stayed feasible at every step.
     void markCovered() {
@@ -159,7 +313,11 @@ private:
         std::vector<int> feasible;
         bool first = true;
         while (!effort.exhausted()) {
-            essentialLowering();
+            if (first) {
+                firstLowering();
+            } else {
+                essentialLowering();
+            }
             if (first) {
                 // Every cube still uncovered is open; only those free of the lowered parts
                 // can join the raise (or lie in it at the end), so only they are listed.

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
               << "; covering " << s.covering.searches << " (proven " << s.covering.proven
               << ", local " << s.covering.localSearches << ", b&b "
               << shortCount(s.covering.branchWork) << ")";
+    if (s.stoppedShort.happened()) {
+        std::cout << "; not fully minimised: " << s.stoppedShort.text();
+    }
     if (s.termsLowerBound > 0) {
         std::cout << "; lower bound " << s.termsLowerBound;
     }

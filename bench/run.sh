@@ -234,6 +234,38 @@ stress_sparse() { # seed inputs outputs rows lo hi: on set under 1 %, off about 
         }
         print ".e" }'
 }
+# Wide functions whose off set is out of reach: planted covers of random cubes, each cube
+# split into 2^split rows over inputs it leaves free, so that a cover of `cubes` terms exists.
+planted() { # seed inputs outputs cubes literals split
+    awk -v seed="$1" -v n="$2" -v m="$3" -v cubes="$4" -v L="$5" -v sp="$6" 'BEGIN {
+        srand(seed); print ".i " n; print ".o " m; print ".type fd"; print ".p " cubes * 2 ^ sp
+        for (r = 0; r < cubes; r++) {
+            for (i = 0; i < n; i++) c[i] = "-"
+            for (k = 0; k < L; k++) { do v = int(rand() * n); while (c[v] != "-"); c[v] = rand() < 0.5 ? "0" : "1" }
+            for (k = 0; k < sp; k++) { do v = int(rand() * n); while (c[v] != "-"); c[v] = "x"; at[k] = v }
+            o = ""; any = 0
+            for (j = 0; j < m; j++) { b = rand() < 0.3; o = o (b ? "1" : "0"); any += b }
+            if (!any) { j = int(rand() * m); o = substr(o, 1, j) "1" substr(o, j + 2) }
+            for (x = 0; x < 2 ^ sp; x++) {
+                for (k = 0; k < sp; k++) c[at[k]] = int(x / 2 ^ k) % 2
+                s = ""; for (i = 0; i < n; i++) s = s c[i]
+                print s " " o
+            }
+        }
+        print ".e" }'
+}
+adder() { # bits: the sum of two numbers, as the minterms where some output is 1
+    awk -v n="$1" 'BEGIN {
+        print ".i " 2 * n; print ".o " n + 1; print ".type f"
+        for (a = 0; a < 2 ^ n; a++) for (b = 0; b < 2 ^ n; b++) {
+            if (a + b == 0) continue
+            s = ""; for (i = n - 1; i >= 0; i--) s = s (int(a / 2 ^ i) % 2)
+            for (i = n - 1; i >= 0; i--) s = s (int(b / 2 ^ i) % 2)
+            o = ""; t = a + b; for (i = n; i >= 0; i--) o = o (int(t / 2 ^ i) % 2)
+            print s " " o
+        }
+        print ".e" }'
+}
 stress=$work/stress
 mkdir -p "$stress"
 stress_cubes 11 16 16 300 >"$stress/dc16.pla"
@@ -269,6 +301,53 @@ echo "stress set totals: terms $tot_t, literals $tot_l; with -pos: terms $tot_pt
 echo "large don't-care functions: terms $got_sum against the best known $ref_sum" \
     "(ratio $(awk -v g=$got_sum -v r=$ref_sum 'BEGIN{printf "%.4f", g/r}'));" \
     "more than 3% above it:${over3:- none}"
+# The wide set: results without -pos (their complements are the off sets out of reach),
+# each checked and held against its planted size (the adder: a known two-level cover of 1499
+# terms); then fully stated random functions of 15 and 16 inputs given as minterms.
+wide=$work/wide
+mkdir -p "$wide"
+declare -A planted_size
+wide_case() { # name seed inputs outputs cubes literals split
+    planted "$2" "$3" "$4" "$5" "$6" "$7" >"$wide/$1.pla"; planted_size[$1]=$5
+}
+wide_case w25 51 25 10 100 6 3
+wide_case w28 55 28 16 250 6 2
+wide_case w30 31 30 10 100 6 3
+wide_case w32 52 32 20 150 7 3
+wide_case w36 53 36 30 200 8 3
+wide_case w40 54 40 40 250 8 3
+wide_case w40b 56 40 10 125 10 4
+adder 8 >"$wide/add8.pla"; planted_size[add8]=1499
+stress_table 42 15 8 >"$wide/rnd15.pla"
+stress_table 41 16 8 >"$wide/rnd16.pla"
+echo
+echo "wide set (planted: the size of a cover known to exist; target: at most it, under 10 s):"
+printf '%-10s %4s %4s %6s | %6s %6s %7s | %7s %s\n' file in out rows terms lits sec planted check
+wide_fail=0; wide_slow=0; wide_time=0
+for f in "$wide"/*.pla; do
+    name=$(basename "$f" .pla)
+    ni=$(grep -m1 -E '^\s*\.i\s' "$f" | awk '{print $2}')
+    no=$(grep -m1 -E '^\s*\.o\s' "$f" | awk '{print $2}')
+    rows=$(grep -c -E '^\s*[-01]' "$f")
+    secs=$(cpu_seconds "$minimiser" -o "$work/wide.out" "$f")
+    wide_time=$(awk -v a="$wide_time" -v b="$secs" 'BEGIN{print a+b}')
+    verdict=$("$checker" "$f" "$work/wide.out" 2>&1)
+    p=${planted_size[$name]:-}
+    if [[ $verdict == OK* ]]; then
+        read -r _ terms lits <<<"$verdict"
+        status=ok
+        if [ -n "$p" ] && [ "$terms" -gt "$p" ]; then status="over planted"; wide_fail=$((wide_fail+1)); fi
+    else
+        terms=-; lits=-; status="FAIL($verdict $(head -c 100 "$work/err"))"
+        failures=$((failures+1)); wide_fail=$((wide_fail+1))
+    fi
+    if [ -n "$p" ] && awk -v b="$secs" 'BEGIN{exit !(b>=10)}'; then wide_slow=$((wide_slow+1)); fi
+    note=$(head -c 160 "$work/err" | tr '\n' ' ')
+    printf '%-10s %4s %4s %6s | %6s %6s %7s | %7s %s%s\n' "$name" "$ni" "$no" "$rows" "$terms" \
+        "$lits" "$secs" "${p:--}" "$status" "${note:+ ($note)}"
+done
+echo "wide set: above the planted size or failed: $wide_fail; planted runs of 10 s or more:" \
+    "$wide_slow; all runs: $(awk -v a="$wide_time" 'BEGIN{printf "%.1f", a}') s"
 tot_t=${shared_totals[0]}; tot_l=${shared_totals[1]}; tot_pt=${shared_totals[2]}
 tot_pl=${shared_totals[3]}; total_time=${shared_totals[4]}; slow=${shared_totals[5]}
 max_time=${shared_totals[6]}; max_small=${shared_totals[7]}; small_name=${shared_totals[8]}

@@ -1,5 +1,6 @@
 #include "minimiser/Brevoxil.h"
 
+#include "minimiser/PartSets.h"
 #include "minimiser/PlaWriter.h"
 #include "minimiser/UnateRecursion.h"
 
@@ -15,7 +16,6 @@ namespace minimiser {
 namespace {
 
 constexpr const char* kProgram = "brevoxil.exe";
-constexpr std::int64_t kComplementEffort = 100'000'000;
 constexpr std::int64_t kDontCareEffort = 5'000'000;
 // An off cover needed only to judge the on cover's raises is not worth building beyond this
 // many cubes: the rows themselves are then the answer, at once, instead of after seconds and
@@ -41,13 +41,21 @@ void splitOutputs(const CubeSpace& s, const Cover& from, const std::vector<Word>
     }
 }
 
-/// The first pair of cubes of a and b with a common point, or {-1, -1}.
+/// The first pair of cubes of a and b with a common point, or {-1, -1}. The cubes of b are
+/// looked up by their part sets, so a cube of a costs what the cubes of b holding its
+/// literals cost, not a pass over all of b.
 std::pair<int, int> firstMeeting(const CubeSpace& s, const Cover& a, const Cover& b) {
+    if (a.empty() || b.empty()) {
+        return {-1, -1};
+    }
+    PartSets sets(s, b);
+    std::vector<Word> all(sets.blocks(), ~Word{0});
+    if (b.size() % 64 != 0) {
+        all.back() = (Word{1} << (b.size() % 64)) - 1;
+    }
     for (int i = 0; i < a.size(); ++i) {
-        for (int k = 0; k < b.size(); ++k) {
-            if (cubesIntersect(s, a[i], b[k])) {
-                return {i, k};
-            }
+        if (int k = sets.firstMeeting(a[i], all.data()); k >= 0) {
+            return {i, k};
         }
     }
     return {-1, -1};
@@ -113,7 +121,7 @@ bool writeCoverFile(const std::string& name, const CubeSpace& s, const Cover& f,
 
 } // namespace
 
-Problem buildProblem(const PlaFile& file, bool complemented) {
+Problem buildProblem(const PlaFile& file, bool complemented, std::int64_t complementEffort) {
     const CubeSpace& s = file.space;
     Problem p;
     p.space = s;
@@ -135,7 +143,7 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         const bool needed = complemented || file.phase.find('0') != std::string::npos;
         try {
             off =
-                complementCover(s, on, dc, kComplementEffort, needed ? INT64_MAX : kJudgeOffCubes);
+                complementCover(s, on, dc, complementEffort, needed ? INT64_MAX : kJudgeOffCubes);
         } catch (const EffortExceeded&) {
             // Without an off cover the rows themselves are the answer, unless an output
             // asks for the complement.
@@ -162,9 +170,11 @@ Problem buildProblem(const PlaFile& file, bool complemented) {
         off = std::move(newOff);
     }
     // Points named both on and don't care must be covered, so the don't-care set is then
-    // taken as exactly what is neither on nor off.
+    // taken as exactly what is neither on nor off. Without an off cover that would be
+    // everything: the rows' own don't cares are kept, and the problem says they meet on.
     bool dcMeetsOn = firstMeeting(s, on, dc).first >= 0;
-    if (file.hasOff || dcMeetsOn) {
+    p.dcMeetsOn = p.offUnknown && dcMeetsOn;
+    if (file.hasOff || (dcMeetsOn && !p.offUnknown)) {
         try {
             dc = complementCover(s, on, off, kDontCareEffort);
         } catch (const EffortExceeded&) {
@@ -205,6 +215,8 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err, Minimis
     }
     Problem problem;
     Cover result;
+    MinimiserStats local;
+    MinimiserStats& runStats = stats ? *stats : local;
     try {
         PlaFile file = readPla(in);
         if (in.bad()) {
@@ -212,7 +224,7 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err, Minimis
             return 1;
         }
         problem = buildProblem(file, o.pos);
-        result = minimise(problem, {}, stats);
+        result = minimise(problem, {}, &runStats);
     } catch (const PlaFormatError& e) {
         err << kProgram << ": " << o.in << ":" << e.line << ": " << e.what() << "\n";
         return 1;
@@ -222,6 +234,12 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err, Minimis
     } catch (const std::bad_alloc&) {
         err << kProgram << ": " << o.in << ": out of memory\n";
         return 1;
+    }
+    // The result is correct but not as small as the minimiser makes it with effort to spare:
+    // whoever reads it should know.
+    if (runStats.stoppedShort.happened()) {
+        err << kProgram << ": " << o.in << ": not fully minimised: "
+            << runStats.stoppedShort.text() << "\n";
     }
     auto cannotWrite = [&](int error) {
         err << kProgram << ": " << o.out << ": cannot be written (" << std::strerror(error)

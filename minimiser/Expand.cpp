@@ -13,24 +13,24 @@ namespace {
 class CubeRaise {
 public:
     CubeRaise(LoopContext& ctx, std::vector<int>& apart, Word* raise, const Cover& cand,
-              std::vector<char>& covered, int self)
+              const PartSets* candSets, std::vector<char>& covered, int self, int openCount)
         : ctx(ctx), s(ctx.s), off(ctx.off), effort(ctx.effort), sets(ctx.offParts()),
-          blocks(sets.blocks()), W(s.words), raise(raise), cand(cand), covered(covered),
-          apart(apart), lowered(W, 0), activeSet(blocks, ~Word{0}), activeCount(off.size()),
-          trial(W), once(blocks), twice(blocks), outApart(blocks), single(blocks) {
+          blocks(sets.blocks()), W(s.words), raise(raise), cand(cand), candSets(candSets),
+          covered(covered), apart(apart), self(self), openCount(openCount), lowered(W, 0),
+          activeSet(blocks, ~Word{0}), activeCount(off.size()), trial(W), once(blocks),
+          twice(blocks), outApart(blocks), single(blocks), activeBlocks(blocks) {
         if (off.size() % 64) {
             activeSet[blocks - 1] = (Word{1} << (off.size() % 64)) - 1;
         }
-        for (int k = 0; k < cand.size(); ++k) {
-            if (!covered[k] && k != self) {
-                open.push_back(k);
-            }
-        }
+        // The loops over the off cubes' sets go over the blocks that still hold active ones.
+        std::iota(activeBlocks.begin(), activeBlocks.end(), 0);
     }
 
-    void run() {
+    /// Returns how many cubes of cand it newly covered.
+    int run() {
         raiseTowardsOthers();
         makePrime();
+        return newlyCovered;
     }
 
 private:
@@ -48,8 +48,9 @@ private:
     /// part down; one apart in a part already lowered stays apart for good. The raise does
     /// not change here, so what is lowered does not depend on the order of the cubes.
     void essentialLowering() {
-        std::fill(once.begin(), once.end(), 0);
-        std::fill(twice.begin(), twice.end(), 0);
+        for (int k : activeBlocks) {
+            once[k] = twice[k] = 0;
+        }
         auto count = [&](int k, Word x) {
             twice[k] |= once[k] & x;
             once[k] |= x;
@@ -58,23 +59,23 @@ private:
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     count(k, conflicts(v, value, k));
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             outApart[k] = activeSet[k];
         }
         for (int w = 0; w < outW(); ++w) {
             for (Word m = raise[inW() + w]; m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     outApart[k] &= ~h[k];
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             count(k, outApart[k]);
             single[k] = once[k] & ~twice[k];
         }
@@ -83,7 +84,7 @@ private:
             for (Word lits = ~(raise[w] & (raise[w] >> 1)) & kLowBits; lits; lits &= lits - 1) {
                 int b = std::countr_zero(lits);
                 int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     if (conflicts(v, value, k) & single[k]) {
                         lowered[w] |= Word{1} << (b + (value ^ 1));
                         break;
@@ -91,7 +92,7 @@ private:
                 }
             }
         }
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
             for (Word m = outApart[k] & single[k]; m; m &= m - 1) {
                 const Word* rc = off[k * 64 + std::countr_zero(m)];
                 for (int w = 0; w < outW(); ++w) {
@@ -109,27 +110,188 @@ private:
                 if (!((lowered[w] >> (b + (value ^ 1))) & 1)) {
                     continue;
                 }
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     gone[k] |= conflicts(v, value, k);
                 }
             }
         }
         std::vector<Word>& reachable = twice; // outputs not all lowered
-        std::fill(reachable.begin(), reachable.end(), 0);
+        for (int k : activeBlocks) {
+            reachable[k] = 0;
+        }
         for (int w = 0; w < outW(); ++w) {
             for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
                 const Word* h = sets.outputSet(w * 64 + std::countr_zero(m));
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     reachable[k] |= h[k];
                 }
             }
         }
         activeCount = 0;
-        for (int k = 0; k < blocks; ++k) {
+        std::size_t kept = 0;
+        for (int k : activeBlocks) {
             gone[k] |= outApart[k] & ~reachable[k];
             activeSet[k] &= ~gone[k];
             activeCount += std::popcount(activeSet[k]);
+            if (activeSet[k]) {
+                activeBlocks[kept++] = k;
+            }
         }
+        activeBlocks.resize(kept);
+    }
+
+    /// essentialLowering while every off cube is active, without passes over all of them per
+    /// literal. An off cube forces a part down only where it is apart from the raise in that
+    /// part alone: it holds every other literal of the raise, and those intersections thin
+    /// out fast. What stays active holds every literal lowered. Decides as essentialLowering.
+    void firstLowering() {
+        struct Lit {
+            int w, b, value;
+            const Word* with;  // the off cubes holding the raise's value
+            const Word* other; // those holding the other value
+        };
+        std::vector<Lit> lits;
+        for (int w = 0; w < inW(); ++w) {
+            for (Word m = ~(raise[w] & (raise[w] >> 1)) & kLowBits; m; m &= m - 1) {
+                const int b = std::countr_zero(m);
+                const int v = w * kVarsPerWord + b / 2, value = (raise[w] >> (b + 1)) & 1;
+                lits.push_back({w, b, value, sets.inputSet(v, value), sets.inputSet(v, value ^ 1)});
+            }
+        }
+        std::vector<const Word*> raiseOutputs;
+        for (int w = 0; w < outW(); ++w) {
+            for (Word m = raise[inW() + w]; m; m &= m - 1) {
+                raiseOutputs.push_back(sets.outputSet(w * 64 + std::countr_zero(m)));
+            }
+        }
+        auto allOf = [&](int k) {
+            return k + 1 < blocks || off.size() % 64 == 0 ? ~Word{0}
+                                                          : (Word{1} << (off.size() % 64)) - 1;
+        };
+        auto outputsApart = [&](int k) {
+            Word x = allOf(k);
+            for (const Word* h : raiseOutputs) {
+                x &= ~h[k];
+            }
+            return x;
+        };
+        auto agrees = [](const Lit& l, int k) { return l.with[k] | ~l.other[k]; };
+        const int count = static_cast<int>(lits.size());
+        // The off cubes agreeing with every literal after literal l, as (block, bits) lists.
+        std::vector<std::pair<int, Word>> later;
+        std::vector<std::size_t> begin(count + 1), end(count + 1);
+        for (int k = 0; k < blocks; ++k) {
+            later.emplace_back(k, allOf(k));
+        }
+        if (count > 0) {
+            begin[count - 1] = 0;
+            end[count - 1] = later.size();
+            for (int l = count - 2; l >= 0; --l) {
+                begin[l] = later.size();
+                for (std::size_t e = begin[l + 1]; e < end[l + 1]; ++e) {
+                    auto [k, bits] = later[e];
+                    if (Word x = bits & agrees(lits[l + 1], k)) {
+                        later.emplace_back(k, x);
+                    }
+                }
+                end[l] = later.size();
+            }
+        }
+        // Those agreeing with every literal before it.
+        std::vector<Word> earlier(blocks);
+        std::vector<int> earlierBlocks(blocks);
+        for (int k = 0; k < blocks; ++k) {
+            earlier[k] = allOf(k);
+            earlierBlocks[k] = k;
+        }
+        std::vector<char> lower(count, 0);
+        for (int l = 0; l < count; ++l) {
+            const Lit& lit = lits[l];
+            auto forces = [&](int k, Word agreeing) {
+                return (agreeing & lit.other[k] & ~lit.with[k] & ~outputsApart(k)) != 0;
+            };
+            if (end[l] - begin[l] <= earlierBlocks.size()) {
+                for (std::size_t e = begin[l]; e < end[l] && !lower[l]; ++e) {
+                    const int k = later[e].first;
+                    lower[l] = forces(k, later[e].second & earlier[k]);
+                }
+            } else {
+                auto first = later.begin() + static_cast<std::ptrdiff_t>(begin[l]);
+                auto last = later.begin() + static_cast<std::ptrdiff_t>(end[l]);
+                for (int k : earlierBlocks) {
+                    first = std::lower_bound(first, last, k,
+                                             [](const auto& e, int x) { return e.first < x; });
+                    if (first == last) {
+                        break;
+                    }
+                    if (first->first == k && forces(k, first->second & earlier[k])) {
+                        lower[l] = 1;
+                        break;
+                    }
+                }
+            }
+            if (lower[l]) {
+                lowered[lit.w] |= Word{1} << (lit.b + (lit.value ^ 1));
+            }
+            std::size_t kept = 0;
+            for (int k : earlierBlocks) {
+                earlier[k] &= agrees(lit, k);
+                if (earlier[k]) {
+                    earlierBlocks[kept++] = k;
+                }
+            }
+            earlierBlocks.resize(kept);
+        }
+        // Cubes apart in the outputs alone force their outputs down.
+        for (int k : earlierBlocks) {
+            for (Word m = earlier[k] & outputsApart(k); m; m &= m - 1) {
+                const Word* rc = off[k * 64 + std::countr_zero(m)];
+                for (int w = 0; w < outW(); ++w) {
+                    lowered[inW() + w] |= rc[inW() + w];
+                }
+            }
+        }
+        std::vector<const Word*> reachableOutputs;
+        for (int w = 0; w < outW(); ++w) {
+            for (Word m = ~lowered[inW() + w] & s.outMask(w); m; m &= m - 1) {
+                reachableOutputs.push_back(sets.outputSet(w * 64 + std::countr_zero(m)));
+            }
+        }
+        // Active stay the cubes holding every literal lowered whose outputs meet the raise's
+        // or some output not lowered.
+        std::vector<int> list(blocks);
+        std::iota(list.begin(), list.end(), 0);
+        for (int k = 0; k < blocks; ++k) {
+            activeSet[k] = allOf(k);
+        }
+        for (int l = 0; l < count; ++l) {
+            if (!lower[l]) {
+                continue;
+            }
+            std::size_t kept = 0;
+            for (int k : list) {
+                activeSet[k] &= agrees(lits[l], k);
+                if (activeSet[k]) {
+                    list[kept++] = k;
+                }
+            }
+            list.resize(kept);
+        }
+        activeCount = 0;
+        std::size_t kept = 0;
+        for (int k : list) {
+            Word reachable = 0;
+            for (const Word* h : reachableOutputs) {
+                reachable |= h[k];
+            }
+            activeSet[k] &= ~outputsApart(k) | reachable;
+            activeCount += std::popcount(activeSet[k]);
+            if (activeSet[k]) {
+                list[kept++] = k;
+            }
+        }
+        list.resize(kept);
+        activeBlocks = std::move(list);
     }
 
     /// Only cubes still open can lie in the raise: one that the raise swallows would have
@@ -138,6 +300,7 @@ private:
         for (int k : open) {
             if (!covered[k] && contains(raise, cand[k], W)) {
                 covered[k] = 1;
+                ++newlyCovered;
             }
         }
     }
@@ -148,9 +311,22 @@ private:
     /// one found feasible.
     void raiseTowardsOthers() {
         std::vector<int> feasible;
+        bool first = true;
         while (!effort.exhausted()) {
-            essentialLowering();
-            effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
+            if (first) {
+                firstLowering();
+            } else {
+                essentialLowering();
+            }
+            if (first) {
+                // Every cube still uncovered is open; only those free of the lowered parts
+                // can join the raise (or lie in it at the end), so only they are listed.
+                effort.used += (openCount + activeCount) / kCubesReadPerUnit;
+                listUnblocked();
+                first = false;
+            } else {
+                effort.used += (static_cast<int>(open.size()) + activeCount) / kCubesReadPerUnit;
+            }
             feasible.clear();
             for (int k : open) {
                 if (covered[k]) {
@@ -167,7 +343,7 @@ private:
                 for (int w = 0; w < W; ++w) {
                     trial[w] = raise[w] | d[w];
                 }
-                if (sets.firstMeeting(trial.data(), activeSet.data()) < 0) {
+                if (sets.firstMeetingIn(trial.data(), activeSet.data(), activeBlocks) < 0) {
                     feasible.push_back(k);
                 }
             }
@@ -180,6 +356,51 @@ private:
                 raise[w] |= cand[best][w];
             }
             markCovered();
+        }
+    }
+
+    /// The open cubes (uncovered, not the cube raised) that hold no lowered part, in their
+    /// order: by the part sets of the candidates where there are many.
+    void listUnblocked() {
+        open.clear();
+        auto free = [&](const Word* d) {
+            for (int w = 0; w < W; ++w) {
+                if (d[w] & ~raise[w] & lowered[w]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!candSets) {
+            for (int k = 0; k < cand.size(); ++k) {
+                if (!covered[k] && k != self && free(cand[k])) {
+                    open.push_back(k);
+                }
+            }
+            return;
+        }
+        const int candBlocks = candSets->blocks();
+        std::vector<Word> blocked(candBlocks, 0);
+        for (int w = 0; w < W; ++w) {
+            for (Word m = lowered[w] & ~raise[w]; m; m &= m - 1) {
+                const int b = std::countr_zero(m);
+                const Word* h = w < inW() ? candSets->inputSet(w * kVarsPerWord + b / 2, b & 1)
+                                          : candSets->outputSet((w - inW()) * 64 + b);
+                for (int k = 0; k < candBlocks; ++k) {
+                    blocked[k] |= h[k];
+                }
+            }
+        }
+        for (int k = 0; k < candBlocks; ++k) {
+            Word all = k + 1 < candBlocks || cand.size() % 64 == 0
+                           ? ~Word{0}
+                           : (Word{1} << (cand.size() % 64)) - 1;
+            for (Word m = all & ~blocked[k]; m; m &= m - 1) {
+                const int i = k * 64 + std::countr_zero(m);
+                if (!covered[i] && i != self) {
+                    open.push_back(i);
+                }
+            }
         }
     }
 
@@ -232,7 +453,7 @@ private:
                 int b = std::countr_zero(m);
                 const Word* h = holders(w, b);
                 int count = 0;
-                for (int k = 0; k < blocks; ++k) {
+                for (int k : activeBlocks) {
                     count += std::popcount(h[k] & activeSet[k]);
                 }
                 order.emplace_back(count, w * 64 + b);
@@ -244,8 +465,10 @@ private:
         // As sets: the cubes apart in one part only, and those apart in the output part.
         apart.resize(off.size());
         std::vector<Word> lastApart(blocks, 0);
-        std::fill(outApart.begin(), outApart.end(), 0);
-        for (int k = 0; k < blocks; ++k) {
+        for (int k : activeBlocks) {
+            outApart[k] = 0;
+        }
+        for (int k : activeBlocks) {
             for (Word m = activeSet[k]; m; m &= m - 1) {
                 const int r = k * 64 + std::countr_zero(m);
                 const Word* rc = off[r];
@@ -268,7 +491,7 @@ private:
             const Word* h = holders(w, b);
             const Word* other = w < inW() ? holders(w, b ^ 1) : nullptr;
             bool ok = true;
-            for (int k = 0; k < blocks; ++k) {
+            for (int k : activeBlocks) {
                 joined[k] = h[k] & activeSet[k] & (other ? ~other[k] : outApart[k]);
                 if (joined[k] & lastApart[k]) {
                     ok = false;
@@ -279,7 +502,7 @@ private:
                 continue;
             }
             raise[w] |= Word{1} << b;
-            for (int k = 0; k < blocks; ++k) {
+            for (int k : activeBlocks) {
                 if (!other) {
                     outApart[k] &= ~joined[k];
                 }
@@ -304,25 +527,96 @@ private:
     const int W;
     Word* raise;
     const Cover& cand;
+    const PartSets* candSets; // of cand, where it is long
     std::vector<char>& covered;
     std::vector<int>& apart;
+    const int self;
+    const int openCount; // the cubes of cand uncovered at the start, but the raised one
+    int newlyCovered = 0;
     std::vector<Word> lowered;
     std::vector<Word> activeSet; // the active off cubes, as a set over their indices
     int activeCount;
     std::vector<Word> trial;
     std::vector<Word> once, twice, outApart, single; // scratch of essentialLowering
     std::vector<int> open;                           // the cubes of cand still open
+    std::vector<int> activeBlocks; // the blocks of activeSet that hold an active off cube
 };
 
 } // namespace
 
 void Expand::cube(Word* raise, const Cover& cand, std::vector<char>& covered, int self) {
-    // An implicant that is not raised is still correct: that is the answer once the run's
-    // effort is spent.
-    if (ctx.effort.exhausted()) {
-        return;
+    int open = 0;
+    for (int k = 0; k < cand.size(); ++k) {
+        open += !covered[k] && k != self;
     }
-    CubeRaise(ctx, apart, raise, cand, covered, self).run();
+    cube(raise, cand, nullptr, covered, self, open);
+}
+
+int Expand::cube(Word* raise, const Cover& cand, const PartSets* candSets,
+                 std::vector<char>& covered, int self, int openCount) {
+    // Once the run's effort is spent the cube is not raised: it is still an implicant. In
+    // the first cover it is raised literal by literal against the off cover's part sets (a
+    // few passes over them, no search), and swallows what it holds: a cover left as it came
+    // would not be minimised at all.
+    if (ctx.effort.exhausted()) {
+        if (!ctx.raiseWhenSpent) {
+            return 0;
+        }
+        ctx.offParts().raiseApart(raise);
+        ++ctx.cheapRaises;
+        return markContained(raise, cand, candSets, covered, self);
+    }
+    return CubeRaise(ctx, apart, raise, cand, candSets, covered, self, openCount).run();
+}
+
+int Expand::markContained(const Word* c, const Cover& cand, const PartSets* candSets,
+                          std::vector<char>& covered, int self) {
+    const CubeSpace& s = ctx.s;
+    int count = 0;
+    auto mark = [&](int k) {
+        if (k != self && !covered[k]) {
+            covered[k] = 1;
+            ++count;
+        }
+    };
+    if (!candSets) {
+        for (int k = 0; k < cand.size(); ++k) {
+            if (contains(c, cand[k], s.words)) {
+                mark(k);
+            }
+        }
+        return count;
+    }
+    // A contained cube holds none of the input values and outputs that c leaves out.
+    const int blocks = candSets->blocks();
+    std::vector<Word> outside(blocks, 0);
+    for (int v = 0; v < s.inputs; ++v) {
+        const int value = getVar(c, v);
+        for (int x = 0; x < 2; ++x) {
+            if (!((value >> x) & 1)) {
+                const Word* h = candSets->inputSet(v, x);
+                for (int k = 0; k < blocks; ++k) {
+                    outside[k] |= h[k];
+                }
+            }
+        }
+    }
+    for (int j = 0; j < s.outputs; ++j) {
+        if (!testOutput(c + s.inWords, j)) {
+            const Word* h = candSets->outputSet(j);
+            for (int k = 0; k < blocks; ++k) {
+                outside[k] |= h[k];
+            }
+        }
+    }
+    for (int k = 0; k < blocks; ++k) {
+        Word all = k + 1 < blocks || cand.size() % 64 == 0 ? ~Word{0}
+                                                           : (Word{1} << (cand.size() % 64)) - 1;
+        for (Word m = all & ~outside[k]; m; m &= m - 1) {
+            mark(k * 64 + std::countr_zero(m));
+        }
+    }
+    return count;
 }
 
 void Expand::run(Cover& f) {
@@ -334,7 +628,14 @@ void Expand::run(Cover& f) {
         lits[i] = literalCount(f[i], s.inWords);
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
+    // On long covers the cubes that a raise may take are looked up by their part sets.
+    constexpr int kIndexedCubes = 512;
+    std::unique_ptr<PartSets> sets;
+    if (f.size() >= kIndexedCubes) {
+        sets = std::make_unique<PartSets>(s, f);
+    }
     std::vector<char> covered(f.size(), 0);
+    int uncovered = f.size();
     Cover result(s.words);
     std::vector<Word> raise(s.words);
     for (int i : order) {
@@ -342,8 +643,9 @@ void Expand::run(Cover& f) {
             continue;
         }
         std::copy(f[i], f[i] + s.words, raise.begin());
-        cube(raise.data(), f, covered, i);
+        uncovered -= cube(raise.data(), f, sets.get(), covered, i, uncovered - 1);
         covered[i] = 1;
+        --uncovered;
         result.add(raise.data());
     }
     removeContained(s, result);

@@ -11,6 +11,7 @@ HeuristicLoop::HeuristicLoop(const Problem& p, const LoopParams& params)
 
 Cover HeuristicLoop::run(const Cover& on, MinimiserStats& stats) {
     Cover a = runFrom(on);
+    stats.stoppedShort = firstShort;
     stats.firstCoverEffort = firstCoverUsed;
     stats.passesEffort = spent - firstCoverUsed;
     Cover split = on;
@@ -29,9 +30,23 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     removeContained(ctx.s, f);
     Cover best = f;
     Cost bestCost = coverCost(ctx.s, f);
+    const std::int64_t cheapBefore = ctx.cheapRaises;
+    const int given = f.size();
+    ctx.raiseWhenSpent = true;
     expandStep.run(f);
+    ctx.raiseWhenSpent = false;
+    // Past the first cover's effort the cubes were only raised against the off cover, and
+    // the irredundant pass keeps every cube: the loop's passes may not mend that.
+    firstShort = ShortStop{};
+    if (ctx.cheapRaises > cheapBefore) {
+        firstShort = ShortStop{"expanding the first cover",
+                               given - (ctx.cheapRaises - cheapBefore), given};
+    }
     std::vector<char> candidates;
     irredundantStep.run(f, &candidates);
+    if (ctx.effort.exhausted() && !firstShort.happened()) {
+        firstShort = ShortStop{"the first irredundant cover", 0, 0};
+    }
     // The first prime and irredundant cover has its own allowance; the improving passes
     // share the next one.
     const std::int64_t firstUsed = ctx.effort.used;
@@ -193,25 +208,10 @@ void HeuristicLoop::makeSparse(Cover& f) {
             }
         }
     }
-    // Every literal that can go without meeting the off cover goes, in order; the off
-    // cover's part sets test 64 off cubes at a time.
+    // Every literal that can go without meeting the off cover goes, in order.
     const PartSets& sets = ctx.offParts();
-    std::vector<Word> allOff(sets.blocks(), ~Word{0});
-    if (ctx.off.size() % 64 != 0) {
-        allOff.back() = (Word{1} << (ctx.off.size() % 64)) - 1;
-    }
     for (int i = 0; i < f.size(); ++i) {
-        Word* c = f[i];
-        for (int v = 0; v < ctx.s.inputs; ++v) {
-            int value = getVar(c, v);
-            if (value == 3) {
-                continue;
-            }
-            setVar(c, v, 3);
-            if (sets.firstMeeting(c, allOff.data()) >= 0) {
-                setVar(c, v, value);
-            }
-        }
+        sets.raiseApart(f[i]);
     }
     removeContained(ctx.s, f);
 }

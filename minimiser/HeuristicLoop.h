@@ -43,6 +43,7 @@ private:
     Reduce reduceStep;
     std::int64_t spent = 0;          // the effort of the last run of the loop
     std::int64_t firstCoverUsed = 0; // of it, for the first prime and irredundant cover
+    ShortStop firstShort;            // where the last run's first cover stopped short
 };
 
 } // namespace minimiser

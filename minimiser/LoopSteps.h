@@ -87,6 +87,10 @@ public:
     const LoopParams params;
     Effort effort;
     Cover dc; // the problem's don't-cares, and while the loop runs its essential primes
+    // Whether expand still raises cubes against the off cover's sets once the effort is
+    // spent, and how many it raised so.
+    bool raiseWhenSpent = false;
+    std::int64_t cheapRaises = 0;
     std::vector<std::vector<const Word*>> byOutput; // of splitByOutput
     InputCover cofactorScratch;
 
@@ -108,6 +112,15 @@ public:
     void cube(Word* raise, const Cover& cand, std::vector<char>& covered, int self);
 
 private:
+    /// As above, with the part sets of cand where it is long, and the number of its cubes
+    /// uncovered but self; returns how many cubes it newly covered.
+    int cube(Word* raise, const Cover& cand, const PartSets* candSets, std::vector<char>& covered,
+             int self, int openCount);
+    /// Marks the cubes of cand but self that c contains as covered; returns how many it
+    /// newly marked.
+    int markContained(const Word* c, const Cover& cand, const PartSets* candSets,
+                      std::vector<char>& covered, int self);
+
     LoopContext& ctx;
     std::vector<int> apart; // per off cube, reused from cube to cube
 };

@@ -5,6 +5,7 @@
 #include "minimiser/PartSets.h"
 #include "minimiser/PoolRounds.h"
 #include "minimiser/UnateRecursion.h"
+#include "minimiser/WithoutOffSet.h"
 
 #include <algorithm>
 #include <map>
@@ -301,10 +302,8 @@ namespace {
 
 Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserStats& stats) {
     if (p.offUnknown) {
-        stats.path = ResultPath::input;
-        Cover f = p.on;
-        removeContained(p.space, f);
-        return f;
+        stats.path = ResultPath::withoutOff;
+        return minimiseWithoutOff(p, params.loop, stats.stoppedShort);
     }
     HeuristicLoop loop(p, params.loop);
     Cover heuristic = loop.run(p.on, stats);
@@ -328,6 +327,8 @@ Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserSt
                                         stats.primePath == ResultPath::allPrimes);
         loop.makeSparse(fromPrimes);
         if (coverCost(p.space, fromPrimes) < coverCost(p.space, heuristic)) {
+            // A cover chosen among primes is minimised, however the loop's first one ended.
+            stats.stoppedShort = ShortStop{};
             stats.path = stats.primePath;
             return fromPrimes;
         }
@@ -337,10 +338,18 @@ Cover minimiseCover(const Problem& p, const MinimiserParams& params, MinimiserSt
 
 } // namespace
 
+std::string ShortStop::text() const {
+    std::string t = step + " stopped at its effort limit";
+    if (of > 0) {
+        t += " after " + std::to_string(done) + " of " + std::to_string(of) + " cubes";
+    }
+    return t;
+}
+
 const char* pathName(ResultPath path) {
     switch (path) {
-    case ResultPath::input:
-        return "input";
+    case ResultPath::withoutOff:
+        return "without off set";
     case ResultPath::loop:
         return "loop";
     case ResultPath::tablePrimes:

@@ -21,6 +21,9 @@ struct Problem {
     // The don't-care set was too large to compute: `dc` holds only part of what is neither on
     // nor off, so only the off cover tells what may be covered.
     bool dcPartial = false;
+    // With offUnknown only: `dc` holds on points too, so it may widen cubes but cannot tell
+    // that a cube is redundant.
+    bool dcMeetsOn = false;
 };
 
 struct Cost {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace minimiser {
 
@@ -140,7 +141,7 @@ struct MinimiserParams {
 
 /// Where the result came from.
 enum class ResultPath {
-    input,        // the off set was out of reach: the on cover, contained cubes dropped
+    withoutOff,   // the off set was out of reach: cubes raised inside on + dc
     loop,         // the heuristic loop
     tablePrimes,  // all primes, from the table over the input space
     allPrimes,    // all primes, from the recursion
@@ -149,6 +150,17 @@ enum class ResultPath {
 };
 
 const char* pathName(ResultPath path);
+
+/// A step that stopped short for its effort, so that the result is less minimised than the
+/// step would have made it: its name, and how far it got (`done` of `of` cubes; both 0 where
+/// no count tells it).
+struct ShortStop {
+    std::string step;
+    std::int64_t done = 0, of = 0;
+    bool happened() const { return !step.empty(); }
+    /// "STEP stopped at its effort limit[ after DONE of OF cubes]".
+    std::string text() const;
+};
 
 /// What a run did: the path that gave the result, the effort per phase (in the units of
 /// `Effort`), and whether the result has provably the fewest terms.
@@ -176,6 +188,8 @@ struct MinimiserStats {
     // implicants were all primes; 0 when no such search ran.
     std::int64_t termsLowerBound = 0;
     covering::CoveringStats covering;
+    // The first step that stopped short (none when its step is empty).
+    ShortStop stoppedShort;
 };
 
 } // namespace minimiser

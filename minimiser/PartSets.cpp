@@ -1,5 +1,7 @@
 #include "minimiser/PartSets.h"
 
+#include <algorithm>
+
 namespace minimiser {
 
 PartSets::PartSets(const CubeSpace& s, const Cover& f)
@@ -62,6 +64,116 @@ void PartSets::meeting(const Word* c, std::vector<int>& out) const {
             int k = block * 64 + std::countr_zero(x);
             if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
                 out.push_back(k);
+        }
+    }
+}
+
+int PartSets::firstMeetingIn(const Word* c, const Word* among,
+                             const std::vector<int>& blockList) const {
+    if (!collectLiterals(c))
+        return -1;
+    const Word* outputs = c + space.inWords;
+    for (int block : blockList)
+        for (Word x = inputsMeeting(block, among[block]); x; x &= x - 1) {
+            int k = block * 64 + std::countr_zero(x);
+            if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
+                return k;
+        }
+    return -1;
+}
+
+void PartSets::raiseApart(Word* c) const {
+    if (!collectLiterals(c)) {
+        // A cube with an empty variable: the literal-by-literal test decides.
+        std::vector<Word> all(blockCount, ~Word{0});
+        if (cover.size() % 64 != 0)
+            all.back() = (Word{1} << (cover.size() % 64)) - 1;
+        for (int v = 0; v < space.inputs; ++v) {
+            int value = getVar(c, v);
+            if (value == 3)
+                continue;
+            setVar(c, v, 3);
+            if (firstMeeting(c, all.data()) >= 0)
+                setVar(c, v, value);
+        }
+        return;
+    }
+    const std::vector<const Word*> lits = literalSets; // in variable order
+    const int count = static_cast<int>(lits.size());
+    if (count == 0 || blockCount == 0)
+        return;
+    auto allOf = [&](int block) {
+        return block + 1 < blockCount || cover.size() % 64 == 0
+                   ? ~Word{0}
+                   : (Word{1} << (cover.size() % 64)) - 1;
+    };
+    // laterSets[begin[k]] to laterSets[end[k]]: the cubes holding every literal after literal k.
+    laterSets.clear();
+    for (int block = 0; block < blockCount; ++block)
+        laterSets.emplace_back(block, allOf(block));
+    std::vector<std::size_t> begin(count), end(count);
+    begin[count - 1] = 0;
+    end[count - 1] = laterSets.size();
+    for (int k = count - 2; k >= 0; --k) {
+        const Word* set = lits[k + 1];
+        begin[k] = laterSets.size();
+        for (std::size_t e = begin[k + 1]; e < end[k + 1]; ++e) {
+            auto [block, bits] = laterSets[e];
+            if (Word x = bits & set[block])
+                laterSets.emplace_back(block, x);
+        }
+        end[k] = laterSets.size();
+    }
+    earlier.resize(blockCount);
+    earlierBlocks.clear();
+    for (int block = 0; block < blockCount; ++block) {
+        earlier[block] = allOf(block);
+        earlierBlocks.push_back(block);
+    }
+    const Word* outputs = c + space.inWords;
+    auto meetsIn = [&](int block, Word x) {
+        for (; x; x &= x - 1) {
+            int k = block * 64 + std::countr_zero(x);
+            if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
+                return true;
+        }
+        return false;
+    };
+    int at = 0; // literal index
+    for (int w = 0; w < space.inWords; ++w) {
+        for (Word litBits = ~(c[w] & (c[w] >> 1)) & kLowBits; litBits; litBits &= litBits - 1) {
+            const int b = std::countr_zero(litBits);
+            const int k = at++;
+            bool meet = false;
+            const std::size_t laterCount = end[k] - begin[k];
+            if (laterCount <= earlierBlocks.size()) {
+                for (std::size_t e = begin[k]; e < end[k] && !meet; ++e)
+                    meet = meetsIn(laterSets[e].first, laterSets[e].second & earlier[laterSets[e].first]);
+            } else {
+                auto first = laterSets.begin() + static_cast<std::ptrdiff_t>(begin[k]);
+                auto last = laterSets.begin() + static_cast<std::ptrdiff_t>(end[k]);
+                for (int block : earlierBlocks) {
+                    first = std::lower_bound(first, last, block,
+                                             [](const auto& e, int x) { return e.first < x; });
+                    if (first == last)
+                        break;
+                    if (first->first == block && meetsIn(block, first->second & earlier[block])) {
+                        meet = true;
+                        break;
+                    }
+                }
+            }
+            if (!meet) {
+                c[w] |= Word{3} << b;
+                continue;
+            }
+            std::size_t kept = 0;
+            for (int block : earlierBlocks) {
+                earlier[block] &= lits[k][block];
+                if (earlier[block])
+                    earlierBlocks[kept++] = block;
+            }
+            earlierBlocks.resize(kept);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "minimiser/Cube.h"
 
+#include <utility>
 #include <vector>
 
 namespace minimiser {
@@ -28,6 +29,14 @@ public:
     int firstMeeting(const Word* c, const Word* among) const;
     /// Every cube that meets cube c, in index order.
     void meeting(const Word* c, std::vector<int>& out) const;
+    /// As firstMeeting, looking only at the listed blocks of `among` (in their order): the
+    /// others hold no cube of it.
+    int firstMeetingIn(const Word* c, const Word* among, const std::vector<int>& blockList) const;
+    /// Raises the input literals of c one after another, in variable order, wherever the
+    /// raised cube still meets no cube of the cover: what testing firstMeeting after every
+    /// raise decides, for about two intersections per literal over the blocks still holding
+    /// cubes instead of one per literal of c for every literal.
+    void raiseApart(Word* c) const;
 
 private:
     /// The sets of c's input literals into literalSets; false when c has an empty variable.
@@ -47,6 +56,11 @@ private:
     int blockCount = 0;
     std::vector<Word> sets;
     mutable std::vector<const Word*> literalSets; // of the cube being tested
+    // Scratch of raiseApart: the sets of the later literals as lists of (block, bits), one
+    // after another, and the sets of the earlier literals kept.
+    mutable std::vector<std::pair<int, Word>> laterSets;
+    mutable std::vector<Word> earlier;
+    mutable std::vector<int> earlierBlocks;
 };
 
 } // namespace minimiser

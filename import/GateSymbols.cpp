@@ -346,16 +346,30 @@ SymbolShape shapeOf(const ComponentFields& c) {
     return shape;
 }
 
-/// Lines as the converter reads them: without CRs, cut to 255 characters, the file ending at
-/// character 26.
+/// Lines as the converter reads them: CR LF, LF and a CR alone each end a line (twin of the
+/// host's text file reading), cut to 255 characters, the file ending at character 26.
 std::vector<std::string> libraryLines(std::string_view text) {
-    const std::size_t end = text.find('\x1a');
-    std::vector<std::string> lines = splitTextLines(text.substr(0, end));
-    for (std::string& line : lines) {
-        // Every CR goes, not only one before the LF, as the converter's file reading drops them.
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (line.size() > kLineLimit) {
-            line.resize(kLineLimit);
+    text = text.substr(0, text.find('\x1a'));
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    for (std::string& l : lines) {
+        if (l.size() > kLineLimit) {
+            l.resize(kLineLimit);
         }
     }
     return lines;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -19,6 +23,33 @@
 namespace {
 
 using testsupport::readFile;
+
+/// What makes a document no well-formed XML, read by Qt's own decoder and XML reader; empty when
+/// it is well-formed. `title` receives the text of the document's first title element.
+std::string xmlFault(const std::string& bytes, std::string* title = nullptr) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (utf8.hasError()) {
+        return "bytes that are no UTF-8";
+    }
+    QXmlStreamReader reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    bool titleRead = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!titleRead && reader.isStartElement() && reader.name() == QLatin1String("title")) {
+            const QString text = reader.readElementText();
+            if (title != nullptr) {
+                *title = text.toStdString();
+            }
+            titleRead = true;
+        }
+    }
+    if (reader.hasError()) {
+        return reader.errorString().toStdString() + " at line " +
+               std::to_string(reader.lineNumber());
+    }
+    return decoded.isEmpty() ? "an empty document" : "";
+}
 
 // ---- a small XML reader, enough for the drawings ----
 
@@ -623,6 +654,8 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
     const std::string library = readFile(toolDir() + "/" + c.library + ".LIB");
     const std::string svg = readFile("t.svg");
     EXPECT_EQ(drawingFaults(svg, readFile("t.sch"), library), "");
+    EXPECT_EQ(xmlFault(svg), "");
+    EXPECT_EQ(xmlFault(readFile("t_sym.svg")), "");
     // Of the libraries that name these symbols, the one the sheet was drawn with; where two give
     // every symbol of the sheet the same geometry (the limit-2 copy, and the samples' gates
     // without flip-flops), the first by name.
@@ -655,5 +688,40 @@ const DrawingCase kDrawings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(kDrawings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names come from files of any origin: whatever bytes they hold, both drawings stay
+// well-formed UTF-8 XML, a byte of no UTF-8 character read as the Latin-1 character of its code.
+TEST(SchematicDrawingNames, EveryDrawingIsWellFormedXmlWhateverBytesTheNamesHold) {
+    struct Case {
+        const char* name;
+        std::string base;  ///< the table file's name less ".tbl"
+        std::string input; ///< the name of the table's first input
+        std::string title; ///< the drawing's title as read back, UTF-8
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xE9", "B\xE9", "caf\xC3\xA9"},
+        {"UTF-8", "caf\xC3\xA9", "B\xC3\xA9", "caf\xC3\xA9"},
+        {"lone continuation byte", "x\x80y", "\x80", "x\xC2\x80y"},
+        {"cut sequence", "x\xE2\x82", "B\xF0\x9F", "x\xC3\xA2\xC2\x82"},
+        {"XML characters", "a&b<c>'d", "B", "a&b<c>'d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile(c.base + ".tbl", "TABLE t\r\nINPUT " + c.input +
+                                                    " C\r\nOUTPUT Z\r\n00 | 0\r\n01 | 1\r\n"
+                                                    "10 | 1\r\n11 | 0\r\nEND\r\n");
+        const std::vector<std::string> console =
+            pipelinerun::runInProcess(toolDir(), "/DGENERICS " + c.base + ".tbl");
+        ASSERT_TRUE(pipelinerun::contains(console, "Module files successfully created"))
+            << testing::PrintToString(console);
+        for (const std::string drawing : {c.base + ".svg", c.base + "_sym.svg"}) {
+            SCOPED_TRACE(drawing);
+            std::string title;
+            EXPECT_EQ(xmlFault(readFile(drawing), &title), "");
+            EXPECT_EQ(title, c.title);
+        }
+    }
+}
 
 } // namespace

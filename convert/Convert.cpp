@@ -7,10 +7,14 @@
 #include "host/SubExec.h"
 #include "host/TextFile.h"
 
+#include <csignal>
 #include <cstdint>
+#include <dirent.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace convert {
 namespace {
@@ -53,46 +57,101 @@ bool symbolWritable(const std::string& name) {
     return (info.st_mode & S_IWUSR) != 0;
 }
 
-/// What tells one version of a file from another: an import program that replaces or rewrites
-/// its file changes it, one that writes nothing leaves it as it was.
-struct FileStamp {
-    bool present = false;
-    struct stat info {};
-    bool operator==(const FileStamp& other) const {
-        return present == other.present &&
-               (!present ||
-                (info.st_dev == other.info.st_dev && info.st_ino == other.info.st_ino &&
-                 info.st_size == other.info.st_size &&
-                 info.st_mtim.tv_sec == other.info.st_mtim.tv_sec &&
-                 info.st_mtim.tv_nsec == other.info.st_mtim.tv_nsec));
-    }
-};
-
-FileStamp stampOf(const std::string& name) {
-    FileStamp stamp;
-    stamp.present = ::stat(host::resolveExisting(name).c_str(), &stamp.info) == 0 &&
-                    S_ISREG(stamp.info.st_mode);
-    return stamp;
-}
-
-/// Whether the program run since `before` was taken left a file of its own under `name`.
-bool writtenSince(const std::string& name, const FileStamp& before) {
-    const FileStamp after = stampOf(name);
-    return after.present && !(after == before);
-}
+/// Where the import programs write, so that a result of an earlier run is replaced only by a
+/// whole new one: the four files go into their places together once both programs have made
+/// theirs, and an import that does not complete leaves the earlier result as it was.
+constexpr const char* kImportDir = "isp_imp.$$$";
 
 std::string join(std::string_view a, std::string_view b) {
     return host::StrPlusStr(a, b);
 }
 
-std::string quoted(std::string_view path) {
+std::string quotedPath(std::string_view path) {
     return join(join("\"", path), "\"");
 }
+
+/// A regular file stands under the name; tested without opening it, so that a special file there
+/// cannot block the run.
+bool regularFile(const std::string& name) {
+    struct stat info {};
+    return ::stat(host::resolveExisting(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+/// The files of one schematic result under the base name `base`.
+struct SchematicResult {
+    std::string schematic, drawing, symbol, symbolDrawing, errors;
+    explicit SchematicResult(const std::string& base)
+        : schematic(base + ".sch"), drawing(base + ".svg"), symbol(base + ".sym"),
+          symbolDrawing(base + "_sym.svg"), errors(base + ".err") {}
+};
+
+/// The import directory beside the result, and the import files in it.
+class ImportDir {
+public:
+    explicit ImportDir(const std::string& base)
+        : path_(host::nativePath(directoryOf(base) + kImportDir)),
+          base_(path_ + "/" + host::nativePath(base).substr(directoryOf(base).size())),
+          files_(base_) {}
+    ~ImportDir() { remove(); }
+    ImportDir(const ImportDir&) = delete;
+    ImportDir& operator=(const ImportDir&) = delete;
+
+    /// A fresh directory with links to (or copies of) the two texts; false when it cannot be made.
+    bool make(const std::string& base) {
+        remove();
+        if (::mkdir(path_.c_str(), 0777) != 0) {
+            return false;
+        }
+        for (const char* extension : {".asc", ".asy"}) {
+            const std::string from = host::resolveExisting(base + extension);
+            const std::string to = base_ + extension;
+            std::error_code ec;
+            if (::link(from.c_str(), to.c_str()) != 0 &&
+                !std::filesystem::copy_file(from, to, ec)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::string& base() const { return base_; }
+    const SchematicResult& files() const { return files_; }
+
+    /// Removes the directory with what the programs left in it (no directory of their own).
+    void remove() {
+        struct stat info {};
+        if (::lstat(path_.c_str(), &info) != 0) {
+            return;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            ::unlink(path_.c_str());
+            return;
+        }
+        if (DIR* dir = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    ::unlink((path_ + "/" + name).c_str());
+                }
+            }
+            ::closedir(dir);
+        }
+        ::rmdir(path_.c_str());
+    }
+
+private:
+    static std::string directoryOf(const std::string& base) {
+        const std::size_t slash = base.find_last_of("/\\");
+        return slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+    }
+    std::string path_;
+    std::string base_;
+    SchematicResult files_;
+};
 
 /// The import program's reason for a failure, the first line of its error file, shown under the
 /// dispatcher's own line; the user cannot see the program's standard error.
 void showImportReason(const std::string& errors) {
-    if (host::OpenForReading(probe, errors)) {
+    if (regularFile(errors) && host::OpenForReading(probe, errors)) {
         const std::string reason = probe.eof() ? std::string() : probe.readLine();
         host::CloseLoggedFile(probe);
         if (!reason.empty()) {
@@ -101,77 +160,138 @@ void showImportReason(const std::string& errors) {
     }
 }
 
-/// Names the drawing an import program wrote beside its file, when it wrote one.
-void showDrawing(const char* what, const std::string& drawing, const FileStamp& before) {
-    if (writtenSince(drawing, before)) {
-        host::consoleLine(join(what, drawing));
+/// The import program's error file is the user's, beside the result.
+void keepImportErrors(const ImportDir& staged, const SchematicResult& result) {
+    if (regularFile(staged.files().errors)) {
+        host::ReplaceFile(staged.files().errors, result.errors);
     }
 }
 
-/// Hands the schematic converter's drawing and symbol to the import programs. Returns false
-/// where the drawing and symbol text must stay for the user.
-bool importSchematic(const std::string& toolDir, const std::string& base) {
-    const std::string symbol = join(base, ".sym");
-    const bool existed = canOpenForReading(symbol);
-    if (!symbolWritable(symbol)) {
-        host::consoleLine(join(join("FATAL: SYMBOL FILE ", symbol), " IS READ-ONLY"));
-        return true;
+/// The stop signals wait while the four files are put in place, so that a stop leaves either the
+/// earlier result or the whole new one.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            sigaddset(&stops, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+/// Puts the programs' files in the places of the result's; a drawing the program did not make
+/// leaves the one there as it was. False (after its message) when a file could not be placed.
+bool placeResult(const ImportDir& staged, const SchematicResult& result) {
+    const StopSignalsHeld held;
+    const SchematicResult& from = staged.files();
+    const std::pair<const std::string*, const std::string*> moves[] = {
+        {&from.schematic, &result.schematic},
+        {&from.drawing, &result.drawing},
+        {&from.symbol, &result.symbol},
+        {&from.symbolDrawing, &result.symbolDrawing}};
+    for (const auto& [source, target] : moves) {
+        if (regularFile(*source) && !host::ReplaceFile(*source, *target)) {
+            host::consoleLine(join("ERROR: UNABLE TO WRITE FILE ", *target));
+            return false;
+        }
+    }
+    return true;
+}
+
+/// How an import ended: whether the new result is in place, and whether the drawing and symbol
+/// texts stay for the user to import again.
+struct ImportOutcome {
+    bool complete = false;
+    bool keepTexts = false;
+};
+
+/// Hands the schematic converter's drawing and symbol texts to the import programs, which write
+/// into the import directory; their four files then replace the earlier result together.
+ImportOutcome importSchematic(const std::string& toolDir, const std::string& base) {
+    const SchematicResult result(base);
+    const bool existed = regularFile(result.symbol);
+    if (!symbolWritable(result.symbol)) {
+        host::consoleLine(join(join("FATAL: SYMBOL FILE ", result.symbol), " IS READ-ONLY"));
+        return {};
+    }
+    for (const std::string* name : {&result.schematic, &result.drawing, &result.symbolDrawing}) {
+        if (!host::CanReplaceFile(*name)) {
+            host::consoleLine(join("ERROR: UNABLE TO WRITE FILE ", *name));
+            return {};
+        }
     }
 
     const std::string ascin = join(toolDir, "ascin.exe");
     if (!canOpenForReading(ascin)) {
         host::consoleLine(join(join("FATAL: ", ascin), " NOT FOUND"));
         host::consoleLine("       OUTPUT NOT CONVERTED INTO SCHEMATIC");
-        return false;
+        return {false, true};
     }
-    const std::string errors = join(base, ".err");
-    host::EraseTempFile(scratch, errors);
-    const std::string schematic = join(base, ".sch");
-    host::consoleLine(join("GENERATING SCHEMATIC FILE ", schematic));
-    const FileStamp schematicBefore = stampOf(schematic);
-    const std::string schematicDrawing = join(base, ".svg");
-    const FileStamp schematicDrawingBefore = stampOf(schematicDrawing);
-    host::RunTool(ascin, quoted(join(base, ".asc")));
-    if (canOpenForReading(errors)) {
-        host::consoleLine();
-        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
-        showImportReason(errors);
-        return true;
-    }
-    // A program that could not start, crashed or wrote nothing leaves no error file either;
-    // the texts stay so that the import can be repeated.
-    if (!writtenSince(schematic, schematicBefore)) {
-        host::consoleLine();
-        host::consoleLine(join(join("ERROR: SCHEMATIC FILE ", schematic), " NOT WRITTEN"));
-        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
-        return false;
-    }
-    showDrawing("WROTE SCHEMATIC DRAWING ", schematicDrawing, schematicDrawingBefore);
-
+    // Without the symbol the schematic would be no whole result: asked before anything runs.
     const std::string asyin = join(toolDir, "asyin.exe");
     if (!canOpenForReading(asyin)) {
         host::consoleLine();
         host::consoleLine(join(join("ERROR: ", asyin), " NOT FOUND"));
         host::consoleLine("       NO SYMBOL CREATED FOR THIS SCHEMATIC");
-        return false;
+        return {false, true};
     }
-    host::consoleLine(
-        join(existed ? "REPLACING EXISTING SYMBOL FILE " : "GENERATING SYMBOL FILE ", symbol));
-    const FileStamp symbolBefore = stampOf(symbol);
-    const std::string symbolDrawing = join(base, "_sym.svg");
-    const FileStamp symbolDrawingBefore = stampOf(symbolDrawing);
-    host::RunTool(asyin, quoted(join(base, ".asy")));
-    showDrawing("WROTE SYMBOL DRAWING ", symbolDrawing, symbolDrawingBefore);
+    ImportDir staged(base);
+    if (!staged.make(base)) {
+        host::consoleLine(join("ERROR: UNABLE TO WRITE FILE ", staged.base() + ".asc"));
+        return {false, true};
+    }
+    const SchematicResult& made = staged.files();
+
+    host::EraseTempFile(scratch, result.errors);
+    host::consoleLine(join("GENERATING SCHEMATIC FILE ", result.schematic));
+    host::RunTool(ascin, quotedPath(join(staged.base(), ".asc")));
+    if (regularFile(made.errors)) {
+        keepImportErrors(staged, result);
+        host::consoleLine();
+        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
+        showImportReason(result.errors);
+        return {};
+    }
+    // A program that could not start, crashed or wrote nothing leaves no error file either;
+    // the texts stay so that the import can be repeated.
+    if (!regularFile(made.schematic)) {
+        host::consoleLine();
+        host::consoleLine(join(join("ERROR: SCHEMATIC FILE ", result.schematic), " NOT WRITTEN"));
+        host::consoleLine("SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED");
+        return {false, true};
+    }
+    if (regularFile(made.drawing)) {
+        host::consoleLine(join("WROTE SCHEMATIC DRAWING ", result.drawing));
+    }
+
+    host::consoleLine(join(existed ? "REPLACING EXISTING SYMBOL FILE " : "GENERATING SYMBOL FILE ",
+                           result.symbol));
+    host::RunTool(asyin, quotedPath(join(staged.base(), ".asy")));
+    if (regularFile(made.symbolDrawing)) {
+        host::consoleLine(join("WROTE SYMBOL DRAWING ", result.symbolDrawing));
+    }
     host::consoleLine();
-    if (!writtenSince(symbol, symbolBefore)) {
-        host::consoleLine(join(join("ERROR: SYMBOL FILE ", symbol), " NOT WRITTEN"));
+    if (!regularFile(made.symbol)) {
+        keepImportErrors(staged, result);
+        host::consoleLine(join(join("ERROR: SYMBOL FILE ", result.symbol), " NOT WRITTEN"));
         host::consoleLine("       NO SYMBOL CREATED FOR THIS SCHEMATIC");
-        showImportReason(errors);
-        return false;
+        showImportReason(result.errors);
+        return {false, true};
+    }
+    if (!placeResult(staged, result)) {
+        return {false, true};
     }
     host::consoleLine(existed ? "Module must be reinstantiated in any schematic containing it!"
                               : "Module files successfully created");
-    return true;
+    return {true, false};
 }
 
 /// Every run that reaches the dispatcher ends without the two files every converter reads, also
@@ -215,9 +335,15 @@ void TConvert::Main() {
             const std::string base = ispLog.readLine();
             host::CloseLoggedFile(ispLog);
             host::EraseTempFile(ispLog, "isp_log.$$$");
-            if (importSchematic(toolDir, base)) {
+            const ImportOutcome outcome = importSchematic(toolDir, base);
+            if (!outcome.keepTexts) {
                 host::EraseTempFile(scratch, join(base, ".asc"));
                 host::EraseTempFile(scratch, join(base, ".asy"));
+            }
+            // The run's result is the whole schematic with its symbol; without it the run has
+            // written nothing, and says so last, as every run that stops does.
+            if (!outcome.complete) {
+                host::consoleLine(join(join("RESULT FILE ", base), ".sch NOT WRITTEN"));
             }
         }
     }

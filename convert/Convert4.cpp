@@ -122,9 +122,14 @@ std::string baseName(const std::string& resultFileName) {
                                      : resultFileName.substr(0, resultFileName.size() - 4);
 }
 
+/// Where the block symbol is written until it is put in its place: a link or a special file
+/// under the symbol text's name is replaced, never written through or waited on.
+constexpr const char* kSymbolWorkFile = "isp_asy.$$$";
+
 void WriteSymbolFile(const gates::SchematicSheet& sheet, MinimizedResult& m) {
     const std::string name = baseName(m.ResultFileName) + ".asy";
-    if (!host::OpenForWriting(sheetFile, name)) {
+    host::EraseTempFile(sheetFile, kSymbolWorkFile);
+    if (!host::OpenForWriting(sheetFile, kSymbolWorkFile)) {
         host::consoleLine("ERROR OPENING FILE " + name);
         m.ConvertError = true;
         return;
@@ -162,15 +167,14 @@ bool textsReplaceable(const MinimizedResult& m) {
     return true;
 }
 
+/// The schematic log comes first: a run that cannot write it stops with its result work file
+/// still there, and so says that it wrote nothing. Then the drawing and symbol texts are put in
+/// place, each in one step, so that texts of an earlier run are replaced only by whole ones.
 void FinishSchematicFiles(const MinimizedResult& m) {
     const std::string base = baseName(m.ResultFileName);
-    // In one step, so that a drawing text of an earlier run is replaced only by a whole one.
-    if (!host::ReplaceFile(OutputFileName(m), base + ".asc")) {
-        host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + ".asc");
-        return;
-    }
     if (!host::OpenForWriting(sheetFile, "isp_log.$$$")) {
         host::consoleLine("ERROR OPENING TEMPORARY FILE");
+        host::consoleLine("       isp_log.$$$ CANNOT BE WRITTEN");
         return;
     }
     WriteResultLine(sheetFile, base);
@@ -179,12 +183,35 @@ void FinishSchematicFiles(const MinimizedResult& m) {
     if (sheetFile.ioResult() != 0) {
         host::consoleLine("ERROR WRITING TEMPORARY FILE, PROBABLY DISK FULL");
         host::EraseTempFile(sheetFile, "isp_log.$$$");
+        return;
+    }
+    // The result work file last: while it is there, the run says that it wrote nothing.
+    const std::pair<std::string, const char*> texts[] = {{kSymbolWorkFile, ".asy"},
+                                                         {OutputFileName(m), ".asc"}};
+    for (const auto& [from, extension] : texts) {
+        if (!host::ReplaceFile(from, base + extension)) {
+            host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + extension);
+            host::EraseTempFile(sheetFile, "isp_log.$$$");
+            return;
+        }
     }
 }
+
+/// The symbol text's work file goes with every run that does not put it in place.
+struct SymbolWorkFileEraser {
+    ~SymbolWorkFileEraser() {
+        try {
+            host::EraseTempFile(sheetFile, kSymbolWorkFile);
+        } catch (const host::IoError&) {
+            // Only the debug lines can fail here; the erasure itself never raises.
+        }
+    }
+};
 
 } // namespace
 
 void TConvert4::Main() {
+    const SymbolWorkFileEraser symbolWorkFile;
     module = Convert4Module{};
     Convert4Module& m = module;
     MinimizedResult& model = m.model;

@@ -2,6 +2,7 @@
 
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
 
 #include <algorithm>
@@ -15,6 +16,51 @@ host::TextFile logFile;
 host::TextFile coverFile;
 
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+/// Refuses a temporary file that is not as its writer leaves it, saying which file and what is
+/// wrong; a converter that ended without a word would look as if it had nothing to write. Only
+/// the first fault of a file is told, the one that stops the reading.
+void reportDamaged(MinimizedResult& model, const host::TextFile& file, const std::string& what) {
+    if (!model.ConvertError) {
+        host::consoleLine("FATAL:  TEMPORARY FILE " + file.name() + " DAMAGED: " + what);
+    }
+    model.ConvertError = true;
+}
+
+/// The name tables and the excitation outputs are indexed by the flip-flop count: a count the
+/// names do not hold is a damaged log, whatever converter reads it.
+void checkFlipFlopCount(MinimizedResult& model) {
+    if (!model.StateMachine || model.ConvertError) {
+        return;
+    }
+    const std::string log = "FATAL:  TEMPORARY FILE exp_log.$$$ DAMAGED: ";
+    const bool twoInputs = model.FlipFlopType == "JK" || model.FlipFlopType == "SR";
+    const std::int64_t excitations = (twoInputs ? 2 : 1) * std::int64_t{model.FlipFlopCount};
+    std::string fault;
+    if (model.FlipFlopCount < 0) {
+        fault = "NEGATIVE FLIP-FLOP COUNT " + std::to_string(model.FlipFlopCount);
+    } else if (model.FlipFlopCount > model.InputCount) {
+        fault = "FLIP-FLOP COUNT " + std::to_string(model.FlipFlopCount) + " EXCEEDS ITS " +
+                std::to_string(model.InputCount) + " INPUT NAMES";
+    } else if (excitations > model.OutputCount) {
+        fault = std::to_string(model.FlipFlopCount) + " " + model.FlipFlopType +
+                " FLIP-FLOPS NEED " + std::to_string(excitations) +
+                " EXCITATION OUTPUTS, MORE THAN ITS " + std::to_string(model.OutputCount) +
+                " OUTPUT NAMES";
+    }
+    if (!fault.empty()) {
+        host::consoleLine(log + fault);
+        model.ConvertError = true;
+    }
+}
+
+/// The cause under the Part's line: which temporary file could not be opened.
+void reportUnopened(MinimizedResult& model, std::string_view name) {
+    host::consoleLine("ERROR OPENING TEMPORARY FILES");
+    host::consoleLine("       " + std::string(name) +
+                      (host::fileExists(name) ? " CANNOT BE READ" : " NOT FOUND"));
+    model.ConvertError = true;
+}
 
 bool allInputsFree(const MinimizedResult& model, int term) {
     for (int p = 1; p <= model.InputCount; ++p) {
@@ -161,18 +207,17 @@ void ReportTableTooLong(MinimizedResult& model) {
 bool LoadMinimizedResult(MinimizedResult& model, int capacity,
                          const std::function<void()>& afterCover) {
     if (!host::OpenForReading(logFile, "exp_log.$$$")) {
-        host::consoleLine("ERROR OPENING TEMPORARY FILES");
-        model.ConvertError = true;
+        reportUnopened(model, "exp_log.$$$");
         return false;
     }
     ReadExpanderLog(model, logFile);
     host::CloseLoggedFile(logFile);
+    checkFlipFlopCount(model);
     if (model.ConvertError) {
         return false;
     }
     if (!host::OpenForReading(coverFile, "esp_tbl.$$$")) {
-        host::consoleLine("ERROR OPENING TEMPORARY FILES");
-        model.ConvertError = true;
+        reportUnopened(model, "esp_tbl.$$$");
         return false;
     }
     ReadMinimizedTable(model, coverFile, capacity);
@@ -201,7 +246,7 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
     std::vector<std::string> names;
     for (;;) {
         if (log.eof()) {
-            model.ConvertError = true;
+            reportDamaged(model, log, "IT ENDS BEFORE THE FILE NAMES");
             return;
         }
         names = host::WholeLineWords(log.readWholeLine());
@@ -214,7 +259,10 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
     model.WorkFileName = names.size() > 2 ? host::cutShort(names[2], host::kMaxFileName) : "";
 
     if (log.eof()) {
-        model.ConvertError = true;
+        reportDamaged(model, log,
+                      names[0] == "ERROR" && names.size() == 1
+                          ? "IT HOLDS ONLY THE LINE ERROR OF A FAILED EXPANSION"
+                          : "IT ENDS BEFORE THE OPTION LINE");
         return;
     }
     line = host::UpperStr(log.readLine());
@@ -226,7 +274,15 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
             model.StateMachine = true;
             model.FlipFlopType = type;
             bool absent = false;
-            model.FlipFlopCount = TokenToInt(tokens.NextWord(line), absent, model.ConvertError);
+            bool notANumber = false;
+            const std::string count = tokens.NextWord(line);
+            model.FlipFlopCount = TokenToInt(count, absent, notANumber);
+            if (notANumber || (absent && !count.empty())) {
+                reportDamaged(model, log, "FLIP-FLOP COUNT " + count + " IS NO NUMBER");
+            } else if (absent) {
+                // 128 flip-flops would be taken for a count the log never gave.
+                reportDamaged(model, log, "THE FLIP-FLOP COUNT IS MISSING");
+            }
         }
     }
 
@@ -236,7 +292,7 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
     model.OutputCount = 0;
     for (;;) {
         if (log.eof()) {
-            model.ConvertError = true;
+            reportDamaged(model, log, "IT ENDS IN THE SIGNAL NAMES");
             return;
         }
         line = host::UpperStr(log.readLine());
@@ -255,15 +311,18 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
             if (count < kMaxSignals) {
                 names[++count] = name;
             } else {
-                model.ConvertError = true;
+                reportDamaged(model, log,
+                              std::string("MORE THAN 40 ") + (inputs ? "INPUT" : "OUTPUT") +
+                                  " NAMES");
             }
         }
     }
 
     auto nextTokenLine = [&]() {
+        const std::string mode = token;
         for (;;) {
             if (log.eof()) {
-                model.ConvertError = true;
+                reportDamaged(model, log, "IT ENDS AFTER THE LINE " + mode);
                 return false;
             }
             line = host::UpperStr(log.readLine());
@@ -286,7 +345,7 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
         }
     }
     if (token != "NO_ERRORS") {
-        model.ConvertError = true;
+        reportDamaged(model, log, "NO LINE NO_ERRORS AFTER THE SIGNAL NAMES");
     }
 
     while (!log.eof()) {
@@ -311,7 +370,7 @@ void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capac
     std::string line;
     for (int i = 1; i <= 4; ++i) {
         if (cover.eof()) {
-            model.ConvertError = true;
+            reportDamaged(model, cover, "IT ENDS BEFORE ITS TERM COUNT");
             return;
         }
         line = cover.readLine();
@@ -319,8 +378,11 @@ void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capac
     line = host::UpperStr(line);
     tokens.FirstToken(line);
     std::int64_t count = 0;
-    if (!parseCount(tokens.NextToken(line), count)) {
-        model.ConvertError = true;
+    const std::string countWord = tokens.NextToken(line);
+    if (!parseCount(countWord, count)) {
+        reportDamaged(model, cover,
+                      countWord.empty() ? "NO TERM COUNT IN LINE 4"
+                                        : "TERM COUNT " + countWord + " IS NO NUMBER");
         return;
     }
     if (count > capacity) {
@@ -332,7 +394,9 @@ void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capac
         std::string inputs;
         for (;;) {
             if (cover.eof()) {
-                model.ConvertError = true;
+                reportDamaged(model, cover,
+                              "IT ENDS AFTER " + std::to_string(i - 1) + " OF ITS " +
+                                  std::to_string(count) + " TERMS");
                 return;
             }
             line = host::UpperStr(cover.readLine());

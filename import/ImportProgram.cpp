@@ -91,6 +91,7 @@ int runImport(const std::vector<std::string>& args, ImportKind kind) {
                   << (kind == ImportKind::Schematic ? " BASE.asc" : " BASE.asy") << '\n';
         return 2;
     }
+    removePartialFilesOnStop();
     const std::string& source = args[0];
     const ImportNames names = importNames(source, kind);
 

@@ -28,7 +28,8 @@ std::optional<std::vector<std::string>> singleBlankWords(std::string_view line);
 /// A number as the converters write it: decimal, '-' only when negative, no leading zeros.
 std::optional<std::int32_t> sheetNumber(std::string_view word);
 
-/// Text for an SVG document: &, <, >, " and ' as entities, control characters dropped.
+/// Text for an SVG document: &, <, >, " and ' as entities, control characters dropped, and a
+/// byte that is no part of a well-formed UTF-8 character as the reference to its Latin-1 character.
 std::string svgEscape(std::string_view text);
 
 /// The whole content of a file; nullopt when it cannot be opened or reading it fails.
@@ -37,6 +38,10 @@ std::optional<std::string> readFileWhole(const std::string& path);
 /// Writes `content` to `path` through a temporary file beside it and a rename, so that a
 /// reader never sees a partial file. Returns false when the file could not be written.
 bool writeFileWhole(const std::string& path, std::string_view content);
+
+/// From here on, a stop signal (SIGTERM, SIGINT, SIGHUP) removes the file that writeFileWhole is
+/// writing before it ends the program, so that a stopped import leaves no part of a file.
+void removePartialFilesOnStop();
 
 /// Removes a file if it is there; true when it is gone afterwards.
 bool removeFile(const std::string& path);

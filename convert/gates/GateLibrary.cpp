@@ -1,9 +1,11 @@
 #include "convert/gates/GateLibrary.h"
 
 #include "host/Dos.h"
+#include "host/PathCase.h"
 #include "host/ShortText.h"
 
 #include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 namespace gates {
@@ -12,6 +14,14 @@ namespace {
 constexpr const char* kSetTo8 = " MAXIMUM NUMBER OF GATE INPUTS SET TO 8";
 constexpr const char* kLimitedTo = "MAXIMUM NUMBER OF GATE INPUTS WILL BE LIMITED TO ";
 constexpr const char* kAborted = ", SCHEMATICS GENERATION ABORTED";
+
+/// A special file stands under the library's name (a fifo would never end the reading): refused
+/// before it is opened. A directory cannot be opened, and is a library not found.
+bool specialFile(std::string_view path) {
+    struct stat info {};
+    return ::stat(host::resolveExisting(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
 
 bool isComment(const std::string& word) {
     return word.empty() || word[0] == '"';
@@ -236,6 +246,11 @@ std::string ReadNetlistLibraryHeader(host::TextFile& file, std::string_view path
                                      GateLimits& limits) {
     limits.GateInputLimit = kDefaultGateInputLimit;
     limits.OutputGateLimit = kDefaultGateInputLimit;
+    if (specialFile(path)) {
+        host::consoleLine();
+        host::consoleLine("GATE LIBRARY " + std::string(path) + " IS NO REGULAR FILE," + kSetTo8);
+        return "NO LIBRARY";
+    }
     if (!host::OpenForReading(file, path)) {
         host::consoleLine();
         host::consoleLine(std::string("GATE LIBRARY NOT FOUND,") + kSetTo8);
@@ -273,6 +288,9 @@ bool ReadLibraryHeader(GateLibrary& library, GateLimits& limits, host::TextFile&
         model.ConvertError = true;
         return false;
     };
+    if (specialFile(path)) {
+        return fail(("GATE LIBRARY " + std::string(path) + " IS NO REGULAR FILE").c_str());
+    }
     if (!host::OpenForReading(file, path)) {
         return fail("GATE LIBRARY NOT FOUND");
     }

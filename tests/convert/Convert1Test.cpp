@@ -101,7 +101,12 @@ TEST(TableConverter, FailuresWriteNothing) {
          cover(1, 1, {"1 1"}),
          "other.min",
          {"", "ERROR OPENING OUTPUT FILE"}},
-        {"the expander failed", "ERROR\n", cover(1, 1, {"1 1"}), "t.min", {}},
+        {"the expander failed",
+         "ERROR\n",
+         cover(1, 1, {"1 1"}),
+         "t.min",
+         {"FATAL:  TEMPORARY FILE exp_log.$$$ DAMAGED: IT HOLDS ONLY THE LINE ERROR OF A FAILED "
+          "EXPANSION"}},
         {"too many terms",
          expanderLog("t.min", {"A"}, {"Z"}),
          longCover,
@@ -120,7 +125,8 @@ TEST(TableConverter, FailuresWriteNothing) {
 TEST(TableConverter, MissingTemporaryFiles) {
     testsupport::TempDir dir;
     EXPECT_EQ(converttest::runTool("convert1.exe", "no_lib"),
-              std::vector<std::string>{"ERROR OPENING TEMPORARY FILES"});
+              (std::vector<std::string>{"ERROR OPENING TEMPORARY FILES",
+                                        "       exp_log.$$$ NOT FOUND"}));
 }
 
 } // namespace

@@ -358,9 +358,12 @@ TEST(AbelConverter, SettingIsReadAfterTheCover) {
         "         ASSUMING VALUE NORMAL", ""};
     std::vector<std::string> tooLong = {"FATAL:  MINIMIZED TABLE TOO LONG TO BE CONVERTED"};
     tooLong.insert(tooLong.end(), warning.begin(), warning.end());
+    std::vector<std::string> cut = {
+        "FATAL:  TEMPORARY FILE esp_tbl.$$$ DAMAGED: IT ENDS AFTER 1 OF ITS 3 TERMS"};
+    cut.insert(cut.end(), warning.begin(), warning.end());
     const std::vector<Case> cases = {
         {"too many terms", ".i 2\n.o 1\n.type f\n.p 2001\n.e\n", tooLong},
-        {"cut short", ".i 2\n.o 1\n.type f\n.p 3\n10 1\n", warning},
+        {"cut short", ".i 2\n.o 1\n.type f\n.p 3\n10 1\n", cut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -685,30 +688,34 @@ TEST(AbelConverter, FailuresWriteNoModule) {
         bool readOnlyResult = false;
     };
     const std::string goodLog = expanderLog("t.abl", {"A", "B"}, {"Z"});
+    const std::string kDamagedLog = "FATAL:  TEMPORARY FILE exp_log.$$$ DAMAGED: ";
     auto withResult = [&](const std::string& name) {
         std::string log = goodLog;
         log.replace(log.find("t.abl"), 5, name);
         return log;
     };
     const std::vector<Case> cases = {
-        {"no log", "", "t.abl", {"ERROR OPENING TEMPORARY FILES"}},
-        {"the expander failed", "ERROR\n", "t.abl", {}},
+        {"no log", "", "t.abl", {"ERROR OPENING TEMPORARY FILES", "       exp_log.$$$ NOT FOUND"}},
+        {"the expander failed",
+         "ERROR\n",
+         "t.abl",
+         {kDamagedLog + "IT HOLDS ONLY THE LINE ERROR OF A FAILED EXPANSION"}},
         {"more state variables than inputs",
          expanderLog("t.abl", {"Q1", "A"}, {"_D1", "_D0", "Z"}, "", "-F D 3"),
          "t.abl",
-         {}},
+         {kDamagedLog + "FLIP-FLOP COUNT 3 EXCEEDS ITS 2 INPUT NAMES"}},
         {"more state variables than outputs",
          expanderLog("t.abl", {"Q1", "Q0", "A"}, {"_D1"}, "", "-F D 2"),
          "t.abl",
-         {}},
+         {kDamagedLog + "2 D FLIP-FLOPS NEED 2 EXCITATION OUTPUTS, MORE THAN ITS 1 OUTPUT NAMES"}},
         {"negative state variable count",
          expanderLog("t.abl", {"A", "B"}, {"Z"}, "", "-F D -1"),
          "t.abl",
-         {}},
+         {kDamagedLog + "NEGATIVE FLIP-FLOP COUNT -1"}},
         {"missing state variable count",
          expanderLog("t.abl", {"A", "B"}, {"Z"}, "", "-F D"),
          "t.abl",
-         {}},
+         {kDamagedLog + "THE FLIP-FLOP COUNT IS MISSING"}},
         {"no table file", goodLog, "t.abl", {"ERROR OPENING TABLE FILE"}, false},
         {"read-only result",
          goodLog,

@@ -1,6 +1,7 @@
 // Whole runs through the program's tool runner with the real minimiser. The logic of every result
 // is checked by the test's own reading of the table file and of the printed equations or table,
 // on every input combination; the layout is compared where it is the point.
+#include "tests/convert/ConvertTestSupport.h"
 #include "tests/convert/gates/PipelineRun.h"
 #include "tests/support/GeneratedTables.h"
 #include "tests/support/TableOracle.h"
@@ -605,6 +606,88 @@ TEST(ConvertEndToEnd, NoCoverAnswerSetsAndResetsAnSrFlipFlopOnARow) {
 // A table that gives one name to two signals, or a user signal the name of a generated one (Q10
 // of a machine with eleven state variables), is refused by the expander for every output: no
 // result is converted.
+// A damaged log or cover must not end a converter without a word: every converter that reads
+// them names the file and what is wrong with it, and writes nothing.
+TEST(ConvertEndToEnd, EveryConverterNamesTheDamagedFileAndTheFault) {
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string cover;
+        std::string message;
+    };
+    using converttest::cover;
+    using converttest::expanderLog;
+    const std::string goodCover = cover(2, 2, {"11 11"});
+    const std::string machine = expanderLog("t.x", {"Q0", "A"}, {"_D0", "Z"}, "", "-F D 1");
+    const std::string withPos = expanderLog("t.x", {"Q0", "A"}, {"_D0", "Z"}, "POS\n\n", "-F D 1");
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::vector<std::string> many;
+    for (int i = 1; i <= 41; ++i) {
+        many.push_back("I" + std::to_string(i));
+    }
+    const std::string damaged = "FATAL:  TEMPORARY FILE exp_log.$$$ DAMAGED: ";
+    const std::string damagedCover = "FATAL:  TEMPORARY FILE esp_tbl.$$$ DAMAGED: ";
+    const Case cases[] = {
+        {"flip-flop count beyond the inputs", replaced(machine, "-F D 1", "-F D 3"), goodCover,
+         damaged + "FLIP-FLOP COUNT 3 EXCEEDS ITS 2 INPUT NAMES"},
+        {"JK flip-flops beyond the outputs",
+         expanderLog("t.x", {"Q1", "Q0", "A"}, {"_J1", "_K1", "Z"}, "", "-F JK 2"),
+         cover(3, 3, {"11- 111"}),
+         damaged + "2 JK FLIP-FLOPS NEED 4 EXCITATION OUTPUTS, MORE THAN ITS 3 OUTPUT NAMES"},
+        {"flip-flop count missing", replaced(machine, "-F D 1", "-F D"), goodCover,
+         damaged + "THE FLIP-FLOP COUNT IS MISSING"},
+        {"flip-flop count not a number", replaced(machine, "-F D 1", "-F D 1x"), goodCover,
+         damaged + "FLIP-FLOP COUNT 1X IS NO NUMBER"},
+        {"negative flip-flop count", replaced(machine, "-F D 1", "-F D -1"), goodCover,
+         damaged + "NEGATIVE FLIP-FLOP COUNT -1"},
+        {"log of a failed expansion", "ERROR\n", goodCover,
+         damaged + "IT HOLDS ONLY THE LINE ERROR OF A FAILED EXPANSION"},
+        {"log ends before the file names", "-o esp_tbl.$$$ exp_tbl.$$$\n\n", goodCover,
+         damaged + "IT ENDS BEFORE THE FILE NAMES"},
+        {"log ends after the file names", "-o esp_tbl.$$$ exp_tbl.$$$\n\nt.x t.tbl\n",
+         goodCover, damaged + "IT ENDS BEFORE THE OPTION LINE"},
+        {"log ends in the names", machine.substr(0, machine.find("OUTPUT")), goodCover,
+         damaged + "IT ENDS IN THE SIGNAL NAMES"},
+        {"log ends after POS", withPos.substr(0, withPos.find("NO_ERRORS")), goodCover,
+         damaged + "IT ENDS AFTER THE LINE POS"},
+        {"no NO_ERRORS", replaced(machine, "NO_ERRORS", "DONE"), goodCover,
+         damaged + "NO LINE NO_ERRORS AFTER THE SIGNAL NAMES"},
+        {"more than 40 inputs", expanderLog("t.x", many, {"Z"}), goodCover,
+         damaged + "MORE THAN 40 INPUT NAMES"},
+        {"cover ends before its count", machine, ".i 2\n.o 2\n.type f\n",
+         damagedCover + "IT ENDS BEFORE ITS TERM COUNT"},
+        {"cover without a count", machine, ".i 2\n.o 2\n.type f\n.p\n11 11\n.e\n",
+         damagedCover + "NO TERM COUNT IN LINE 4"},
+        {"count not a number", machine, ".i 2\n.o 2\n.type f\n.p 1x\n11 11\n.e\n",
+         damagedCover + "TERM COUNT 1X IS NO NUMBER"},
+        {"cover cut among its terms", machine, ".i 2\n.o 2\n.type f\n.p 3\n11 11\n",
+         damagedCover + "IT ENDS AFTER 1 OF ITS 3 TERMS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* converter :
+             {"convert1", "convert2", "convert3", "convert4", "convert6"}) {
+            SCOPED_TRACE(converter);
+            testsupport::TempDir dir;
+            converttest::writeCrlf("exp_log.$$$", c.log);
+            converttest::writeCrlf("esp_tbl.$$$", c.cover);
+            testsupport::writeFile("t.x", converttest::kListing);
+            const std::vector<std::string> console =
+                testsupport::toolrun(converter, {"GENERICS.lib"});
+            EXPECT_EQ(console, std::vector<std::string>{c.message});
+            EXPECT_EQ(testsupport::readFile("t.x"), converttest::kListing);
+            std::vector<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(".")) {
+                files.push_back(entry.path().filename().string());
+            }
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(files, (std::vector<std::string>{"esp_tbl.$$$", "exp_log.$$$", "t.x"}));
+        }
+    }
+}
+
 TEST(ConvertEndToEnd, SignalsOfOneNameGetNoResult) {
     static const pipelinerun::ToolDir tools([](const std::string& path) {
         std::filesystem::copy_file(testsupport::programDir() + "/GENERICS.LIB",

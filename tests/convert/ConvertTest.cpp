@@ -65,8 +65,9 @@ void writeScript(const std::string& path, const std::string& body) {
 enum class Tool { Missing, Works, WritesNothing, CannotStart };
 
 /// A tool directory with the dispatcher's executable name and the import programs' stand-ins:
-/// a working ascin fails (leaves .err) when a file "<base>.fail" exists, else makes the .sch and
-/// its drawing; a working asyin fails likewise on "<base>.symfail", else makes the .sym and its
+/// a working ascin fails (leaves .err) when a file "<name>.fail" exists in the current directory
+/// (<name> being its file's name less the extension), else makes the .sch and its drawing beside
+/// its file; a working asyin fails likewise on "<name>.symfail", else makes the .sym and its
 /// drawing.
 void makeToolDir(Tool ascin, Tool asyin) {
     fs::create_directories("tools");
@@ -82,11 +83,11 @@ void makeToolDir(Tool ascin, Tool asyin) {
     };
     make("tools/ascin.exe", ascin,
          "b=\"${1%.asc}\"\n"
-         "if [ -f \"$b.fail\" ]; then echo \"sheet.asc line 3: bad\" > \"$b.err\"; else\n"
+         "if [ -f \"$(basename \"$b\").fail\" ]; then echo \"sheet.asc line 3: bad\" > \"$b.err\"; else\n"
          "cp \"$1\" \"$b.sch\"; echo drawing > \"$b.svg\"; fi\n");
     make("tools/asyin.exe", asyin,
          "b=\"${1%.asy}\"\n"
-         "if [ -f \"$b.symfail\" ]; then echo \"sheet.asy line 6: worse\" > \"$b.err\"; else\n"
+         "if [ -f \"$(basename \"$b\").symfail\" ]; then echo \"sheet.asy line 6: worse\" > \"$b.err\"; else\n"
          "cp \"$1\" \"$b.sym\"; echo drawing > \"${b}_sym.svg\"; fi\n");
 }
 
@@ -161,6 +162,7 @@ TEST(Dispatcher, JedecStubReportsItsArgument) {
 
 TEST(Dispatcher, SchematicImport) {
     enum class Symbol { Missing, Present, ReadOnly };
+    const char* const kNotWritten = "RESULT FILE @.sch NOT WRITTEN";
     struct Case {
         const char* name;
         Tool ascin, asyin;
@@ -194,12 +196,14 @@ TEST(Dispatcher, SchematicImport) {
          true,
          false,
          false},
+        // Every import that does not complete leaves the earlier result as it was and ends
+        // saying that the run wrote nothing.
         {"read-only symbol",
          Tool::Works,
          Tool::Works,
          nullptr,
          Symbol::ReadOnly,
-         {"FATAL: SYMBOL FILE @.sym IS READ-ONLY"},
+         {"FATAL: SYMBOL FILE @.sym IS READ-ONLY", kNotWritten},
          false,
          false,
          false,
@@ -209,7 +213,7 @@ TEST(Dispatcher, SchematicImport) {
          Tool::Works,
          nullptr,
          Symbol::Missing,
-         {"FATAL: %ascin.exe NOT FOUND", "       OUTPUT NOT CONVERTED INTO SCHEMATIC"},
+         {"FATAL: %ascin.exe NOT FOUND", "       OUTPUT NOT CONVERTED INTO SCHEMATIC", kNotWritten},
          false,
          false,
          true,
@@ -221,19 +225,20 @@ TEST(Dispatcher, SchematicImport) {
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "",
           "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED",
-          "       sheet.asc line 3: bad"},
+          "       sheet.asc line 3: bad", kNotWritten},
          false,
          false,
          false,
          true},
+        // Found missing before anything runs: no schematic without its symbol.
         {"asyin missing",
          Tool::Works,
          Tool::Missing,
          nullptr,
          Symbol::Missing,
-         {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg", "",
-          "ERROR: %asyin.exe NOT FOUND", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
-         true,
+         {"", "ERROR: %asyin.exe NOT FOUND", "       NO SYMBOL CREATED FOR THIS SCHEMATIC",
+          kNotWritten},
+         false,
          false,
          true,
          false},
@@ -243,7 +248,7 @@ TEST(Dispatcher, SchematicImport) {
          nullptr,
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
-          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED", kNotWritten},
          false,
          false,
          true,
@@ -254,7 +259,7 @@ TEST(Dispatcher, SchematicImport) {
          nullptr,
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "", "ERROR: SCHEMATIC FILE @.sch NOT WRITTEN",
-          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+          "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED", kNotWritten},
          false,
          false,
          true,
@@ -266,8 +271,8 @@ TEST(Dispatcher, SchematicImport) {
          Symbol::Present,
          {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
           "REPLACING EXISTING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
-          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
-         true,
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC", kNotWritten},
+         false,
          false,
          true,
          false},
@@ -278,8 +283,9 @@ TEST(Dispatcher, SchematicImport) {
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
           "GENERATING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
-          "       NO SYMBOL CREATED FOR THIS SCHEMATIC", "       sheet.asy line 6: worse"},
-         true,
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC", "       sheet.asy line 6: worse",
+          kNotWritten},
+         false,
          false,
          true,
          true},
@@ -290,8 +296,8 @@ TEST(Dispatcher, SchematicImport) {
          Symbol::Missing,
          {"GENERATING SCHEMATIC FILE @.sch", "WROTE SCHEMATIC DRAWING @.svg",
           "GENERATING SYMBOL FILE @.sym", "", "ERROR: SYMBOL FILE @.sym NOT WRITTEN",
-          "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
-         true,
+          "       NO SYMBOL CREATED FOR THIS SCHEMATIC", kNotWritten},
+         false,
          false,
          true,
          false},
@@ -331,6 +337,7 @@ TEST(Dispatcher, SchematicImport) {
         EXPECT_EQ(exists(base + ".asy"), c.textsKept);
         EXPECT_EQ(exists(base + ".err"), c.errorKept);
         EXPECT_FALSE(exists("isp_log.$$$"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("isp_imp.$$$")));
         EXPECT_FALSE(exists("exp_log.$$$"));
         EXPECT_FALSE(exists("esp_tbl.$$$"));
     }

@@ -336,7 +336,10 @@ TEST(LoadMinimizedResult, ReportsMissingTemporaryFiles) {
         }
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(m.ConvertError);
-        EXPECT_EQ(console.lines, std::vector<std::string>{"ERROR OPENING TEMPORARY FILES"});
+        EXPECT_EQ(console.lines,
+                  (std::vector<std::string>{"ERROR OPENING TEMPORARY FILES",
+                                            c.log ? "       esp_tbl.$$$ NOT FOUND"
+                                                  : "       exp_log.$$$ NOT FOUND"}));
     }
 }
 

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +28,11 @@ using testsupport::readFile;
 using Lines = std::vector<std::string>;
 
 /// A tool directory of the test's own: the minimiser, the import programs and the sample gate
-/// library, also with a gate-input limit of 2 (G2.lib).
+/// library, also with a gate-input limit of 2 (G2.lib). `replaced` gives programs of the test's
+/// own in place of the real ones (a shell script; an empty text leaves the program out).
 class ToolDir {
 public:
-    ToolDir() {
+    explicit ToolDir(const std::map<std::string, std::string>& replaced = {}) {
         std::string pattern = (fs::temp_directory_path() / "tavrolo-tools-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create the tool directory");
@@ -35,12 +40,19 @@ public:
         path_ = pattern;
         const std::string programs = testsupport::programDir();
         for (const char* program : {"brevoxil.exe", "ascin.exe", "asyin.exe"}) {
-            fs::create_symlink(programs + "/" + program, path_ + "/" + program);
+            const auto own = replaced.find(program);
+            if (own == replaced.end()) {
+                fs::create_symlink(programs + "/" + program, path_ + "/" + program);
+            } else if (!own->second.empty()) {
+                testsupport::writeFile(path_ + "/" + program, own->second);
+                fs::permissions(path_ + "/" + program, fs::perms::owner_all);
+            }
         }
         std::string library = readFile(programs + "/GENERICS.LIB");
         testsupport::writeFile(path_ + "/GENERICS.lib", library);
         library.replace(library.find("\r\n4\r\n"), 5, "\r\n2\r\n");
         testsupport::writeFile(path_ + "/G2.lib", library);
+        ::mkfifo((path_ + "/FIFO.lib").c_str(), 0644);
     }
     ~ToolDir() {
         std::error_code ec;
@@ -57,9 +69,42 @@ const std::string& toolDir() {
     return dir.path();
 }
 
+/// The real import program `program` under conditions: run by a shell script that sets them up.
+std::string realProgram(const std::string& setup, const char* program) {
+    return "#!/bin/sh\n" + setup + "exec " + testsupport::programDir() + "/" + program +
+           " \"$@\"\n";
+}
+
+/// The tool directories with import programs that fail in the ways a user meets.
+const std::string& toolDir(const std::string& variant) {
+    static std::map<std::string, std::unique_ptr<ToolDir>> dirs;
+    if (variant.empty()) {
+        return toolDir();
+    }
+    const std::string crash = "#!/bin/sh\nkill -SEGV $$\n";
+    // Not a byte may be written; the write fails instead of ending the program.
+    const std::string noSpace = "trap '' XFSZ\nulimit -f 0\n";
+    const std::map<std::string, std::map<std::string, std::string>> variants = {
+        {"no asyin", {{"asyin.exe", ""}}},
+        {"asyin crashes", {{"asyin.exe", crash}}},
+        {"ascin crashes", {{"ascin.exe", crash}}},
+        {"asyin cannot write", {{"asyin.exe", realProgram(noSpace, "asyin.exe")}}},
+        {"ascin cannot write", {{"ascin.exe", realProgram(noSpace, "ascin.exe")}}},
+        {"ascin reports an error",
+         {{"ascin.exe", "#!/bin/sh\nprintf 'cannot write the drawing\\r\\n' > \"${1%.asc}.err\"\n"
+                        "exit 1\n"}}},
+    };
+    auto& dir = dirs[variant];
+    if (!dir) {
+        dir = std::make_unique<ToolDir>(variants.at(variant));
+    }
+    return dir->path();
+}
+
 /// Runs the driver in this process with a clock that lets the expander's pause pass at once;
 /// the cover question is answered `cover`. The console lines.
-Lines run(const std::string& commandLine, const std::string& cover = "-") {
+Lines run(const std::string& commandLine, const std::string& cover = "-",
+          const std::string& tools = toolDir()) {
     gui::registerTools();
     host::SetSelectCoverHandler([cover] { return cover; });
     host::SetAskLineHandler([] { return std::string(); });
@@ -67,7 +112,7 @@ Lines run(const std::string& commandLine, const std::string& cover = "-") {
     host::VectorLines memo;
     {
         host::OutputRedirect redirect(memo);
-        host::RunTool(toolDir() + "/tavrolo", commandLine);
+        host::RunTool(tools + "/tavrolo", commandLine);
     }
     host::SetSelectCoverHandler({});
     host::SetAskLineHandler({});
@@ -79,6 +124,7 @@ std::string crlf(const std::string& text) {
 }
 
 const std::string kXor = crlf("TABLE t\nINPUT A B\nOUTPUT Z\n00 | 0\n01 | 1\n10 | 1\n11 | 0\nEND\n");
+const std::string kXnor = crlf("TABLE t\nINPUT A B\nOUTPUT Z\n00 | 1\n01 | 0\n10 | 0\n11 | 1\nEND\n");
 // Without the rows 011 and 101: the cover question is asked.
 const std::string kIncomplete = crlf("TABLE t\nINPUT A B C\nOUTPUT M\n000 | 0\n001 | 0\n"
                                      "010 | 0\n100 | 0\n11- | 1\nEND\n");
@@ -101,6 +147,8 @@ struct StopCase {
     std::string failedCover;        ///< the second run's answer to the cover question
     Lines tail;                     ///< the second run's last lines
     bool sizeLimit = false;         ///< the second run's files may not grow as large as the first's
+    std::string tools = {};         ///< the second run's tool directory (toolDir's variant)
+    Lines left = {};                ///< new files the second run leaves for the user
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) {
@@ -126,14 +174,22 @@ TEST_P(RunThatStops, LeavesTheEarlierResultAsItWas) {
         before.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
     }
     Lines second;
+    const std::string& tools = toolDir(c.tools);
     if (c.sizeLimit) {
         const testsupport::FileSizeLimit limit(fs::file_size(c.result) - 1);
-        second = run(c.failedOptions + words, c.failedCover);
+        second = run(c.failedOptions + words, c.failedCover, tools);
     } else {
-        second = run(c.failedOptions + words, c.failedCover);
+        second = run(c.failedOptions + words, c.failedCover, tools);
     }
-    ASSERT_GE(second.size(), c.tail.size());
-    EXPECT_EQ(Lines(second.end() - static_cast<long>(c.tail.size()), second.end()), c.tail)
+    // '%' stands for the tool directory.
+    Lines tail = c.tail;
+    for (std::string& line : tail) {
+        if (const std::size_t at = line.find('%'); at != std::string::npos) {
+            line.replace(at, 1, tools + "/");
+        }
+    }
+    ASSERT_GE(second.size(), tail.size());
+    EXPECT_EQ(Lines(second.end() - static_cast<long>(tail.size()), second.end()), tail)
         << testing::PrintToString(second);
     for (const auto& [name, text] : before) {
         if (fs::is_regular_file(name)) {
@@ -143,13 +199,40 @@ TEST_P(RunThatStops, LeavesTheEarlierResultAsItWas) {
     for (const auto& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(std::any_of(before.begin(), before.end(),
-                                [&](const auto& file) { return file.first == name; }))
+                                [&](const auto& file) { return file.first == name; }) ||
+                    std::find(c.left.begin(), c.left.end(), name) != c.left.end())
             << "new file " << name;
     }
 }
 
 std::function<void()> writeTable(const std::string& text) {
     return [text] { testsupport::writeFile("t.tbl", text); };
+}
+
+/// A schematic run after a complete one that stops with `cause` above its last line.
+StopCase schematicStop(const char* name, const std::string& tools, Lines cause, Lines left,
+                       std::function<void()> breakRun = {},
+                       const std::string& options = "/DGENERICS") {
+    cause.push_back("RESULT FILE t.sch NOT WRITTEN");
+    // Another table, so that a file the stopped run replaced would show.
+    auto anotherTable = [extra = std::move(breakRun)] {
+        testsupport::writeFile("t.tbl", kXnor);
+        if (extra) {
+            extra();
+        }
+    };
+    return {.name = name,
+            .table = kXor,
+            .options = "/DGENERICS",
+            .ending = "",
+            .cover = "-",
+            .result = "t.sch",
+            .breakRun = std::move(anotherTable),
+            .failedOptions = options,
+            .failedCover = "-",
+            .tail = std::move(cause),
+            .tools = tools,
+            .left = std::move(left)};
 }
 
 const StopCase kStopCases[] = {
@@ -181,9 +264,88 @@ const StopCase kStopCases[] = {
      {"ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL", "RESULT FILE t.abl NOT WRITTEN"}, true},
     {"FullDiskSchematic", kXor, "/DGENERICS", "", "-", "t.sch", {}, "/DGENERICS", "-",
      {"ERROR WRITING OUTPUT FILE, PROBABLY DISK FULL", "RESULT FILE t.sch NOT WRITTEN"}, true},
+    // The import does not complete: the earlier schematic, symbol and drawings stay together.
+    // Where the Part keeps them, the texts stay for an import by hand.
+    schematicStop("SymbolImportMissing", "no asyin",
+                  {"ERROR: %asyin.exe NOT FOUND", "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+                  {"t.asc", "t.asy"}),
+    schematicStop("SymbolImportCrashes", "asyin crashes",
+                  {"ERROR: SYMBOL FILE t.sym NOT WRITTEN",
+                   "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+                  {"t.asc", "t.asy"}),
+    schematicStop("SymbolImportCannotWrite", "asyin cannot write",
+                  {"ERROR: SYMBOL FILE t.sym NOT WRITTEN",
+                   "       NO SYMBOL CREATED FOR THIS SCHEMATIC"},
+                  {"t.asc", "t.asy"}),
+    schematicStop("SchematicImportCrashes", "ascin crashes",
+                  {"ERROR: SCHEMATIC FILE t.sch NOT WRITTEN",
+                   "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+                  {"t.asc", "t.asy"}),
+    schematicStop("SchematicImportCannotWrite", "ascin cannot write",
+                  {"ERROR: SCHEMATIC FILE t.sch NOT WRITTEN",
+                   "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+                  {"t.asc", "t.asy"}),
+    schematicStop("SchematicImportReportsAnError", "ascin reports an error",
+                  {"SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED",
+                   "       cannot write the drawing"},
+                  {"t.err"}),
+    schematicStop("SchematicLogCannotBeWritten", "",
+                  {"ERROR OPENING TEMPORARY FILE", "       isp_log.$$$ CANNOT BE WRITTEN"}, {},
+                  [] { fs::create_directory("isp_log.$$$"); }),
+    schematicStop("GateLibraryIsAFifo", "",
+                  {"GATE LIBRARY %FIFO.lib IS NO REGULAR FILE, SCHEMATICS GENERATION ABORTED"}, {},
+                  {}, "/DFIFO"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, RunThatStops, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+enum class OddFile { SymbolicLink, HardLink, Fifo };
+
+struct OddFileCase {
+    const char* name; ///< the schematic run's file name under which the odd file stands
+    OddFile kind;
+};
+
+// What stands under a name that a schematic run only checks or replaces is neither written
+// through (a link's other file keeps its text) nor waited on (a fifo): the run completes with
+// its result in place.
+TEST(SchematicRunWithOddFiles, ReplacesThemAndLeavesWhatTheyLeadToAsItWas) {
+    const char* names[] = {"t.asc", "t.asy", "t.sch", "t.svg", "t.sym", "t_sym.svg", "t.err"};
+    std::vector<OddFileCase> cases;
+    for (const char* name : names) {
+        for (const OddFile kind : {OddFile::SymbolicLink, OddFile::HardLink, OddFile::Fifo}) {
+            cases.push_back({name, kind});
+        }
+    }
+    const std::string mine = "mine\r\n";
+    for (const OddFileCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.kind)));
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", kXor);
+        testsupport::writeFile("mine.txt", mine);
+        switch (c.kind) {
+        case OddFile::SymbolicLink: fs::create_symlink("mine.txt", c.name); break;
+        case OddFile::HardLink: fs::create_hard_link("mine.txt", c.name); break;
+        case OddFile::Fifo: ASSERT_EQ(::mkfifo(c.name, 0644), 0); break;
+        }
+        const Lines console = run("/DGENERICS t.tbl");
+        // A symbol file there before, also through a link, is one the user may have used.
+        const bool replaced = std::string(c.name) == "t.sym" && c.kind != OddFile::Fifo;
+        ASSERT_FALSE(console.empty());
+        EXPECT_EQ(console.back(), replaced
+                                      ? "Module must be reinstantiated in any schematic containing it!"
+                                      : "Module files successfully created")
+            << testing::PrintToString(console);
+        EXPECT_EQ(readFile("mine.txt"), mine);
+        for (const char* result : {"t.sch", "t.svg", "t.sym", "t_sym.svg"}) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(result))) << result;
+        }
+        EXPECT_TRUE(readFile("t.sym").starts_with("Version 4\r\nSymbolType BLOCK\r\n"));
+        for (const char* gone : {"t.asc", "t.asy", "t.err"}) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+        }
+    }
+}
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,6 +24,33 @@
 namespace {
 
 using testsupport::readFile;
+
+/// What makes a document no well-formed XML, read by Qt's own decoder and XML reader; empty when
+/// it is well-formed. `title` receives the text of the document's first title element.
+std::string xmlFault(const std::string& bytes, std::string* title = nullptr) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (utf8.hasError()) {
+        return "bytes that are no UTF-8";
+    }
+    QXmlStreamReader reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    bool titleRead = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!titleRead && reader.isStartElement() && reader.name() == QLatin1String("title")) {
+            const QString text = reader.readElementText();
+            if (title != nullptr) {
+                *title = text.toStdString();
+            }
+            titleRead = true;
+        }
+    }
+    if (reader.hasError()) {
+        return reader.errorString().toStdString() + " at line " +
+               std::to_string(reader.lineNumber());
+    }
+    return decoded.isEmpty() ? "an empty document" : "";
+}
 
 // ---- a small XML reader, enough for the drawings ----
 
@@ -624,6 +655,8 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
     const std::string library = readFile(toolDir() + "/" + c.library + ".LIB");
     const std::string svg = readFile("t.svg");
     EXPECT_EQ(drawingFaults(svg, readFile("t.sch"), library), "");
+    EXPECT_EQ(xmlFault(svg), "");
+    EXPECT_EQ(xmlFault(readFile("t_sym.svg")), "");
     // Of the libraries that name these symbols, the one the sheet was drawn with; where two give
     // every symbol of the sheet the same geometry (the limit-2 copy, and the samples' gates
     // without flip-flops), the first by name.
@@ -683,13 +716,12 @@ std::vector<Segment> netAt(const std::vector<Segment>& wires, const Point& start
         for (std::size_t i = 0; i < wires.size(); ++i) {
             const Segment& w = wires[i];
             const Point a{w.x1, w.y1}, b{w.x2, w.y2};
-            const bool touches = std::any_of(ends.begin(), ends.end(),
-                                             [&](const Point& p) { return onSegment(w, p); }) ||
-                                 std::any_of(wires.begin(), wires.end(), [&](const Segment& o) {
-                                     const std::size_t j =
-                                         static_cast<std::size_t>(&o - wires.data());
-                                     return in[j] && (onSegment(o, a) || onSegment(o, b));
-                                 });
+            const bool touches =
+                std::any_of(ends.begin(), ends.end(), [&](const Point& p) { return onSegment(w, p); }) ||
+                std::any_of(wires.begin(), wires.end(), [&](const Segment& o) {
+                    const std::size_t j = static_cast<std::size_t>(&o - wires.data());
+                    return in[j] && (onSegment(o, a) || onSegment(o, b));
+                });
             if (!in[i] && touches) {
                 in[i] = grown = true;
                 ends.push_back(a);
@@ -723,15 +755,15 @@ TEST(SchematicDrawingTells, WhichStateVariableEachFlipFlopHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.example) + " " + c.library);
         testsupport::TempDir dir;
-        testsupport::writeFile("t.tbl",
-                               readFile(testsupport::programDir() + "/examples/" + c.example));
+        testsupport::writeFile("t.tbl", readFile(testsupport::programDir() + "/examples/" + c.example));
         std::map<std::string, std::string> shown; // instance -> the variable shown beside it
         for (const bool registers : {true, false}) {
             SCOPED_TRACE(registers ? "/R" : "without /R");
             Node document;
-            const std::vector<const Node*> all = drawnNodes(
-                std::string(registers ? "/R " : "") + "/D" + c.library + " t.tbl " + c.flipFlop,
-                document);
+            const std::vector<const Node*> all =
+                drawnNodes(std::string(registers ? "/R " : "") + "/D" + c.library + " t.tbl " +
+                               c.flipFlop,
+                           document);
             const Asc asc = readAsc(readFile("t.sch"));
             std::map<std::string, Point> qPins;
             std::map<std::string, std::string> holds;
@@ -744,8 +776,7 @@ TEST(SchematicDrawingTells, WhichStateVariableEachFlipFlopHolds) {
                 const Node* held = nullptr;
                 for (const Node& n : g->children) {
                     if (n.name == "circle" && n.attribute("data-pin") == "Q") {
-                        qPins[instance] = {std::lround(n.number("cx")),
-                                           std::lround(n.number("cy"))};
+                        qPins[instance] = {std::lround(n.number("cx")), std::lround(n.number("cy"))};
                     } else if (n.name == "text" && n.attribute("class") == "inst") {
                         inst = &n;
                     } else if (n.name == "text" && n.attribute("class") == "holds") {
@@ -793,6 +824,41 @@ TEST(SchematicDrawingTells, WhichStateVariableEachFlipFlopHolds) {
     }
 }
 
+// Names come from files of any origin: whatever bytes they hold, both drawings stay
+// well-formed UTF-8 XML, a byte of no UTF-8 character read as the Latin-1 character of its code.
+TEST(SchematicDrawingNames, EveryDrawingIsWellFormedXmlWhateverBytesTheNamesHold) {
+    struct Case {
+        const char* name;
+        std::string base;  ///< the table file's name less ".tbl"
+        std::string input; ///< the name of the table's first input
+        std::string title; ///< the drawing's title as read back, UTF-8
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xE9", "B\xE9", "caf\xC3\xA9"},
+        {"UTF-8", "caf\xC3\xA9", "B\xC3\xA9", "caf\xC3\xA9"},
+        {"lone continuation byte", "x\x80y", "\x80", "x\xC2\x80y"},
+        {"cut sequence", "x\xE2\x82", "B\xF0\x9F", "x\xC3\xA2\xC2\x82"},
+        {"XML characters", "a&b<c>'d", "B", "a&b<c>'d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::writeFile(c.base + ".tbl", "TABLE t\r\nINPUT " + c.input +
+                                                    " C\r\nOUTPUT Z\r\n00 | 0\r\n01 | 1\r\n"
+                                                    "10 | 1\r\n11 | 0\r\nEND\r\n");
+        const std::vector<std::string> console =
+            pipelinerun::runInProcess(toolDir(), "/DGENERICS " + c.base + ".tbl");
+        ASSERT_TRUE(pipelinerun::contains(console, "Module files successfully created"))
+            << testing::PrintToString(console);
+        for (const std::string drawing : {c.base + ".svg", c.base + "_sym.svg"}) {
+            SCOPED_TRACE(drawing);
+            std::string title;
+            EXPECT_EQ(xmlFault(readFile(drawing), &title), "");
+            EXPECT_EQ(title, c.title);
+        }
+    }
+}
+
 // An input that no gate uses keeps its port, and the end of its stub is circled in red with a
 // note naming it; a used input's stub ends at its wires and has no circle.
 TEST(SchematicDrawingTells, WhichInputNoGateUses) {
@@ -801,8 +867,7 @@ TEST(SchematicDrawingTells, WhichInputNoGateUses) {
         testsupport::TempDir dir;
         testsupport::writeFile("t.tbl", pipelinerun::kConstantTable);
         Node document;
-        const std::vector<const Node*> all =
-            drawnNodes(std::string("/D") + library + " t.tbl", document);
+        const std::vector<const Node*> all = drawnNodes(std::string("/D") + library + " t.tbl", document);
         const Asc asc = readAsc(readFile("t.sch"));
         std::set<Point> circled;
         std::vector<std::string> notes;
@@ -825,10 +890,9 @@ TEST(SchematicDrawingTells, WhichInputNoGateUses) {
             });
             EXPECT_TRUE(drawn);
             // The stub: the one-step wire from the flag to where the port's pin lies.
-            const auto stub =
-                std::find_if(asc.wires.begin(), asc.wires.end(), [&](const Segment& w) {
-                    return Point{w.x1, w.y1} == flag->second && std::abs(w.x1 - w.x2) == 16;
-                });
+            const auto stub = std::find_if(asc.wires.begin(), asc.wires.end(), [&](const Segment& w) {
+                return Point{w.x1, w.y1} == flag->second && std::abs(w.x1 - w.x2) == 16;
+            });
             ASSERT_NE(stub, asc.wires.end());
             ++inputs;
             EXPECT_EQ(circled.count({stub->x2, stub->y2}), std::string(input) == "C" ? 1u : 0u);

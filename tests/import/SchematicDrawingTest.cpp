@@ -850,7 +850,7 @@ TEST(SchematicDrawingNames, EveryDrawingIsWellFormedXmlWhateverBytesTheNamesHold
             pipelinerun::runInProcess(toolDir(), "/DGENERICS " + c.base + ".tbl");
         ASSERT_TRUE(pipelinerun::contains(console, "Module files successfully created"))
             << testing::PrintToString(console);
-        for (const std::string drawing : {c.base + ".svg", c.base + "_sym.svg"}) {
+        for (const std::string& drawing : {c.base + ".svg", c.base + "_sym.svg"}) {
             SCOPED_TRACE(drawing);
             std::string title;
             EXPECT_EQ(xmlFault(readFile(drawing), &title), "");

@@ -3,6 +3,7 @@
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
+#include "host/RunFiles.h"
 #include "host/ShortText.h"
 #include "host/SubExec.h"
 #include "host/TextFile.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,7 +93,7 @@ public:
     explicit ImportDir(const std::string& base)
         : path_(host::nativePath(directoryOf(base) + kImportDir)),
           base_(path_ + "/" + host::nativePath(base).substr(directoryOf(base).size())),
-          files_(base_) {}
+          asc_(base_ + ".asc"), asy_(base_ + ".asy"), files_(base_) {}
     ~ImportDir() { remove(); }
     ImportDir(const ImportDir&) = delete;
     ImportDir& operator=(const ImportDir&) = delete;
@@ -99,12 +101,18 @@ public:
     /// A fresh directory with links to (or copies of) the two texts; false when it cannot be made.
     bool make(const std::string& base) {
         remove();
+        // The directory and every file the programs make in it are the run's own, so that a stop
+        // signal leaves none of them; the directory is registered first, and so goes last.
+        host::AddRunFile(path_);
+        for (const std::string* name : own()) {
+            host::AddRunFile(*name);
+        }
         if (::mkdir(path_.c_str(), 0777) != 0) {
             return false;
         }
         for (const char* extension : {".asc", ".asy"}) {
             const std::string from = host::resolveExisting(base + extension);
-            const std::string to = base_ + extension;
+            const std::string to = extension == std::string(".asc") ? asc_ : asy_;
             std::error_code ec;
             if (::link(from.c_str(), to.c_str()) != 0 &&
                 !std::filesystem::copy_file(from, to, ec)) {
@@ -136,15 +144,24 @@ public:
             ::closedir(dir);
         }
         ::rmdir(path_.c_str());
+        for (const std::string* name : own()) {
+            host::ReleaseRunFile(*name);
+        }
+        host::ReleaseRunFile(path_);
     }
 
 private:
+    std::vector<const std::string*> own() const {
+        return {&asc_,           &asy_,           &files_.schematic, &files_.drawing,
+                &files_.symbol, &files_.symbolDrawing, &files_.errors};
+    }
     static std::string directoryOf(const std::string& base) {
         const std::size_t slash = base.find_last_of("/\\");
         return slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
     }
     std::string path_;
     std::string base_;
+    std::string asc_, asy_;
     SchematicResult files_;
 };
 
@@ -336,9 +353,12 @@ void TConvert::Main() {
             host::CloseLoggedFile(ispLog);
             host::EraseTempFile(ispLog, "isp_log.$$$");
             const ImportOutcome outcome = importSchematic(toolDir, base);
-            if (!outcome.keepTexts) {
-                host::EraseTempFile(scratch, join(base, ".asc"));
-                host::EraseTempFile(scratch, join(base, ".asy"));
+            for (const char* extension : {".asc", ".asy"}) {
+                if (!outcome.keepTexts) {
+                    host::EraseTempFile(scratch, join(base, extension));
+                }
+                // Kept, they are the user's from now on; erased, there is nothing to erase.
+                host::ReleaseRunFile(join(base, extension));
             }
             // The run's result is the whole schematic with its symbol; without it the run has
             // written nothing, and says so last, as every run that stops does.

@@ -9,6 +9,7 @@
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
+#include "host/RunFiles.h"
 
 #include <map>
 #include <string>
@@ -129,6 +130,7 @@ constexpr const char* kSymbolWorkFile = "isp_asy.$$$";
 void WriteSymbolFile(const gates::SchematicSheet& sheet, MinimizedResult& m) {
     const std::string name = baseName(m.ResultFileName) + ".asy";
     host::EraseTempFile(sheetFile, kSymbolWorkFile);
+    host::AddRunFile(kSymbolWorkFile);
     if (!host::OpenForWriting(sheetFile, kSymbolWorkFile)) {
         host::consoleLine("ERROR OPENING FILE " + name);
         m.ConvertError = true;
@@ -189,6 +191,8 @@ void FinishSchematicFiles(const MinimizedResult& m) {
     const std::pair<std::string, const char*> texts[] = {{kSymbolWorkFile, ".asy"},
                                                          {OutputFileName(m), ".asc"}};
     for (const auto& [from, extension] : texts) {
+        // The texts are the run's own until the import has used them (or keeps them for the user).
+        host::AddRunFile(base + extension);
         if (!host::ReplaceFile(from, base + extension)) {
             host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + extension);
             host::EraseTempFile(sheetFile, "isp_log.$$$");

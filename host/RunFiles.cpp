@@ -32,9 +32,15 @@ volatile sig_atomic_t waitedChild = 0;
 
 /// Unlinks every registered file; async-signal-safe.
 void eraseRegistered() {
+    // A registered directory goes once the files registered in it are gone.
+    for (Slot& slot : slots) {
+        if (slot.used && (::unlink(slot.path) == 0 || errno != EISDIR)) {
+            slot.used = 0;
+        }
+    }
     for (Slot& slot : slots) {
         if (slot.used) {
-            ::unlink(slot.path);
+            ::rmdir(slot.path);
             slot.used = 0;
         }
     }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -345,6 +348,71 @@ TEST(SchematicRunWithOddFiles, ReplacesThemAndLeavesWhatTheyLeadToAsItWas) {
         for (const char* gone : {"t.asc", "t.asy", "t.err"}) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
         }
+    }
+}
+
+struct StopSignalCase {
+    const char* program; ///< the import program during which the signal comes
+    bool afterItsFiles;  ///< when the program has written its files, or before it starts
+    int signal;
+};
+
+/// An import program that stops the run: it sends `signal` to the run that started it, before
+/// or after the real program has written its files, and waits to be ended with the run.
+std::string stoppingProgram(const StopSignalCase& c) {
+    const std::string real = testsupport::programDir() + "/" + c.program;
+    return "#!/bin/sh\n" + (c.afterItsFiles ? real + " \"$@\"\n" : std::string()) + "kill -" +
+           std::to_string(c.signal) + " $PPID\nexec sleep 10\n";
+}
+
+// A schematic run stopped by a signal at moments spread over its import leaves the earlier
+// result, schematic, symbol and drawings, as it was, leaves nothing of its own, and ends as the
+// signal asks.
+TEST(SchematicRunStopped, LeavesTheEarlierResultAndNothingOfItsOwn) {
+    std::vector<StopSignalCase> cases;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const char* program : {"ascin.exe", "asyin.exe"}) {
+            for (const bool after : {false, true}) {
+                cases.push_back({program, after, signal});
+            }
+        }
+    }
+    for (const StopSignalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.afterItsFiles ? " after its files" : " at its start") +
+                     ", signal " + std::to_string(c.signal));
+        testsupport::TempDir dir;
+        testsupport::writeFile("t.tbl", kXor);
+        const Lines first = run("/DGENERICS t.tbl");
+        ASSERT_EQ(first.back(), "Module files successfully created");
+        testsupport::writeFile("t.tbl", kXnor);
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            before.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+        }
+        const ToolDir tools({{c.program, stoppingProgram(c)}});
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            run("/DGENERICS t.tbl", "-", tools.path());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+        Lines expected;
+        for (const auto& [name, text] : before) {
+            expected.push_back(name);
+            if (fs::is_regular_file(name)) {
+                EXPECT_EQ(readFile(name), text) << name << " changed";
+            }
+        }
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
     }
 }
 

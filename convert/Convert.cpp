@@ -189,11 +189,7 @@ void keepImportErrors(const ImportDir& staged, const SchematicResult& result) {
 class StopSignalsHeld {
 public:
     StopSignalsHeld() {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            sigaddset(&stops, signal);
-        }
+        const sigset_t stops = host::StopSignals();
         ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
     }
     ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -44,7 +44,8 @@ inline constexpr std::size_t kMaxRunFiles = 32;
 /// Registers `name` (relative to the current directory) as a file the run is about to make.
 /// Registered only while a guard lives and when no entry stands under the name in any case of
 /// its letters: what is there already is not the run's own. Call it before the file is made, so
-/// that a signal in between cannot leave it.
+/// that a signal in between cannot leave it. A directory may be registered too: it is removed
+/// after the registered files, and only when nothing else is left in it.
 void AddRunFile(std::string_view name);
 
 /// The file is no longer the run's to erase: it has become a result, or it is gone. Unknown names

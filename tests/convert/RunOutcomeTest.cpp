@@ -352,43 +352,50 @@ TEST(SchematicRunWithOddFiles, ReplacesThemAndLeavesWhatTheyLeadToAsItWas) {
 }
 
 struct StopSignalCase {
-    const char* program; ///< the import program during which the signal comes
-    bool afterItsFiles;  ///< when the program has written its files, or before it starts
+    const char* moment;
+    const char* program; ///< the outside program at whose start or end the signal comes
+    int call;            ///< on its call of this number in the run
+    bool afterItsWork;   ///< when the program has written its files, or before it starts
     int signal;
 };
 
-/// An import program that stops the run: it sends `signal` to the run that started it, before
-/// or after the real program has written its files, and waits to be ended with the run.
+/// An outside program that stops the run on its call `c.call`: it sends the signal to the run
+/// that started it, before or after the real program has done its work, and waits to be ended
+/// with the run. Its other calls are the real program's.
 std::string stoppingProgram(const StopSignalCase& c) {
     const std::string real = testsupport::programDir() + "/" + c.program;
-    return "#!/bin/sh\n" + (c.afterItsFiles ? real + " \"$@\"\n" : std::string()) + "kill -" +
+    return "#!/bin/sh\n"
+           "calls=\"$(dirname \"$0\")/calls\"\n"
+           "n=$(($(cat \"$calls\" 2>/dev/null || echo 0) + 1))\n"
+           "echo $n > \"$calls\"\n"
+           "[ $n -eq " + std::to_string(c.call) + " ] || exec " + real + " \"$@\"\n" +
+           (c.afterItsWork ? real + " \"$@\"\n" : std::string()) + "kill -" +
            std::to_string(c.signal) + " $PPID\nexec sleep 10\n";
 }
 
-// A schematic run stopped by a signal at moments spread over its import leaves the earlier
-// result, schematic, symbol and drawings, as it was, leaves nothing of its own, and ends as the
-// signal asks.
-TEST(SchematicRunStopped, LeavesTheEarlierResultAndNothingOfItsOwn) {
-    std::vector<StopSignalCase> cases;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        for (const char* program : {"ascin.exe", "asyin.exe"}) {
-            for (const bool after : {false, true}) {
-                cases.push_back({program, after, signal});
-            }
-        }
-    }
+// A schematic run stopped by a signal at moments spread over it, from the completeness check to
+// the end of the symbol import, leaves the earlier result (schematic, symbol and drawings) and
+// every other file as they were, leaves nothing of its own, and ends as the signal asks.
+TEST(SchematicRunStopped, LeavesTheFolderAsItWas) {
+    const StopSignalCase cases[] = {
+        {"completeness check starts", "brevoxil.exe", 1, false, SIGTERM},
+        {"completeness check ends", "brevoxil.exe", 1, true, SIGHUP},
+        {"minimisation starts", "brevoxil.exe", 2, false, SIGINT},
+        {"minimisation ends", "brevoxil.exe", 2, true, SIGTERM},
+        {"schematic import starts", "ascin.exe", 1, false, SIGHUP},
+        {"schematic import ends", "ascin.exe", 1, true, SIGINT},
+        {"symbol import starts", "asyin.exe", 1, false, SIGTERM},
+        {"symbol import ends", "asyin.exe", 1, true, SIGHUP},
+    };
     for (const StopSignalCase& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + (c.afterItsFiles ? " after its files" : " at its start") +
-                     ", signal " + std::to_string(c.signal));
+        SCOPED_TRACE(c.moment);
         testsupport::TempDir dir;
         testsupport::writeFile("t.tbl", kXor);
         const Lines first = run("/DGENERICS t.tbl");
         ASSERT_EQ(first.back(), "Module files successfully created");
+        // Another table, so that a file the stopped run replaced would show.
         testsupport::writeFile("t.tbl", kXnor);
-        std::vector<std::pair<std::string, std::string>> before;
-        for (const auto& entry : fs::directory_iterator(".")) {
-            before.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
-        }
+        const auto before = testsupport::folderState();
         const ToolDir tools({{c.program, stoppingProgram(c)}});
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -399,20 +406,7 @@ TEST(SchematicRunStopped, LeavesTheEarlierResultAndNothingOfItsOwn) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-        Lines names;
-        for (const auto& entry : fs::directory_iterator(".")) {
-            names.push_back(entry.path().filename().string());
-        }
-        Lines expected;
-        for (const auto& [name, text] : before) {
-            expected.push_back(name);
-            if (fs::is_regular_file(name)) {
-                EXPECT_EQ(readFile(name), text) << name << " changed";
-            }
-        }
-        std::sort(names.begin(), names.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(names, expected);
+        EXPECT_EQ(testsupport::folderState(), before);
     }
 }
 

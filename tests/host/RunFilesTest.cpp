@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,11 @@ TEST(RunFiles, ARunLeavesOnlyWhatWasNotItsOwn) {
                     host::AddRunFile(name);
                     testsupport::writeFile(name, "run\n");
                 }
+                // A directory of the run's own goes with the files registered in it.
+                host::AddRunFile("work.dir");
+                ::mkdir("work.dir", 0777);
+                host::AddRunFile("work.dir/inner.tmp");
+                testsupport::writeFile("work.dir/inner.tmp", "run\n");
                 // Became a result: stays.
                 host::ReleaseRunFile("result.tmp");
                 if (c.signal != 0) {
@@ -65,6 +71,7 @@ TEST(RunFiles, ARunLeavesOnlyWhatWasNotItsOwn) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
         }
         EXPECT_EQ(testsupport::exists("work.tmp"), c.kept);
+        EXPECT_EQ(testsupport::exists("work.dir"), c.kept);
         EXPECT_EQ(testsupport::readFile("theirs.txt"), "run\n");
         EXPECT_EQ(testsupport::readFile("OTHER.TMP"), "earlier\n");
         EXPECT_EQ(testsupport::readFile("result.tmp"), "run\n");

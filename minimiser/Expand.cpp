@@ -564,76 +564,16 @@ int Expand::cube(Word* raise, const Cover& cand, const PartSets* candSets,
         }
         ctx.offParts().raiseApart(raise);
         ++ctx.cheapRaises;
-        return markContained(raise, cand, candSets, covered, self);
+        return markContained(ctx.s, cand, candSets, raise, covered, self);
     }
     return CubeRaise(ctx, apart, raise, cand, candSets, covered, self, openCount).run();
 }
 
-int Expand::markContained(const Word* c, const Cover& cand, const PartSets* candSets,
-                          std::vector<char>& covered, int self) {
-    const CubeSpace& s = ctx.s;
-    int count = 0;
-    auto mark = [&](int k) {
-        if (k != self && !covered[k]) {
-            covered[k] = 1;
-            ++count;
-        }
-    };
-    if (!candSets) {
-        for (int k = 0; k < cand.size(); ++k) {
-            if (contains(c, cand[k], s.words)) {
-                mark(k);
-            }
-        }
-        return count;
-    }
-    // A contained cube holds none of the input values and outputs that c leaves out.
-    const int blocks = candSets->blocks();
-    std::vector<Word> outside(blocks, 0);
-    for (int v = 0; v < s.inputs; ++v) {
-        const int value = getVar(c, v);
-        for (int x = 0; x < 2; ++x) {
-            if (!((value >> x) & 1)) {
-                const Word* h = candSets->inputSet(v, x);
-                for (int k = 0; k < blocks; ++k) {
-                    outside[k] |= h[k];
-                }
-            }
-        }
-    }
-    for (int j = 0; j < s.outputs; ++j) {
-        if (!testOutput(c + s.inWords, j)) {
-            const Word* h = candSets->outputSet(j);
-            for (int k = 0; k < blocks; ++k) {
-                outside[k] |= h[k];
-            }
-        }
-    }
-    for (int k = 0; k < blocks; ++k) {
-        Word all = k + 1 < blocks || cand.size() % 64 == 0 ? ~Word{0}
-                                                           : (Word{1} << (cand.size() % 64)) - 1;
-        for (Word m = all & ~outside[k]; m; m &= m - 1) {
-            mark(k * 64 + std::countr_zero(m));
-        }
-    }
-    return count;
-}
-
 void Expand::run(Cover& f) {
     const CubeSpace& s = ctx.s;
-    std::vector<int> order(f.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<int> lits(f.size());
-    for (int i = 0; i < f.size(); ++i) {
-        lits[i] = literalCount(f[i], s.inWords);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
+    const std::vector<int> order = fewestLiteralsFirst(s, f);
     // On long covers the cubes that a raise may take are looked up by their part sets.
-    constexpr int kIndexedCubes = 512;
-    std::unique_ptr<PartSets> sets;
-    if (f.size() >= kIndexedCubes) {
-        sets = std::make_unique<PartSets>(s, f);
-    }
+    const std::unique_ptr<PartSets> sets = partSetsIfLong(s, f);
     std::vector<char> covered(f.size(), 0);
     int uncovered = f.size();
     Cover result(s.words);

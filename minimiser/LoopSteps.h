@@ -116,10 +116,6 @@ private:
     /// uncovered but self; returns how many cubes it newly covered.
     int cube(Word* raise, const Cover& cand, const PartSets* candSets, std::vector<char>& covered,
              int self, int openCount);
-    /// Marks the cubes of cand but self that c contains as covered; returns how many it
-    /// newly marked.
-    int markContained(const Word* c, const Cover& cand, const PartSets* candSets,
-                      std::vector<char>& covered, int self);
 
     LoopContext& ctx;
     std::vector<int> apart; // per off cube, reused from cube to cube

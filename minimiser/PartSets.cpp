@@ -1,6 +1,7 @@
 #include "minimiser/PartSets.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace minimiser {
 
@@ -176,6 +177,72 @@ void PartSets::raiseApart(Word* c) const {
             earlierBlocks.resize(kept);
         }
     }
+}
+
+std::vector<int> fewestLiteralsFirst(const CubeSpace& s, const Cover& f) {
+    std::vector<int> order(f.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> lits(f.size());
+    for (int i = 0; i < f.size(); ++i) {
+        lits[i] = literalCount(f[i], s.inWords);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
+    return order;
+}
+
+std::unique_ptr<PartSets> partSetsIfLong(const CubeSpace& s, const Cover& f) {
+    if (f.size() < kIndexedCubes) {
+        return nullptr;
+    }
+    return std::make_unique<PartSets>(s, f);
+}
+
+int markContained(const CubeSpace& s, const Cover& f, const PartSets* sets, const Word* c,
+                  std::vector<char>& covered, int self) {
+    int count = 0;
+    auto mark = [&](int k) {
+        if (k != self && !covered[k]) {
+            covered[k] = 1;
+            ++count;
+        }
+    };
+    if (!sets) {
+        for (int k = 0; k < f.size(); ++k) {
+            if (contains(c, f[k], s.words)) {
+                mark(k);
+            }
+        }
+        return count;
+    }
+    const int blocks = sets->blocks();
+    std::vector<Word> outside(blocks, 0);
+    for (int v = 0; v < s.inputs; ++v) {
+        const int value = getVar(c, v);
+        for (int x = 0; x < 2; ++x) {
+            if (!((value >> x) & 1)) {
+                const Word* h = sets->inputSet(v, x);
+                for (int k = 0; k < blocks; ++k) {
+                    outside[k] |= h[k];
+                }
+            }
+        }
+    }
+    for (int j = 0; j < s.outputs; ++j) {
+        if (!testOutput(c + s.inWords, j)) {
+            const Word* h = sets->outputSet(j);
+            for (int k = 0; k < blocks; ++k) {
+                outside[k] |= h[k];
+            }
+        }
+    }
+    for (int k = 0; k < blocks; ++k) {
+        Word all = k + 1 < blocks || f.size() % 64 == 0 ? ~Word{0}
+                                                        : (Word{1} << (f.size() % 64)) - 1;
+        for (Word m = all & ~outside[k]; m; m &= m - 1) {
+            mark(k * 64 + std::countr_zero(m));
+        }
+    }
+    return count;
 }
 
 } // namespace minimiser

@@ -3,6 +3,7 @@
 
 #include "minimiser/Cube.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,5 +63,20 @@ private:
     mutable std::vector<Word> earlier;
     mutable std::vector<int> earlierBlocks;
 };
+
+/// The indices of f's cubes, those of fewest input literals first, in their order on ties:
+/// the order of the passes that raise cubes, whose first raises swallow most.
+std::vector<int> fewestLiteralsFirst(const CubeSpace& s, const Cover& f);
+
+/// The part sets of f where it is long enough for lookups by them to pay (kIndexedCubes
+/// cubes), else none.
+constexpr int kIndexedCubes = 512;
+std::unique_ptr<PartSets> partSetsIfLong(const CubeSpace& s, const Cover& f);
+
+/// Marks every cube of f but `self` that cube c contains in `covered`; returns how many it
+/// newly marked. `sets` (of f, or none) finds them: a contained cube holds none of the input
+/// values and outputs that c leaves out.
+int markContained(const CubeSpace& s, const Cover& f, const PartSets* sets, const Word* c,
+                  std::vector<char>& covered, int self = -1);
 
 } // namespace minimiser

@@ -1,7 +1,6 @@
 #include "minimiser/LoopSteps.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace minimiser {
 
@@ -53,13 +52,7 @@ bool Reduce::cube(Word* c, const std::vector<const Word*>& near) {
 
 void Reduce::run(Cover& f) {
     const int n = f.size();
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<int> lits(n);
-    for (int i = 0; i < n; ++i) {
-        lits[i] = literalCount(f[i], ctx.inW());
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
+    const std::vector<int> order = fewestLiteralsFirst(ctx.s, f);
     std::vector<char> dropped(n, 0);
     std::vector<const Word*> near;
     for (int i : order) {

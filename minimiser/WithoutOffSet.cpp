@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -118,57 +117,6 @@ struct CubeKeyHash {
     }
 };
 
-/// The cubes of f that cube c contains, but those already marked; marks them. Looked up by
-/// the part sets of f where there are any: a contained cube has none of the values that c
-/// leaves out, and none of the outputs.
-int markContainedIn(const CubeSpace& s, const Cover& f, const PartSets* sets, const Word* c,
-                    std::vector<char>& covered) {
-    int count = 0;
-    if (!sets) {
-        for (int k = 0; k < f.size(); ++k) {
-            if (!covered[k] && contains(c, f[k], s.words)) {
-                covered[k] = 1;
-                ++count;
-            }
-        }
-        return count;
-    }
-    const int blocks = sets->blocks();
-    std::vector<Word> outside(blocks, 0);
-    for (int w = 0; w < s.inWords; ++w) {
-        for (Word m = ~c[w] & (w + 1 < s.inWords || s.inputs % kVarsPerWord == 0
-                                   ? ~Word{0}
-                                   : (Word{1} << (2 * (s.inputs % kVarsPerWord))) - 1);
-             m; m &= m - 1) {
-            const int b = std::countr_zero(m);
-            const Word* h = sets->inputSet(w * kVarsPerWord + b / 2, b & 1);
-            for (int k = 0; k < blocks; ++k) {
-                outside[k] |= h[k];
-            }
-        }
-    }
-    for (int j = 0; j < s.outputs; ++j) {
-        if (!testOutput(c + s.inWords, j)) {
-            const Word* h = sets->outputSet(j);
-            for (int k = 0; k < blocks; ++k) {
-                outside[k] |= h[k];
-            }
-        }
-    }
-    for (int k = 0; k < blocks; ++k) {
-        Word all = k + 1 < blocks || f.size() % 64 == 0 ? ~Word{0}
-                                                        : (Word{1} << (f.size() % 64)) - 1;
-        for (Word m = all & ~outside[k]; m; m &= m - 1) {
-            const int i = k * 64 + std::countr_zero(m);
-            if (!covered[i]) {
-                covered[i] = 1;
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 void mergeDistanceOne(const CubeSpace& s, Cover& f) {
@@ -228,18 +176,8 @@ Cover minimiseWithoutOff(const Problem& p, const LoopParams& params, ShortStop& 
     effort.limit = params.effortLimit;
     CareRaise raiser(s, care, effort, params.tautologyEffort);
     // The cubes of fewest literals first: they are the likeliest to swallow others.
-    std::vector<int> order(f.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<int> lits(f.size());
-    for (int i = 0; i < f.size(); ++i) {
-        lits[i] = literalCount(f[i], s.inWords);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lits[a] < lits[b]; });
-    constexpr int kIndexedCubes = 512;
-    std::unique_ptr<PartSets> sets;
-    if (f.size() >= kIndexedCubes) {
-        sets = std::make_unique<PartSets>(s, f);
-    }
+    const std::vector<int> order = fewestLiteralsFirst(s, f);
+    const std::unique_ptr<PartSets> sets = partSetsIfLong(s, f);
     std::vector<char> covered(f.size(), 0);
     Cover result(s.words);
     std::vector<Word> c(s.words);
@@ -262,7 +200,7 @@ Cover minimiseWithoutOff(const Problem& p, const LoopParams& params, ShortStop& 
         std::copy(f[i], f[i] + s.words, c.begin());
         raiser.raise(c.data());
         ++raised;
-        raised += markContainedIn(s, f, sets.get(), c.data(), covered);
+        raised += markContained(s, f, sets.get(), c.data(), covered);
         result.add(c.data());
     }
     // Cubes left as they were may still merge with each other or with raised ones.

@@ -1,10 +1,15 @@
 #include "pipeline/MoorChk.h"
 
 #include "host/Dos.h"
+#include "host/FileRoutines.h"
+#include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pipeline {
 namespace {
@@ -129,23 +134,40 @@ bool statesMeet(const std::string& a, const std::string& b, int stateColumns) {
     return true;
 }
 
-/// The user outputs over the state columns alone (every user-input column '-', equal terms once)
-/// when no state needs both 0 and 1 on one output, so that the minimiser can only give a Moore
-/// cover; otherwise the table as it stands, whose cover must then read an input.
-TermTable MooreOutputTable(const TermTable& userOutputs, int stateColumns) {
+/// Two terms that give one user output 0 and 1 in a state they share, and that output's column
+/// (counted from 0 among the user outputs).
+struct OpposedTerms {
+    const Term* a;
+    const Term* b;
+    std::size_t column;
+};
+
+/// The first two terms of the user-output table that need both values of one output in one
+/// state; none when every state gives each output one value whatever the inputs are.
+std::optional<OpposedTerms> findOpposedTerms(const TermTable& userOutputs, int stateColumns) {
     const std::vector<Term>& terms = userOutputs.terms;
     for (std::size_t a = 0; a < terms.size(); ++a) {
         for (std::size_t b = a + 1; b < terms.size(); ++b) {
             const std::string& x = terms[a].output;
             const std::string& y = terms[b].output;
-            bool opposed = false;
-            for (std::size_t k = 0; k < x.size() && k < y.size() && !opposed; ++k) {
-                opposed = (x[k] == '0' && y[k] == '1') || (x[k] == '1' && y[k] == '0');
-            }
-            if (opposed && statesMeet(terms[a].input, terms[b].input, stateColumns)) {
-                return userOutputs;
+            for (std::size_t k = 0; k < x.size() && k < y.size(); ++k) {
+                if (((x[k] == '0' && y[k] == '1') || (x[k] == '1' && y[k] == '0')) &&
+                    statesMeet(terms[a].input, terms[b].input, stateColumns)) {
+                    return OpposedTerms{&terms[a], &terms[b], k};
+                }
             }
         }
+    }
+    return std::nullopt;
+}
+
+/// The user outputs over the state columns alone (every user-input column '-', equal terms once)
+/// when no state needs both 0 and 1 on one output, so that the minimiser can only give a Moore
+/// cover; otherwise the table as it stands, whose cover must then read an input.
+TermTable MooreOutputTable(const TermTable& userOutputs, int stateColumns) {
+    const std::vector<Term>& terms = userOutputs.terms;
+    if (findOpposedTerms(userOutputs, stateColumns)) {
+        return userOutputs;
     }
     TermTable moore = userOutputs;
     moore.terms.clear();
@@ -190,7 +212,130 @@ void WriteMooreSplitTables() {
     }
 }
 
+/// The signal names of the log's OUTPUT lines and its third and fourth counts; false when the
+/// log cannot be read so far.
+bool readOutputNames(host::TextFile& log, std::vector<std::string>& names, int& stateColumns,
+                     int& excitationColumns) {
+    host::Tokenizer tokens;
+    // The title on line 5 is the user's text, which may begin with any word.
+    constexpr int kTitleLine = 5;
+    for (int line = 0; line < kTitleLine && !log.eof(); ++line) {
+        log.readLine();
+    }
+    while (!log.eof()) {
+        const std::string line = log.readLine();
+        const std::string first = host::UpperStr(tokens.FirstToken(line));
+        if (first == "NO_ERRORS") {
+            bool error = false;
+            const std::string counts = log.eof() ? std::string() : log.readLine();
+            tokens.FirstToken(counts);
+            tokens.NextWord(counts);
+            stateColumns = ParseCount(tokens.NextWord(counts), error);
+            excitationColumns = ParseCount(tokens.NextWord(counts), error);
+            return !error;
+        }
+        if (first == "OUTPUT") {
+            for (std::string name = tokens.NextWord(line); !name.empty();
+                 name = tokens.NextWord(line)) {
+                names.push_back(name);
+            }
+        }
+    }
+    return false;
+}
+
+/// The name the table's state list gives the code `code` ('.' in a listed code counting as '-'),
+/// or empty. The list is read as the expander reads it (its twin): a line "STATES", then one
+/// state a line, a name and its code characters, up to "END".
+std::string stateName(const std::string& tableFile, const std::string& code) {
+    host::TextFile table;
+    if (!host::OpenForReading(table, tableFile)) {
+        table.ioResult();
+        return {};
+    }
+    host::Tokenizer tokens;
+    bool inList = false;
+    std::string name;
+    while (name.empty() && !table.eof()) {
+        const std::string line = table.readLine();
+        const std::string first = host::UpperStr(tokens.FirstToken(line));
+        if (first.empty() || first[0] == '"' || first[0] == '#') {
+            continue;
+        }
+        if (!inList) {
+            inList = first == "STATES";
+            continue;
+        }
+        if (first == "END") {
+            break;
+        }
+        std::string listed;
+        for (char c = tokens.NextVectorChar(line); c != '\0'; c = tokens.NextVectorChar(line)) {
+            listed += c == '.' ? '-' : c;
+        }
+        if (listed == code) {
+            name = first;
+        }
+    }
+    host::CloseLoggedFile(table);
+    table.ioResult();
+    return name;
+}
+
 } // namespace
+
+std::string MooreRefusalCause() {
+    host::TextFile file;
+    std::vector<std::string> names;
+    int stateColumns = 0;
+    int excitationColumns = 0;
+    std::string fileNames;
+    if (!host::OpenForReading(file, kExpanderLogFile)) {
+        file.ioResult();
+        return {};
+    }
+    file.readLine();
+    file.readLine();
+    fileNames = file.eof() ? std::string() : file.readLine();
+    const bool counted = readOutputNames(file, names, stateColumns, excitationColumns);
+    host::CloseLoggedFile(file);
+    file.ioResult();
+    if (!counted) {
+        return {};
+    }
+
+    TermTable userOutputs;
+    int termCount = 0;
+    host::Tokenizer tokens;
+    if (!host::OpenForReading(file, kPassTableFile)) {
+        file.ioResult();
+        return {};
+    }
+    const bool read =
+        readTableHeader(file, tokens, userOutputs, termCount) == HeaderFault::None &&
+        readTerms(file, tokens, userOutputs, termCount);
+    host::CloseLoggedFile(file);
+    file.ioResult();
+    if (!read) {
+        return {};
+    }
+    const std::optional<OpposedTerms> opposed = findOpposedTerms(userOutputs, stateColumns);
+    const std::size_t output = static_cast<std::size_t>(excitationColumns) +
+                               (opposed ? opposed->column : std::size_t{0});
+    if (!opposed || stateColumns <= 0 || output >= names.size()) {
+        return {};
+    }
+    // The state both terms are in: where one leaves a state variable open, the other's value.
+    std::string code;
+    for (int c = 0; c < stateColumns; ++c) {
+        const char x = opposed->a->input[static_cast<std::size_t>(c)];
+        code += x == '-' ? opposed->b->input[static_cast<std::size_t>(c)] : x;
+    }
+    tokens.FirstToken(fileNames);
+    const std::string name = stateName(tokens.NextToken(fileNames), code);
+    return ", " + (name.empty() ? "THE STATE OF CODE " + code : "STATE " + name) +
+           " NEEDS BOTH 0 AND 1 ON OUTPUT " + names[output];
+}
 
 void TMOOR_CHK::Main() {
     state = MoorChkState{};

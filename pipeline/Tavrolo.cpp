@@ -8,6 +8,7 @@
 #include "host/RunFiles.h"
 #include "host/ShortText.h"
 #include "pipeline/CoverFiles.h"
+#include "pipeline/MoorChk.h"
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ struct DriverState {
     bool SingleOutput = false;
     bool MooreEnforcement = false;
     bool MooreFailed = false;
+    /// What makes the table no Moore machine, beside the refusal; empty when not known.
+    std::string MooreCause;
     std::string MinimizerArguments;
     std::string ResultName; ///< the result file, once the expander's log has named it
     /// The result file as the expander will name it, for a run that stops before its log can.
@@ -303,6 +306,8 @@ void minimizeTable() {
     execute("moor_cmb.exe", "");
     if (fileReadable(tempFile, kPassTableFile)) {
         state.MooreFailed = true;
+        // Read while the pass table and the log are still there.
+        state.MooreCause = MooreRefusalCause();
         erase(kPassTableFile);
         erase(kMinimizedPassTableFile);
     }
@@ -342,7 +347,8 @@ bool runPipeline() {
     }
     erase(kExpandedTableFile);
     if (state.MooreFailed) {
-        host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
+        host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE" +
+                          state.MooreCause);
         erase(kMinimizedTableFile);
         erase(kExpanderLogFile);
         return false;

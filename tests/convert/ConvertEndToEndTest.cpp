@@ -761,9 +761,10 @@ TEST(ConvertEndToEnd, MooreEnforcementGivesTheMooreCoverThereIs) {
         testsupport::writeFile("t.tbl", testsupport::crlf(kMooreWithDontCares));
         const std::vector<std::string> console =
             pipelinerun::runInProcess(tools.path(), mode.command);
-        EXPECT_FALSE(pipelinerun::contains(
-            console, "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"))
-            << testing::PrintToString(console);
+        // The refusal names its cause after the message.
+        EXPECT_FALSE(std::any_of(console.begin(), console.end(), [](const std::string& line) {
+            return line.starts_with("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
+        })) << testing::PrintToString(console);
         const std::vector<PrintedFunction> functions = readResult(mode, table);
         expectRealises(table, functions);
         ASSERT_EQ(functions.size(), table.outputs.size());

@@ -245,7 +245,8 @@ const StopCase kStopCases[] = {
     {"AbortAtTheCoverQuestion", kIncomplete, "", "", "-", "t.min", {}, "", "Q",
      {"PROGRAM ABORTED", "RESULT FILE t.min NOT WRITTEN"}},
     {"NotMoore", kMealy, "", "D", "-", "t.min", {}, "/M", "-",
-     {"ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE",
+     {"ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE, STATE S1 NEEDS BOTH 0 AND 1 "
+      "ON OUTPUT CY",
       "RESULT FILE t.min NOT WRITTEN"}},
     {"NotRealizable", kNineInputs, "/FGENERICS", "", "0", "t.net", {}, "/FG2", "0",
      {"RESULT FILE t.net NOT WRITTEN"}},

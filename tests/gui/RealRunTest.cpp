@@ -185,7 +185,10 @@ void RealRunTest::functionTableAfterMooreStateTable() {
     windows.formTavrolo.findChild<QAction*>("Run2")->trigger();
 
     const std::vector<std::string>& output = windows.formGo.lines().bytes();
-    QVERIFY(!hasLine(output, "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE"));
+    // The refusal names its cause after the message.
+    QVERIFY(std::none_of(output.begin(), output.end(), [](const std::string& line) {
+        return line.starts_with("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE");
+    }));
     QVERIFY(hasLine(output, "MINIMIZATION RESULT STATISTICS"));
     QVERIFY(testsupport::exists(dir.file("comb_dontcare.min")));
 }

@@ -315,18 +315,47 @@ constexpr const char* kMealyCounter = "TABLE counter\n"
                                       "S1 1 S0 1\n"
                                       "END\n";
 
+// A refused machine is named with the state whose rows give one output both values, and that
+// output, beside the refusal.
 TEST_F(TavroloRunTest, MealyMachineIsRefusedUnderMooreEnforcement) {
-    writeTable(kMealyCounter);
-    const Lines console = testsupport::toolrun("tavrolo", {"/M", "t.tbl", "D"});
-    EXPECT_EQ(pipelineLines(console),
-              (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
-                     "SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
-                     "ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE",
-                     "RESULT FILE t.min NOT WRITTEN"}));
-    expectNoRunFilesLeft();
-    EXPECT_FALSE(testsupport::exists("t.min"));
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* flipFlops;
+        const char* cause;
+    };
+    // Output Z depends on the state only; W on the input X in the state written 'two', whose
+    // code leaves its second state variable open.
+    const std::string secondOutput = "TABLE detect\nINPUT X\nOUTPUT Z W\nSTATES\n"
+                                     "idle 00\none 01\ntwo 1-\nEND\n"
+                                     "idle 0 | idle 0 0\nidle 1 | one 0 0\n"
+                                     "one 0 | idle 0 0\none 1 | two 0 0\n"
+                                     "two 0 | idle 1 0\ntwo 1 | two 1 1\nEND\n";
+    // The first state in the table's order that needs both values is the one named.
+    const std::string twoStates = "TABLE pair\nINPUT X\nOUTPUT Y\nSTATES\nA 0\nB 1\nEND\n"
+                                  "A 0 | A 0\nB 0 | B 0\nB 1 | A 1\nA 1 | B 1\nEND\n";
+    const Case cases[] = {
+        {"carry", kMealyCounter, "D", ", STATE S1 NEEDS BOTH 0 AND 1 ON OUTPUT CY"},
+        {"second output", secondOutput.c_str(), "JK",
+         ", STATE TWO NEEDS BOTH 0 AND 1 ON OUTPUT W"},
+        {"two states", twoStates.c_str(), "T", ", STATE A NEEDS BOTH 0 AND 1 ON OUTPUT Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTable(c.table);
+        const Lines console = testsupport::toolrun("tavrolo", {"/M", "t.tbl", c.flipFlops});
+        EXPECT_EQ(pipelineLines(console),
+                  (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE",
+                         "SECOND PASS REQUIRED FOR MOORE TYPE REALISATION",
+                         std::string("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE") +
+                             c.cause,
+                         "RESULT FILE t.min NOT WRITTEN"}));
+        expectNoRunFilesLeft();
+        EXPECT_FALSE(testsupport::exists("t.min"));
+    }
 
     // Without /M the same machine is minimised as it stands.
+    writeTable(kMealyCounter);
     const Lines mealy = testsupport::toolrun("tavrolo", {"t.tbl", "D"});
     EXPECT_EQ(pipelineLines(mealy),
               (Lines{"CHECKING COMPLETENESS OF INPUT TABLE", "MINIMIZING FUNCTION TABLE", ""}));

@@ -8,7 +8,6 @@
 #include "host/SubExec.h"
 #include "host/TextFile.h"
 
-#include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <filesystem>
@@ -184,26 +183,12 @@ void keepImportErrors(const ImportDir& staged, const SchematicResult& result) {
     }
 }
 
-/// The stop signals wait while the four files are put in place, so that a stop leaves either the
-/// earlier result or the whole new one.
-class StopSignalsHeld {
-public:
-    StopSignalsHeld() {
-        const sigset_t stops = host::StopSignals();
-        ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
-    }
-    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    StopSignalsHeld(const StopSignalsHeld&) = delete;
-    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
 /// Puts the programs' files in the places of the result's; a drawing the program did not make
 /// leaves the one there as it was. False (after its message) when a file could not be placed.
+/// The stop signals wait meanwhile, so that a stop leaves either the earlier result or the whole
+/// new one.
 bool placeResult(const ImportDir& staged, const SchematicResult& result) {
-    const StopSignalsHeld held;
+    const host::StopSignalsHeld held;
     const SchematicResult& from = staged.files();
     const std::pair<const std::string*, const std::string*> moves[] = {
         {&from.schematic, &result.schematic},

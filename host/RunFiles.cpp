@@ -21,6 +21,8 @@ static_assert(std::size(kStopSignalList) == 3, "the guards keep one previous act
 
 // Read by the signal handler, so kept in fixed storage that it can walk without allocating.
 // A slot's path is complete before `used` is set, and `used` is cleared before the path changes.
+// Outside the handler they are touched only while a StopSignalsHeld lives, so the handler never
+// sees one half made.
 struct Slot {
     char path[PATH_MAX];
     volatile sig_atomic_t used;
@@ -65,6 +67,8 @@ void endWaitedProgram() {
     ::waitpid(child, nullptr, 0);
 }
 
+// Paxtrel (postproc/PaxtrelRun.cpp, onTermination) and the import programs (import/ImportText.cpp,
+// removePartialAndStop) link nothing of host, so each keeps a twin of this handler.
 extern "C" void stopRun(int signal) {
     endWaitedProgram();
     eraseRegistered();
@@ -103,22 +107,16 @@ std::string fullPath(std::string_view name) {
     return !path.empty() && path[0] == '/' ? path : CurrentDir() + "/" + path;
 }
 
-/// The slots are touched with the stop signals blocked, so the handler never sees one half made.
-class SignalsBlocked {
-public:
-    SignalsBlocked() {
-        const sigset_t stops = StopSignals();
-        ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
-    }
-    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
 } // namespace
+
+StopSignalsHeld::StopSignalsHeld() {
+    const sigset_t stops = StopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 sigset_t StopSignals() {
     sigset_t set;
@@ -143,7 +141,7 @@ RunFilesGuard::~RunFilesGuard() {
         return;
     }
     {
-        const SignalsBlocked blocked;
+        const StopSignalsHeld blocked;
         eraseRegistered();
         guardActive = 0;
     }
@@ -154,7 +152,7 @@ void RunFilesGuard::keepAll() {
     if (!active_) {
         return;
     }
-    const SignalsBlocked blocked;
+    const StopSignalsHeld blocked;
     for (Slot& slot : slots) {
         slot.used = 0;
     }
@@ -172,7 +170,7 @@ void AddRunFile(std::string_view name) {
     if (path.size() >= PATH_MAX) {
         return;
     }
-    const SignalsBlocked blocked;
+    const StopSignalsHeld blocked;
     Slot* free = nullptr;
     for (Slot& slot : slots) {
         if (slot.used && path == slot.path) {
@@ -190,7 +188,7 @@ void AddRunFile(std::string_view name) {
 
 void ReleaseRunFile(std::string_view name) {
     const std::string path = fullPath(name);
-    const SignalsBlocked blocked;
+    const StopSignalsHeld blocked;
     for (Slot& slot : slots) {
         if (slot.used && path == slot.path) {
             slot.used = 0;

@@ -17,6 +17,20 @@ namespace host {
 /// The signals that stop a run: SIGTERM, SIGINT and SIGHUP.
 sigset_t StopSignals();
 
+/// While it lives, the stop signals wait (they are blocked and come when it ends); for the steps
+/// that a stop must find either not begun or complete. Twin: SignalsHeld in
+/// postproc/PaxtrelRun.cpp, which may not link host.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
 /// Held for one run. While it lives, a stop signal ends the outside program the run waits for,
 /// erases every registered file and then ends the process as the signal asks (the default
 /// action, raised again); the guard's end erases the files still registered, so a run that ended

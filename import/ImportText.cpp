@@ -163,6 +163,7 @@ namespace {
 char partialPath[PATH_MAX];
 volatile sig_atomic_t partialNamed = 0;
 
+// Twin of stopRun in host/RunFiles.cpp, which the import programs may not link.
 extern "C" void removePartialAndStop(int signal) {
     if (partialNamed) {
         ::unlink(partialPath);

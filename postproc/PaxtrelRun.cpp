@@ -49,6 +49,7 @@ struct SignalState {
 
 SignalState signalState;
 
+// Twin of stopRun in host/RunFiles.cpp, which Paxtrel may not link.
 extern "C" void onTermination(int signal) {
     if (signalState.partNamed) {
         ::unlink(signalState.part);
@@ -67,7 +68,7 @@ sigset_t terminationSet() {
 }
 
 /// Holds the termination signals back while a part file gets or loses its name together with
-/// the state that tells the handler about it.
+/// the state that tells the handler about it. Twin: host::StopSignalsHeld in host/RunFiles.h.
 class SignalsHeld {
 public:
     SignalsHeld() {

@@ -237,4 +237,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, PaxtrelEndToEnd, testing::ValuesIn(kRunCases),
                              return std::string(info.param.name);
                          });
 
+// The README's first run and its Paxtrel example, in the order written: the table run, its
+// output window saved as comb_dontcare.txt, the Logic Equations run, and Paxtrel on the .equ,
+// which converts it and leaves the other files as they were.
+TEST(PaxtrelWalkthrough, WorksInTheOrderTheReadmeGives) {
+    testsupport::TempDir dir;
+    const std::string table = exampleTable("comb_dontcare.tbl");
+    testsupport::writeFile("comb_dontcare.tbl", table);
+    const std::vector<std::string> window =
+        testsupport::toolrun("tavrolo", {"comb_dontcare.tbl"}, "-\n");
+    ASSERT_TRUE(testsupport::exists("comb_dontcare.min")) << testing::PrintToString(window);
+    std::string saved;
+    for (const std::string& line : window) {
+        saved += line + "\r\n";
+    }
+    testsupport::writeFile("comb_dontcare.txt", saved);
+    testsupport::toolrun("tavrolo", {"/E", "comb_dontcare.tbl"}, "-\n");
+    const std::string equations = readFile("comb_dontcare.equ");
+    ASSERT_NE(equations.find("MINIMIZED EQUATIONS"), std::string::npos) << equations;
+
+    std::ostringstream console;
+    EXPECT_EQ(postproc::convertFile(dir.file("comb_dontcare.equ"), console), 0) << console.str();
+    EXPECT_NE(console.str().find("comb_dontcare_corrected.txt"), std::string::npos)
+        << console.str();
+    const std::string corrected = readFile("comb_dontcare_corrected.txt");
+    EXPECT_TRUE(corrected.starts_with(kHead)) << corrected;
+    EXPECT_NE(corrected.find(kMiddleDot), std::string::npos) << corrected;
+    EXPECT_EQ(readFile("comb_dontcare.equ"), equations);
+    EXPECT_EQ(readFile("comb_dontcare.txt"), saved);
+    EXPECT_EQ(readFile("comb_dontcare.tbl"), table);
+}
+
 } // namespace

@@ -248,6 +248,9 @@ ImportOutcome importSchematic(const std::string& toolDir, const std::string& bas
     }
     const SchematicResult& made = staged.files();
 
+    // An earlier import's error file comes back if this import ends neither with its result nor
+    // with an error file of its own.
+    host::AddReplacedRunFile(result.errors, "old_err.$$$");
     host::EraseTempFile(scratch, result.errors);
     host::consoleLine(join("GENERATING SCHEMATIC FILE ", result.schematic));
     host::RunTool(ascin, quotedPath(join(staged.base(), ".asc")));
@@ -335,11 +338,19 @@ void TConvert::Main() {
             host::EraseTempFile(ispLog, "isp_log.$$$");
             const ImportOutcome outcome = importSchematic(toolDir, base);
             for (const char* extension : {".asc", ".asy"}) {
-                if (!outcome.keepTexts) {
-                    host::EraseTempFile(scratch, join(base, extension));
+                const std::string text = join(base, extension);
+                // Kept, they are the user's from now on; erased, there is nothing to erase. A run
+                // without its result that keeps no texts leaves those of an earlier run.
+                if (outcome.keepTexts || outcome.complete || !host::PutBackReplacedFile(text)) {
+                    if (!outcome.keepTexts) {
+                        host::EraseTempFile(scratch, text);
+                    }
+                    host::ReleaseRunFile(text);
                 }
-                // Kept, they are the user's from now on; erased, there is nothing to erase.
-                host::ReleaseRunFile(join(base, extension));
+            }
+            const std::string errors = join(base, ".err");
+            if (outcome.complete || regularFile(errors) || !host::PutBackReplacedFile(errors)) {
+                host::ReleaseRunFile(errors);
             }
             // The run's result is the whole schematic with its symbol; without it the run has
             // written nothing, and says so last, as every run that stops does.

@@ -188,11 +188,17 @@ void FinishSchematicFiles(const MinimizedResult& m) {
         return;
     }
     // The result work file last: while it is there, the run says that it wrote nothing.
-    const std::pair<std::string, const char*> texts[] = {{kSymbolWorkFile, ".asy"},
-                                                         {OutputFileName(m), ".asc"}};
-    for (const auto& [from, extension] : texts) {
-        // The texts are the run's own until the import has used them (or keeps them for the user).
-        host::AddRunFile(base + extension);
+    struct Text {
+        std::string from;
+        const char* extension;
+        const char* earlier; ///< where the text of an earlier run waits to be put back
+    };
+    const Text texts[] = {{kSymbolWorkFile, ".asy", "old_asy.$$$"},
+                          {OutputFileName(m), ".asc", "old_asc.$$$"}};
+    for (const auto& [from, extension, earlier] : texts) {
+        // The texts are the run's own until the import has used them (or keeps them for the user);
+        // texts that an earlier run kept come back if this one ends without its result.
+        host::AddReplacedRunFile(base + extension, earlier);
         if (!host::ReplaceFile(from, base + extension)) {
             host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + extension);
             host::EraseTempFile(sheetFile, "isp_log.$$$");

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -29,11 +30,26 @@ struct Slot {
 };
 
 Slot slots[kMaxRunFiles];
+
+// An earlier entry that a run replaces, kept under `saved` to be put back; the same rules.
+struct Replaced {
+    char path[PATH_MAX];
+    char saved[PATH_MAX];
+    volatile sig_atomic_t used;
+};
+
+Replaced replaced[kMaxReplacedRunFiles];
 volatile sig_atomic_t guardActive = 0;
 volatile sig_atomic_t waitedChild = 0;
 
 /// Unlinks every registered file; async-signal-safe.
 void eraseRegistered() {
+    for (Replaced& entry : replaced) {
+        if (entry.used) {
+            ::rename(entry.saved, entry.path);
+            entry.used = 0;
+        }
+    }
     // A registered directory goes once the files registered in it are gone.
     for (Slot& slot : slots) {
         if (slot.used && (::unlink(slot.path) == 0 || errno != EISDIR)) {
@@ -156,6 +172,12 @@ void RunFilesGuard::keepAll() {
     for (Slot& slot : slots) {
         slot.used = 0;
     }
+    for (Replaced& entry : replaced) {
+        if (entry.used) {
+            ::unlink(entry.saved);
+            entry.used = 0;
+        }
+    }
 }
 
 void AddRunFile(std::string_view name) {
@@ -186,12 +208,68 @@ void AddRunFile(std::string_view name) {
     }
 }
 
+void AddReplacedRunFile(std::string_view name, std::string_view saved) {
+    if (!guardActive) {
+        return;
+    }
+    struct stat info {};
+    const std::string earlier = resolveExisting(name);
+    if (::lstat(earlier.c_str(), &info) != 0) {
+        AddRunFile(name);
+        return;
+    }
+    const std::string path = fullPath(earlier);
+    const std::string savedPath = fullPath(saved);
+    if (S_ISDIR(info.st_mode) || path.size() >= PATH_MAX || savedPath.size() >= PATH_MAX) {
+        return;
+    }
+    const StopSignalsHeld blocked;
+    for (Replaced& entry : replaced) {
+        if (entry.used && path == entry.path) {
+            return;
+        }
+    }
+    for (Replaced& entry : replaced) {
+        if (entry.used) {
+            continue;
+        }
+        // A link itself is kept, not what it leads to.
+        ::unlink(savedPath.c_str());
+        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, savedPath.c_str(), 0) == 0) {
+            std::memcpy(entry.path, path.c_str(), path.size() + 1);
+            std::memcpy(entry.saved, savedPath.c_str(), savedPath.size() + 1);
+            entry.used = 1;
+        }
+        return;
+    }
+}
+
+bool PutBackReplacedFile(std::string_view name) {
+    const std::string path = fullPath(name);
+    const std::string earlier = fullPath(resolveExisting(name));
+    const StopSignalsHeld blocked;
+    for (Replaced& entry : replaced) {
+        if (entry.used && (path == entry.path || earlier == entry.path)) {
+            entry.used = 0;
+            return ::rename(entry.saved, entry.path) == 0;
+        }
+    }
+    return false;
+}
+
 void ReleaseRunFile(std::string_view name) {
     const std::string path = fullPath(name);
+    const std::string earlier = fullPath(resolveExisting(name));
     const StopSignalsHeld blocked;
     for (Slot& slot : slots) {
         if (slot.used && path == slot.path) {
             slot.used = 0;
+        }
+    }
+    for (Replaced& entry : replaced) {
+        if (entry.used && (path == entry.path || earlier == entry.path)) {
+            ::unlink(entry.saved);
+            entry.used = 0;
         }
     }
 }

@@ -62,8 +62,24 @@ inline constexpr std::size_t kMaxRunFiles = 32;
 /// after the registered files, and only when nothing else is left in it.
 void AddRunFile(std::string_view name);
 
+/// Room for this many names at once in AddReplacedRunFile.
+inline constexpr std::size_t kMaxReplacedRunFiles = 4;
+
+/// As AddRunFile, for a name under which an earlier file may stand that the run is about to
+/// replace with one of its own: the earlier entry is kept under the work name `saved` (a second
+/// link to it, so that `name` keeps it meanwhile) and is put back under `name` when a stop signal
+/// or a failure ends the run. The run must put its file there by a rename, never write into the
+/// earlier one. Where no second link can be made the earlier entry is not kept.
+void AddReplacedRunFile(std::string_view name, std::string_view saved);
+
+/// For a run that ends without its result: the earlier entry that AddReplacedRunFile kept for
+/// `name` takes its name back, in place of the run's file, and true; false when none was kept
+/// (the run's file is then the caller's to erase).
+bool PutBackReplacedFile(std::string_view name);
+
 /// The file is no longer the run's to erase: it has become a result, or it is gone. Unknown names
-/// are passed over.
+/// are passed over. For a name of AddReplacedRunFile the earlier entry's second link goes: the
+/// replacement holds.
 void ReleaseRunFile(std::string_view name);
 
 /// For StartProgram: while it lives, a stop signal first ends the program `child` (SIGTERM, then

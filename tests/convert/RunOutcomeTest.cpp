@@ -195,6 +195,7 @@ TEST_P(RunThatStops, LeavesTheEarlierResultAsItWas) {
     EXPECT_EQ(Lines(second.end() - static_cast<long>(tail.size()), second.end()), tail)
         << testing::PrintToString(second);
     for (const auto& [name, text] : before) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name << " gone";
         if (fs::is_regular_file(name)) {
             EXPECT_EQ(readFile(name), text) << name;
         }
@@ -210,6 +211,13 @@ TEST_P(RunThatStops, LeavesTheEarlierResultAsItWas) {
 
 std::function<void()> writeTable(const std::string& text) {
     return [text] { testsupport::writeFile("t.tbl", text); };
+}
+
+/// What an import that failed leaves beside the result for the user: the texts, and the reason.
+void writeEarlierTexts() {
+    testsupport::writeFile("t.asc", "earlier drawing text\r\n");
+    testsupport::writeFile("t.asy", "earlier symbol text\r\n");
+    testsupport::writeFile("t.err", "earlier reason\r\n");
 }
 
 /// A schematic run after a complete one that stops with `cause` above its last line.
@@ -293,6 +301,19 @@ const StopCase kStopCases[] = {
                   {"SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED",
                    "       cannot write the drawing"},
                   {"t.err"}),
+    // A failed import that keeps no texts of its own leaves those an earlier one kept.
+    schematicStop("EarlierTextsStay", "ascin reports an error",
+                  {"SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED",
+                   "       cannot write the drawing"},
+                  {"t.err"}, [] {
+                      writeEarlierTexts();
+                      // The new reason replaces the earlier one, the result of this import.
+                      fs::remove("t.err");
+                  }),
+    schematicStop("EarlierReasonStays", "ascin crashes",
+                  {"ERROR: SCHEMATIC FILE t.sch NOT WRITTEN",
+                   "SCHEMATIC FILE GENERATION ERROR; SYMBOL CREATION CANCELED"},
+                  {"t.asc", "t.asy"}, [] { testsupport::writeFile("t.err", "earlier reason\r\n"); }),
     schematicStop("SchematicLogCannotBeWritten", "",
                   {"ERROR OPENING TEMPORARY FILE", "       isp_log.$$$ CANNOT BE WRITTEN"}, {},
                   [] { fs::create_directory("isp_log.$$$"); }),
@@ -358,7 +379,9 @@ struct StopSignalCase {
     int call;            ///< on its call of this number in the run
     bool afterItsWork;   ///< when the program has written its files, or before it starts
     int signal;
+    bool earlierTexts = false; ///< texts and an error file that an earlier failed import kept
 };
+
 
 /// An outside program that stops the run on its call `c.call`: it sends the signal to the run
 /// that started it, before or after the real program has done its work, and waits to be ended
@@ -387,6 +410,18 @@ TEST(SchematicRunStopped, LeavesTheFolderAsItWas) {
         {"schematic import ends", "ascin.exe", 1, true, SIGINT},
         {"symbol import starts", "asyin.exe", 1, false, SIGTERM},
         {"symbol import ends", "asyin.exe", 1, true, SIGHUP},
+        {.moment = "schematic import starts, earlier texts there",
+         .program = "ascin.exe",
+         .call = 1,
+         .afterItsWork = false,
+         .signal = SIGTERM,
+         .earlierTexts = true},
+        {.moment = "symbol import ends, earlier texts there",
+         .program = "asyin.exe",
+         .call = 1,
+         .afterItsWork = true,
+         .signal = SIGINT,
+         .earlierTexts = true},
     };
     for (const StopSignalCase& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -396,6 +431,9 @@ TEST(SchematicRunStopped, LeavesTheFolderAsItWas) {
         ASSERT_EQ(first.back(), "Module files successfully created");
         // Another table, so that a file the stopped run replaced would show.
         testsupport::writeFile("t.tbl", kXnor);
+        if (c.earlierTexts) {
+            writeEarlierTexts();
+        }
         const auto before = testsupport::folderState();
         const ToolDir tools({{c.program, stoppingProgram(c)}});
         const pid_t child = ::fork();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +36,7 @@ TEST(RunFiles, ARunLeavesOnlyWhatWasNotItsOwn) {
         TempDir dir;
         testsupport::writeFile("theirs.txt", "earlier\n");
         testsupport::writeFile("OTHER.TMP", "earlier\n");
+        testsupport::writeFile("replaced.txt", "earlier\n");
         const pid_t run = ::fork();
         ASSERT_GE(run, 0);
         if (run == 0) {
@@ -52,6 +54,10 @@ TEST(RunFiles, ARunLeavesOnlyWhatWasNotItsOwn) {
                 ::mkdir("work.dir", 0777);
                 host::AddRunFile("work.dir/inner.tmp");
                 testsupport::writeFile("work.dir/inner.tmp", "run\n");
+                // An earlier file that the run replaces comes back unless the run completes.
+                host::AddReplacedRunFile("replaced.txt", "saved.tmp");
+                testsupport::writeFile("new.tmp", "run\n");
+                std::rename("new.tmp", "replaced.txt");
                 // Became a result: stays.
                 host::ReleaseRunFile("result.tmp");
                 if (c.signal != 0) {
@@ -72,6 +78,8 @@ TEST(RunFiles, ARunLeavesOnlyWhatWasNotItsOwn) {
         }
         EXPECT_EQ(testsupport::exists("work.tmp"), c.kept);
         EXPECT_EQ(testsupport::exists("work.dir"), c.kept);
+        EXPECT_EQ(testsupport::readFile("replaced.txt"), c.kept ? "run\n" : "earlier\n");
+        EXPECT_FALSE(testsupport::exists("saved.tmp"));
         EXPECT_EQ(testsupport::readFile("theirs.txt"), "run\n");
         EXPECT_EQ(testsupport::readFile("OTHER.TMP"), "earlier\n");
         EXPECT_EQ(testsupport::readFile("result.tmp"), "run\n");

@@ -18,8 +18,17 @@ namespace {
 
 /// Room between two stacked flip-flops: two grid steps. Edge to edge, a pin on the top or bottom
 /// edge of one would meet the neighbour's pin or the wire along that edge, the scan wire between
-/// them would run along their shared edge, and the drawing would show them as one box.
-std::int32_t flipFlopGap(const SchematicSheet& s) {
+/// them would run along their shared edge, and the drawing would show them as one box. Four when
+/// an input pin lies on the top or bottom edge: its wire leaves it a grid step into the gap, and
+/// the scan wire runs in the middle.
+std::int32_t flipFlopGap(const SchematicSheet& s, int e) {
+    const std::int32_t height = GateExtent(s, e).y;
+    for (int k = 1; k <= kMaxComponentInputs; ++k) {
+        const std::int32_t y = InputPinOffset(s, e, k).y;
+        if (y < kAbsentPinDistance && (y <= 0 || y >= height)) {
+            return 4 * s.layout.GridStep;
+        }
+    }
     return 2 * s.layout.GridStep;
 }
 
@@ -42,6 +51,9 @@ struct Placer {
     /// Routes between the levels of a term or an output function run on tracks one grid step
     /// apart; the next level keeps clear of them, so that no route runs along its pin line.
     const std::int32_t channel;
+    /// Between two bodies of one level: a grid step, so that no two bodies touch and the wire
+    /// from one's output pin never runs along the other's edge.
+    const std::int32_t gap;
     /// Where the next element of the input column, the term row or the output column goes.
     SheetPoint cursor;
     /// The right edges reached by the first, second and third level of the output functions
@@ -60,6 +72,7 @@ struct Placer {
     explicit Placer(SchematicSheet& sheet)
         : s(sheet), net(sheet.network), g(sheet.layout.GridStep),
           channel((sheet.limits.GateInputLimit + 1) * sheet.layout.GridStep),
+          gap(sheet.layout.GridStep),
           cursor{sheet.layout.OriginX, sheet.layout.OriginY}, firstRight(sheet.layout.OriginX),
           secondRight(sheet.layout.OriginX), thirdRight(sheet.layout.OriginX),
           firstBottom(sheet.layout.OriginY), secondBottom(sheet.layout.OriginY),
@@ -103,18 +116,31 @@ struct Placer {
     /// own, and nothing moves).
     bool placeInputColumn() {
         std::set<std::int32_t> inputRows;
+        std::int32_t lastRow = cursor.y - g; // the row of the port above, none at first
         for (int e = 1; e <= net.InputRegionEnd; ++e) {
-            clear(e, cursor.y, inputRows, false);
+            const SheetPoint extent = GateExtent(s, e);
             if (net[e].Role == kRoleInputPort) {
+                clear(e, cursor.y, inputRows, false);
                 s.wireNet = net[e].Name;
                 PlacePortFlag(s, e, cursor, net[e].Name, kPortIn);
-            } else if (!place(e, cursor)) {
+                lastRow = cursor.y;
+                cursor.y += extent.y;
+                firstRight = std::max(firstRight, cursor.x + extent.x);
+                continue;
+            }
+            // An inverter stands right of the port column: its input wire leaves the pin to the
+            // left and turns up to the port's row in the room between, instead of running along
+            // its edge. Its body (above the point it is placed at) keeps a grid step below the
+            // port's row.
+            cursor.y = std::max(cursor.y, lastRow + g + extent.y);
+            clear(e, cursor.y, inputRows, false);
+            const SheetPoint at{cursor.x + 2 * g, cursor.y};
+            if (!place(e, at)) {
                 return false;
             }
             keepInner(e, inputRows, false);
-            const SheetPoint extent = GateExtent(s, e);
             cursor.y += extent.y;
-            firstRight = std::max(firstRight, cursor.x + extent.x);
+            firstRight = std::max(firstRight, at.x + extent.x);
         }
         // Keep the term row clear of the input column, or a term's vertical wire could run
         // through an inverter's output pin.
@@ -139,7 +165,7 @@ struct Placer {
                 if (!place(e, cursor)) {
                     return false;
                 }
-                cursor.x += extent.y;
+                cursor.x += extent.y + gap;
                 firstBottom = std::max(firstBottom, cursor.y + extent.x);
                 updateFirstAnchor(e);
             } else if (r == kRoleTerm3Second || r == kRoleTerm2Top) {
@@ -166,7 +192,9 @@ struct Placer {
                 thirdBottom = std::max(thirdBottom, p.y + extent.x);
                 secondCount = 0;
             }
-            if (r == kRoleTerm3Top || r == kRoleTerm2Top || r == kRoleTermSingle) {
+            // A term of more than one level ends with a grid step more than the gap, so that
+            // the terms stand apart from each other.
+            if (r == kRoleTerm3Top || r == kRoleTerm2Top) {
                 cursor.x += g;
             }
         }
@@ -190,6 +218,7 @@ struct Placer {
                 if (!place(e, cursor)) {
                     return false;
                 }
+                cursor.y += gap;
                 firstRight = std::max(firstRight, cursor.x + extent.x);
                 updateFirstAnchor(e);
             } else if (r == kRoleOutput3Second || r == kRoleOutput2Top) {
@@ -213,8 +242,10 @@ struct Placer {
                 thirdRight = std::max(thirdRight, p.x + extent.x);
                 secondCount = 0;
             }
-            if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
+            if (r == kRoleOutput3Top || r == kRoleOutput2Top) {
                 cursor.y += g;
+            }
+            if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
                 outputTops.push_back(e);
             }
         }
@@ -238,7 +269,7 @@ struct Placer {
                 return false;
             }
             portX = std::max(portX, p.x);
-            flipFlopY -= extent.y + flipFlopGap(s);
+            flipFlopY -= extent.y + flipFlopGap(s, e);
         }
         return true;
     }

@@ -71,29 +71,22 @@ struct Router {
         DrawWireTo(s, d);
     }
 
-    /// Joins an input of an inner level to its driver: straight when they line up, else along
-    /// the driver's line, and once that is taken on the next track. Written for the terms, whose
-    /// tracks step in y; the output functions' routes are the same with x and y exchanged.
+    /// Joins an input of an inner level to its driver: straight when they line up, else on a
+    /// track of its own in the room between the two levels, so that the wire leaves both pins
+    /// straight out and runs along neither level's bodies. Written for the terms, whose tracks
+    /// step in y; the output functions' routes are the same with x and y exchanged.
     void levelRoute(SheetPoint a, SheetPoint d, std::int32_t& track, bool exchanged) {
         const auto t = [exchanged](SheetPoint p) {
             return exchanged ? SheetPoint{p.y, p.x} : p;
         };
         a = t(a);
         d = t(d);
-        if (d.x == a.x) {
+        if (d.x == a.x || d.y == a.y) {
             DrawWire(s, t(a), t(d));
-        } else if (d.y >= track) {
-            DrawWire(s, t(a), t({a.x, d.y}));
-            DrawWireTo(s, t(d));
-            track = d.y > track ? d.y : track + g;
-        } else {
-            if (d.y == a.y) {
-                DrawWire(s, t(a), t(d));
-            } else {
-                via(t(a), t({a.x, track}), t({d.x, track}), t(d));
-            }
-            track += g;
+            return;
         }
+        via(t(a), t({a.x, track}), t({d.x, track}), t(d));
+        track += g;
     }
 
     bool present(int e, int k) const {
@@ -111,8 +104,21 @@ struct Router {
             tap[static_cast<std::size_t>(e)] = t;
         }
         for (int e = 1; e <= net.InputRegionEnd; ++e) {
-            if (net[e].Role == kRoleInputInverter && !wireToDriver(e)) {
+            if (net[e].Role != kRoleInputInverter) {
+                continue;
+            }
+            // Out to the left of the inverter, then up to the port's row.
+            SheetPoint d;
+            if (driver(e, 1, d) == 0) {
                 return false;
+            }
+            const SheetPoint a = in(e, 1);
+            if (a.y == d.y) {
+                DrawWire(s, a, d);
+            } else {
+                DrawWire(s, a, {a.x - g, a.y});
+                DrawWireTo(s, {a.x - g, d.y});
+                DrawWireTo(s, d);
             }
         }
         return true;
@@ -165,12 +171,31 @@ struct Router {
     static constexpr LevelRouting kOutputLevels{
         {kRoleOutput3First, kRoleOutput2First, kRoleOutputSingle}, true, true, true};
 
+    /// 1 for the first level of a term or an output function, 2 and 3 for the inner ones.
+    static int level(int role) {
+        if (isRole(role, {kRoleTerm3Second, kRoleTerm2Top, kRoleOutput3Second, kRoleOutput2Top})) {
+            return 2;
+        }
+        return isRole(role, {kRoleTerm3Top, kRoleOutput3Top}) ? 3 : 1;
+    }
+
     /// First-level inputs join the driver's chain with a branch straight from the pin; inner
     /// levels run to their drivers on tracks.
     bool levelInputs(int from, int to, const LevelRouting& how) {
         const auto t = [&how](SheetPoint p) { return how.exchanged ? SheetPoint{p.y, p.x} : p; };
+        // The far edge (the bottom of the terms' levels, the right of the outputs') of each
+        // level: the tracks to the next level start a grid step beyond it.
+        std::array<std::int32_t, 4> farEdge{};
+        farEdge.fill(how.exchanged ? s.layout.OriginX : s.layout.OriginY);
         for (int e = from; e <= to; ++e) {
-            std::int32_t track = how.exchanged ? s.layout.OriginX : s.layout.OriginY;
+            const SheetPoint at = how.exchanged ? SheetPoint{net[e].X, net[e].Y}
+                                                : SheetPoint{net[e].Y, net[e].X};
+            std::int32_t& edge = farEdge[static_cast<std::size_t>(level(net[e].Role))];
+            edge = std::max(edge, at.x + GateExtent(s, e).x);
+        }
+        for (int e = from; e <= to; ++e) {
+            const int depth = level(net[e].Role);
+            std::int32_t track = farEdge[static_cast<std::size_t>(depth > 1 ? depth - 1 : 1)] + g;
             const bool first = std::find(how.firstLevel.begin(), how.firstLevel.end(),
                                          net[e].Role) != how.firstLevel.end();
             const int inputs = ElementInputCount(s, e);
@@ -208,13 +233,19 @@ struct Router {
     }
 
     bool dataInputs() {
+        bool moved = false;
         for (int e : flipFlops) {
             for (int k = 1; k <= ElementInputCount(s, e); ++k) {
                 const SheetPoint a = in(e, k);
                 if (a.x + 2 > s.RightEdge) {
                     s.RightEdge = a.x + 32;
+                    moved = true;
                 }
             }
+        }
+        // Right of the output gates, the first track would run down the widest one's edge.
+        if (!moved && !flipFlops.empty()) {
+            s.RightEdge += g;
         }
         s.ScanTrackX = s.RightEdge;
         for (int e : flipFlops) {
@@ -226,7 +257,9 @@ struct Router {
                 if (driver(e, k, d) == 0) {
                     return false;
                 }
-                DrawWire(s, a, {s.RightEdge, a.y});
+                const SheetPoint x = flipFlopExit(e, k);
+                DrawWire(s, a, x);
+                DrawWireTo(s, {s.RightEdge, x.y});
                 DrawWireTo(s, {s.RightEdge, d.y});
                 DrawWireTo(s, d);
                 s.RightEdge += g;
@@ -257,23 +290,38 @@ struct Router {
         const int first = flipFlops.front();
         const int n = newPort(kKindInputPort, kRoleControlPort, name);
         s.wireNet = name;
-        PlacePortFlag(s, n, {px, in(first, p).y}, name, kPortControl);
+        PlacePortFlag(s, n, {px, flipFlopExit(first, p).y}, name, kPortControl);
         const SheetPoint q = out(n, 1);
         bool firstFlipFlop = true;
         SheetPoint j;
         for (int e : flipFlops) {
-            const SheetPoint a = in(e, p);
-            const SheetPoint t{s.RightEdge, a.y};
-            DrawWire(s, a, t);
+            const SheetPoint x = flipFlopExit(e, p);
+            DrawWire(s, in(e, p), x);
+            DrawWireTo(s, {s.RightEdge, x.y});
             if (firstFlipFlop) {
                 DrawWireTo(s, q);
                 j = {s.RightEdge, q.y};
                 firstFlipFlop = false;
             } else {
                 DrawWireTo(s, j);
-                j = {s.RightEdge, a.y};
+                j = {s.RightEdge, x.y};
             }
         }
+    }
+
+    /// Where a wire from input pin k of flip-flop e turns towards its track on the right: a grid
+    /// step out of the body for a pin on its top or bottom edge, since a wire from there to the
+    /// right would run along that edge; else the pin itself.
+    SheetPoint flipFlopExit(int e, int k) const {
+        const SheetPoint a = in(e, k);
+        const std::int32_t y = InputPinOffset(s, e, k).y; // y up in the library
+        if (y >= kAbsentPinDistance) {
+            return a;
+        }
+        if (y >= GateExtent(s, e).y) {
+            return {a.x, a.y - g};
+        }
+        return y <= 0 ? SheetPoint{a.x, a.y + g} : a;
     }
 
     static std::int32_t nearestGrid(std::int32_t top, std::int32_t bottom) {

@@ -122,9 +122,18 @@ void RouteWires(SchematicSheet& s);
 
 // --- Check of the finished drawing --------------------------------------------------------------
 
+/// The least room between two symbol bodies.
+inline constexpr std::int32_t kBodyGap = kGridStep;
+/// A wire this close to a body's edge (in sheet units) lies on it ...
+inline constexpr std::int32_t kOutlineDistance = 2;
+/// ... and it may do so for this much of its length only (where it meets a pin, or crosses).
+inline constexpr std::int32_t kOutlineRun = 4;
+
 /// What a library of other geometry may still make of a drawing, refused before it is written:
-/// a symbol, wire or port off the sheet, or a wire that meets a pin or a wire of another net
-/// (it would join the two). Prints the one line and sets the error flag; true when sound.
+/// a symbol, wire or port off the sheet; a wire that meets a pin or a wire of another net (it
+/// would join the two); two bodies less than kBodyGap apart, or a wire along a body's outline
+/// (both read as connections that are not there). Prints the one line and sets the error flag;
+/// true when sound.
 bool CheckDrawnSheet(SchematicSheet& s);
 
 } // namespace gates

@@ -3,7 +3,9 @@
 #include "host/FileRoutines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace gates {
@@ -157,8 +159,16 @@ struct Bounds {
     }
 };
 
-Bounds sheetBounds(const SchematicSheet& s) {
-    Bounds bounds;
+/// A drawn symbol's body: the box from its origin to its extent, in its orientation, and where
+/// its symbol line puts it.
+struct Body {
+    Bounds box;
+    SheetPoint symbolAt;
+    std::string name; ///< the signal the element drives
+};
+
+std::vector<Body> drawnBodies(const SchematicSheet& s) {
+    std::vector<Body> bodies;
     const GateNetwork& net = s.network;
     for (int e = 1; e <= net.Count; ++e) {
         const GateRecord& element = net[e];
@@ -167,25 +177,65 @@ Bounds sheetBounds(const SchematicSheet& s) {
             element.Role == kRoleInputPort || element.Role == kRoleOutputPort) {
             continue;
         }
+        Body body;
+        body.name = element.Name;
         const std::string orientation = ElementOrientation(element.Role);
         const SheetPoint offset = orientation == "R0" ? c->Offset : c->TurnedOffset;
-        bounds.take({element.X + offset.x, element.Y + offset.y});
-        // The symbol's box, from its origin to its extent, in its orientation.
+        body.symbolAt = {element.X + offset.x, element.Y + offset.y};
         for (const SheetPoint corner : {SheetPoint{0, 0}, SheetPoint{c->Width, c->Height}}) {
             if (orientation == "M0") {
-                bounds.take({element.X - corner.x, element.Y - corner.y});
+                body.box.take({element.X - corner.x, element.Y - corner.y});
             } else if (orientation == "R90") {
-                bounds.take({element.X + corner.y, element.Y + corner.x});
+                body.box.take({element.X + corner.y, element.Y + corner.x});
             } else {
-                bounds.take({element.X + corner.x, element.Y - corner.y});
+                body.box.take({element.X + corner.x, element.Y - corner.y});
             }
         }
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+Bounds sheetBounds(const SchematicSheet& s, const std::vector<Body>& bodies) {
+    Bounds bounds;
+    for (const Body& body : bodies) {
+        bounds.take(body.symbolAt);
+        bounds.take(body.box.low);
+        bounds.take(body.box.high);
     }
     for (const DrawnWire& w : s.wires) {
         bounds.take(w.a);
         bounds.take(w.b);
     }
     return bounds;
+}
+
+/// Where a wire lies on an edge of a box (within kOutlineDistance) for more than
+/// kOutlineRun units of its length: the first point of that stretch.
+std::optional<SheetPoint> alongOutline(const DrawnWire& wire, const Bounds& box) {
+    const bool horizontal = wire.a.y == wire.b.y;
+    const bool vertical = wire.a.x == wire.b.x;
+    if (horizontal == vertical) {
+        return std::nullopt; // a point, or not on the grid's lines
+    }
+    // Along the wire (u) and across it (v), for the box as for the wire.
+    const std::int32_t v = horizontal ? wire.a.y : wire.a.x;
+    const std::int32_t u1 = horizontal ? std::min(wire.a.x, wire.b.x) : std::min(wire.a.y, wire.b.y);
+    const std::int32_t u2 = horizontal ? std::max(wire.a.x, wire.b.x) : std::max(wire.a.y, wire.b.y);
+    const std::int32_t low = horizontal ? box.low.x : box.low.y;
+    const std::int32_t high = horizontal ? box.high.x : box.high.y;
+    const std::int32_t from = std::max(u1, low);
+    const std::int32_t to = std::min(u2, high);
+    if (to - from <= kOutlineRun) {
+        return std::nullopt;
+    }
+    for (const std::int32_t edge : {horizontal ? box.low.y : box.low.x,
+                                    horizontal ? box.high.y : box.high.x}) {
+        if (std::abs(v - edge) <= kOutlineDistance) {
+            return horizontal ? SheetPoint{from, v} : SheetPoint{v, from};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -196,7 +246,8 @@ bool CheckDrawnSheet(SchematicSheet& s) {
         s.model.ConvertError = true;
         return false;
     };
-    const Bounds bounds = sheetBounds(s);
+    const std::vector<Body> bodies = drawnBodies(s);
+    const Bounds bounds = sheetBounds(s, bodies);
     if (bounds.low.x < 0 || bounds.low.y < 0 || bounds.high.x > kSheetWidth ||
         bounds.high.y > kSheetHeight) {
         const std::int32_t width = bounds.high.x - std::min(0, bounds.low.x);
@@ -234,6 +285,29 @@ bool CheckDrawnSheet(SchematicSheet& s) {
                 if (names.find(s.wires[w].net) != own) {
                     return meet(wire.net, s.wires[w].net, end);
                 }
+            }
+        }
+    }
+
+    // What a reader takes for a connection that is not there: two bodies that touch, and a wire
+    // along an outline.
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+            const Bounds& a = bodies[i].box;
+            const Bounds& b = bodies[j].box;
+            if (a.low.x - b.high.x < kBodyGap && b.low.x - a.high.x < kBodyGap &&
+                a.low.y - b.high.y < kBodyGap && b.low.y - a.high.y < kBodyGap) {
+                return refuse("THE SYMBOLS OF " + bodies[i].name + " AND " + bodies[j].name +
+                              " WOULD TOUCH AT " +
+                              pointText({std::max(a.low.x, b.low.x), std::max(a.low.y, b.low.y)}));
+            }
+        }
+    }
+    for (const DrawnWire& wire : s.wires) {
+        for (const Body& body : bodies) {
+            if (const auto along = alongOutline(wire, body.box)) {
+                return refuse("SIGNAL " + wire.net + " WOULD RUN ALONG THE OUTLINE OF THE SYMBOL OF " +
+                              body.name + " AT " + pointText(*along));
             }
         }
     }

@@ -1,8 +1,9 @@
 // The drawings of whole schematic runs read back by their classes and data attributes, and each
 // checked against the schematic text and the gate library's text alone: every symbol once with
 // its library pins at their places and none on another symbol's pin, no body over another (nor
-// a flip-flop's even at an edge), no text over another or over a pin, every wire end on
-// something, and sizes a browser shows legibly at 100 %.
+// a flip-flop's even at an edge) or within 8 units of another, no wire along a body's outline, no
+// text over another or over a pin, every wire end on something, and sizes a browser shows
+// legibly at 100 %.
 #include "tests/convert/gates/PipelineRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -481,6 +483,40 @@ std::string drawingFaults(const std::string& svg, const std::string& ascText,
         faults << groups.size() << " symbols drawn for " << asc.symbols.size() << "\n";
     }
 
+    // At 100 % two bodies closer than half a grid step read as one, and a wire along an outline
+    // as a connection to that body: from the drawing alone, no two bodies come within 8 units,
+    // and no wire lies within 2 units of a body's edge for more than 4 units of its length.
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+            const Box& a = bodies[i].first;
+            const Box& b = bodies[j].first;
+            if (a.left - b.right < 8 && b.left - a.right < 8 && a.top - b.bottom < 8 &&
+                b.top - a.bottom < 8) {
+                faults << "bodies " << where(a) << " and " << where(b)
+                       << " are closer than 8 units\n";
+            }
+        }
+    }
+    for (const Segment& w : wires) {
+        const bool horizontal = w.y1 == w.y2;
+        if (horizontal == (w.x1 == w.x2)) {
+            continue;
+        }
+        const double across = horizontal ? w.y1 : w.x1;
+        const double from = horizontal ? std::min(w.x1, w.x2) : std::min(w.y1, w.y2);
+        const double to = horizontal ? std::max(w.x1, w.x2) : std::max(w.y1, w.y2);
+        for (const auto& [b, flipFlop] : bodies) {
+            const double run = std::min(to, horizontal ? b.right : b.bottom) -
+                               std::max(from, horizontal ? b.left : b.top);
+            const double edge1 = horizontal ? b.top : b.left;
+            const double edge2 = horizontal ? b.bottom : b.right;
+            if (run > 4 && (std::abs(across - edge1) <= 2 || std::abs(across - edge2) <= 2)) {
+                faults << "the wire " << w.x1 << " " << w.y1 << " " << w.x2 << " " << w.y2
+                       << " runs along the body " << where(b) << "\n";
+            }
+        }
+    }
+
     // Texts never over one another or over a pin.
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
@@ -625,12 +661,77 @@ std::string largeTable() {
     return text + "END\r\n";
 }
 
+/// A function table of the inputs A, B, ... (first the most significant) and one output column
+/// for each function, every row given.
+std::string functionTable(int inputs, const std::vector<bool (*)(unsigned)>& outputs) {
+    std::string text = "TABLE f\r\nINPUT";
+    for (int k = 0; k < inputs; ++k) {
+        text += std::string(" ") + static_cast<char>('A' + k);
+    }
+    text += "\r\nOUTPUT";
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        text += std::string(" ") + static_cast<char>('X' + o);
+    }
+    text += "\r\n";
+    for (unsigned m = 0; m < (1u << inputs); ++m) {
+        for (int k = inputs - 1; k >= 0; --k) {
+            text += (m >> k) & 1 ? " 1" : " 0";
+        }
+        text += " |";
+        for (const auto& output : outputs) {
+            text += output(m) ? " 1" : " 0";
+        }
+        text += "\r\n";
+    }
+    return text + "END\r\n";
+}
+
+bool oddParity(unsigned m) {
+    return std::popcount(m) % 2 == 1;
+}
+
+/// Odd parity of four inputs: eight terms of four literals, two levels of output gates under the
+/// sample limit of 4.
+std::string parity4() {
+    return functionTable(4, {oddParity});
+}
+
+/// Odd parity of five inputs (sixteen terms of five literals: two levels for every term and for
+/// the output) beside a majority of the five.
+std::string parity5() {
+    return functionTable(5, {oddParity, [](unsigned m) { return std::popcount(m) >= 3; }});
+}
+
+/// Six inputs: two or four of them set (sums of many terms of six literals), and a sum of
+/// products of two and three literals.
+std::string sixInputs() {
+    return functionTable(6, {[](unsigned m) { return std::popcount(m) == 2 || std::popcount(m) == 4; },
+                             [](unsigned m) {
+                                 const auto x = [m](int k) { return ((m >> (5 - k)) & 1) != 0; };
+                                 return (x(0) && x(1)) || (x(2) && !x(3)) || (x(4) && x(5) && !x(0)) ||
+                                        (!x(1) && !x(2) && x(4)) || (x(3) && !x(5) && x(1));
+                             }});
+}
+
+/// Seven inputs: a sum of six products of two and three literals, and the parity of the first
+/// three inputs.
+std::string sevenInputs() {
+    return functionTable(7, {[](unsigned m) {
+                                 const auto x = [m](int k) { return ((m >> (6 - k)) & 1) != 0; };
+                                 return (x(0) && x(1)) || (x(2) && !x(3) && x(4)) ||
+                                        (x(5) && !x(6)) || (!x(0) && x(3) && x(6)) ||
+                                        (!x(1) && !x(4) && x(5)) || (x(2) && x(6) && !x(5));
+                             },
+                             [](unsigned m) { return std::popcount(m >> 4) % 2 == 1; }});
+}
+
 struct DrawingCase {
     const char* name;
-    const char* example; ///< of the program's examples, or null for the large table
+    const char* example; ///< of the program's examples, or null for the table of make()
     const char* switches;
     const char* library;
     const char* flipFlop;
+    std::string (*make)() = nullptr;
 };
 
 void PrintTo(const DrawingCase& c, std::ostream* os) {
@@ -644,7 +745,7 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
     testsupport::TempDir dir;
     testsupport::writeFile(
         "t.tbl",
-        c.example ? readFile(testsupport::programDir() + "/examples/" + c.example) : largeTable());
+        c.example ? readFile(testsupport::programDir() + "/examples/" + c.example) : c.make());
     const std::string command = std::string(c.switches) + " /D" + c.library + " t.tbl" +
                                 (*c.flipFlop ? std::string(" ") + c.flipFlop : "");
     const std::vector<std::string> console = pipelinerun::runInProcess(toolDir(), command);
@@ -681,7 +782,18 @@ const DrawingCase kDrawings[] = {
     {"incomplete_SCANGEN", "incomplete.tbl", "/I", "SCANGEN", ""},
     {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "JK"},
     {"updown_t_SCANGEN", "updown_t.tbl", "/R", "SCANGEN", "T"},
-    {"large_8x8_limit2", nullptr, "", "LIMIT2", ""},
+    {"large_8x8_limit2", nullptr, "", "LIMIT2", "", largeTable},
+    {"parity4_GENERICS", nullptr, "", "GENERICS", "", parity4},
+    {"parity4_GENERICS_inverted", nullptr, "/I", "GENERICS", "", parity4},
+    {"parity4_SCANGEN", nullptr, "", "SCANGEN", "", parity4},
+    {"parity4_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", parity4},
+    {"parity5_GENERICS", nullptr, "", "GENERICS", "", parity5},
+    {"parity5_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", parity5},
+    {"six_inputs_GENERICS_inverted", nullptr, "/I", "GENERICS", "", sixInputs},
+    {"six_inputs_SCANGEN", nullptr, "", "SCANGEN", "", sixInputs},
+    {"seven_inputs_GENERICS", nullptr, "", "GENERICS", "", sevenInputs},
+    {"seven_inputs_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", sevenInputs},
+    {"parity5_OTHER", nullptr, "", "OTHER", "", parity5},
     {"comb_dontcare_OTHER", "comb_dontcare.tbl", "", "OTHER", ""},
     {"counter_d_OTHER", "counter_d.tbl", "", "OTHER", "D"},
     {"handshake_sr_OTHER", "handshake_sr.tbl", "/I", "OTHER", "SR"},

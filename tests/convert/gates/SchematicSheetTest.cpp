@@ -165,7 +165,8 @@ TEST(RouteWires, AnInputNoElementDrivesStopsTheDrawing) {
 }
 
 // The last check before a drawing is written: what a library of other geometry can make of
-// it that the sheet cannot hold, or that joins two nets.
+// it that the sheet cannot hold, that joins two nets, or that reads as a connection that is not
+// there.
 TEST(CheckDrawnSheet, WiresMeetingAnotherNetAndDrawingsOffTheSheet) {
     struct Wire {
         const char* net;
@@ -176,6 +177,7 @@ TEST(CheckDrawnSheet, WiresMeetingAnotherNetAndDrawingsOffTheSheet) {
         std::vector<Wire> extra;
         SheetPoint gateAt;
         const char* line; ///< empty when the drawing is sound
+        SheetPoint secondGateAt{}; ///< a second AND2, G, with nothing wired; none at (0, 0)
     };
     // An AND2 at (160, 400), unrotated: A at (160, 384), B at (160, 368), F out at (224, 384).
     const std::vector<Wire> sound = {{"A", {100, 384}, {160, 384}},
@@ -199,6 +201,23 @@ TEST(CheckDrawnSheet, WiresMeetingAnotherNetAndDrawingsOffTheSheet) {
         {"symbol below the sheet", {}, {160, 10896},
          "ERROR: SCHEMATIC OF 300 X 10896 DOES NOT FIT THE SHEET OF 14080 X 10880, SCHEMATIC NOT "
          "WRITTEN"},
+        // The body lies from (160, 352) to (224, 400).
+        {"wire along the top edge", {{"C", {170, 352}, {200, 352}}}, {160, 400},
+         "ERROR: SIGNAL C WOULD RUN ALONG THE OUTLINE OF THE SYMBOL OF F AT 170 352, SCHEMATIC "
+         "NOT WRITTEN"},
+        {"wire two units left of the left edge", {{"C", {158, 300}, {158, 360}}}, {160, 400},
+         "ERROR: SIGNAL C WOULD RUN ALONG THE OUTLINE OF THE SYMBOL OF F AT 158 352, SCHEMATIC "
+         "NOT WRITTEN"},
+        {"wire three units above the top edge", {{"C", {150, 349}, {230, 349}}}, {160, 400}, ""},
+        {"wire on the right edge for four units", {{"C", {224, 340}, {224, 356}}}, {160, 400}, ""},
+        {"wire on the bottom edge for five units", {{"C", {195, 400}, {200, 400}}}, {160, 400},
+         "ERROR: SIGNAL C WOULD RUN ALONG THE OUTLINE OF THE SYMBOL OF F AT 195 400, SCHEMATIC "
+         "NOT WRITTEN"},
+        {"bodies a grid step apart", {}, {160, 400}, "", {160, 464}},
+        {"bodies half a grid step apart", {}, {160, 400},
+         "ERROR: THE SYMBOLS OF F AND G WOULD TOUCH AT 160 408, SCHEMATIC NOT WRITTEN", {160, 456}},
+        {"bodies corner to corner", {}, {160, 400},
+         "ERROR: THE SYMBOLS OF F AND G WOULD TOUCH AT 228 352, SCHEMATIC NOT WRITTEN", {228, 340}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +239,9 @@ TEST(CheckDrawnSheet, WiresMeetingAnotherNetAndDrawingsOffTheSheet) {
         f.network[gate].Name = "F";
         f.network[gate].Inputs[1] = "A";
         f.network[gate].Inputs[2] = "B";
+        if (c.secondGateAt != SheetPoint{}) {
+            f.network[f.element(2, gates::kRoleOutputSingle, c.secondGateAt)].Name = "G";
+        }
         std::vector<Wire> wires = sound;
         wires.insert(wires.end(), c.extra.begin(), c.extra.end());
         for (const Wire& w : wires) {

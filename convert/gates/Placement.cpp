@@ -1,6 +1,8 @@
 #include "convert/gates/SchematicSheet.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -68,6 +70,53 @@ struct Placer {
     std::vector<int> outputTops;
     /// The right end of the term row; the flip-flops stand above it.
     std::int32_t termRowEnd = 0;
+
+    /// The inner levels of the terms (below the first) or of the output functions (right of
+    /// it) so far: how far each level's row reaches along the region (right for the terms,
+    /// down for the outputs), and how far any of them does. A first-level element's wires run
+    /// through the inner rows in its columns (a one-level term's output on its way to the output
+    /// gates, a pass-through down to the level that collects it), so each first-level element
+    /// starts a grid step beyond every inner element placed before it; and an inner element
+    /// keeps a grid step from the one before it in its row, and within the extent of its own
+    /// term or function, so that it stands clear of the wires of the ones before.
+    struct InnerLevels {
+        static constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min() / 2;
+        std::array<std::int32_t, 4> rowEnd{kNone, kNone, kNone, kNone};
+        std::int32_t end = kNone;
+        /// Where the current term or function starts along the region; kNone between two.
+        std::int32_t start = kNone;
+    };
+
+    /// How much room the drawn body of e takes along the region (its height on the sheet for
+    /// an output gate, its width for a turned term gate: both the library's height); 0 for an
+    /// element drawn as nothing, whose wires pass through one point.
+    std::int32_t bodyAlong(int e) const {
+        const int index = FindComponent(s.library, ComponentTypeName(net[e].Kind));
+        if (index == 0 || s.library.Components[static_cast<std::size_t>(index)].Symbol == "DUMMY") {
+            return 0;
+        }
+        return GateExtent(s, e).y;
+    }
+
+    /// Where a first-level element may start along the region: beyond the inner elements so
+    /// far.
+    void firstLevelStart(InnerLevels& inner, std::int32_t& along) const {
+        if (inner.end != InnerLevels::kNone) {
+            along = std::max(along, inner.end + gap);
+        }
+    }
+
+    /// The least start along the region of an inner element of the given level.
+    std::int32_t innerStart(const InnerLevels& inner, int level) const {
+        const std::int32_t row = inner.rowEnd[static_cast<std::size_t>(level)];
+        return std::max(inner.start, row == InnerLevels::kNone ? row : row + gap);
+    }
+
+    void innerPlaced(InnerLevels& inner, int level, std::int32_t end) const {
+        std::int32_t& row = inner.rowEnd[static_cast<std::size_t>(level)];
+        row = std::max(row, end);
+        inner.end = std::max(inner.end, end);
+    }
 
     explicit Placer(SchematicSheet& sheet)
         : s(sheet), net(sheet.network), g(sheet.layout.GridStep),
@@ -157,11 +206,16 @@ struct Placer {
     /// moves).
     bool placeTermLevels() {
         std::set<std::int32_t> innerColumns;
+        InnerLevels inner;
         for (int e = net.InputRegionEnd + 1; e <= net.TermRegionEnd; ++e) {
             const int r = role(e);
             const SheetPoint extent = GateExtent(s, e);
             if (r == kRoleTerm3First || r == kRoleTerm2First || r == kRoleTermSingle) {
+                firstLevelStart(inner, cursor.x);
                 clear(e, cursor.x, innerColumns, true);
+                if (inner.start == InnerLevels::kNone) {
+                    inner.start = cursor.x;
+                }
                 if (!place(e, cursor)) {
                     return false;
                 }
@@ -171,11 +225,13 @@ struct Placer {
             } else if (r == kRoleTerm3Second || r == kRoleTerm2Top) {
                 const int k = ElementInputCount(s, e) == 1 ? 1 : 2;
                 const SheetPoint p{
-                    OutputPinPosition(s, firstAnchor, 1).x - InputPinPosition(s, e, k).x,
+                    std::max(OutputPinPosition(s, firstAnchor, 1).x - InputPinPosition(s, e, k).x,
+                             innerStart(inner, 2)),
                     firstBottom + channel};
                 if (!place(e, p)) {
                     return false;
                 }
+                innerPlaced(inner, 2, p.x + bodyAlong(e));
                 keepInner(e, innerColumns, true);
                 secondBottom = std::max(secondBottom, p.y + extent.x);
                 if (r == kRoleTerm3Second && ++secondCount == 2) {
@@ -183,11 +239,13 @@ struct Placer {
                 }
             } else if (r == kRoleTerm3Top) {
                 const SheetPoint p{
-                    OutputPinPosition(s, secondAnchor, 1).x - InputPinPosition(s, e, 2).x,
+                    std::max(OutputPinPosition(s, secondAnchor, 1).x - InputPinPosition(s, e, 2).x,
+                             innerStart(inner, 3)),
                     secondBottom + channel};
                 if (!place(e, p)) {
                     return false;
                 }
+                innerPlaced(inner, 3, p.x + bodyAlong(e));
                 keepInner(e, innerColumns, true);
                 thirdBottom = std::max(thirdBottom, p.y + extent.x);
                 secondCount = 0;
@@ -196,6 +254,9 @@ struct Placer {
             // the terms stand apart from each other.
             if (r == kRoleTerm3Top || r == kRoleTerm2Top) {
                 cursor.x += g;
+            }
+            if (r == kRoleTerm3Top || r == kRoleTerm2Top || r == kRoleTermSingle) {
+                inner.start = InnerLevels::kNone;
             }
         }
         thirdBottom = std::max({firstBottom, secondBottom, thirdBottom});
@@ -208,11 +269,16 @@ struct Placer {
     /// right; the same rule keeps first-level pins off the rows of the inner levels.
     bool placeOutputLevels() {
         std::set<std::int32_t> innerRows;
+        InnerLevels inner;
         for (int e = net.TermRegionEnd + 1; e <= net.OutputGateRegionEnd; ++e) {
             const int r = role(e);
             const SheetPoint extent = GateExtent(s, e);
             const int k = std::max(1, ElementInputCount(s, e) - 1);
             if (r == kRoleOutput3First || r == kRoleOutput2First || r == kRoleOutputSingle) {
+                firstLevelStart(inner, cursor.y);
+                if (inner.start == InnerLevels::kNone) {
+                    inner.start = cursor.y;
+                }
                 cursor.y += extent.y;
                 clear(e, cursor.y, innerRows, false);
                 if (!place(e, cursor)) {
@@ -222,22 +288,29 @@ struct Placer {
                 firstRight = std::max(firstRight, cursor.x + extent.x);
                 updateFirstAnchor(e);
             } else if (r == kRoleOutput3Second || r == kRoleOutput2Top) {
-                const SheetPoint p{firstRight + channel, OutputPinPosition(s, firstAnchor, 1).y -
-                                                             InputPinPosition(s, e, k).y};
+                // The origin is the body's bottom left corner.
+                const SheetPoint p{
+                    firstRight + channel,
+                    std::max(OutputPinPosition(s, firstAnchor, 1).y - InputPinPosition(s, e, k).y,
+                             innerStart(inner, 2) + bodyAlong(e))};
                 if (!place(e, p)) {
                     return false;
                 }
+                innerPlaced(inner, 2, p.y);
                 keepInner(e, innerRows, false);
                 secondRight = std::max(secondRight, p.x + extent.x);
                 if (r == kRoleOutput3Second && (++secondCount == 1 || secondCount == 2)) {
                     secondAnchor = e;
                 }
             } else if (r == kRoleOutput3Top) {
-                const SheetPoint p{secondRight + channel, OutputPinPosition(s, secondAnchor, 1).y -
-                                                              InputPinPosition(s, e, k).y};
+                const SheetPoint p{
+                    secondRight + channel,
+                    std::max(OutputPinPosition(s, secondAnchor, 1).y - InputPinPosition(s, e, k).y,
+                             innerStart(inner, 3) + bodyAlong(e))};
                 if (!place(e, p)) {
                     return false;
                 }
+                innerPlaced(inner, 3, p.y);
                 keepInner(e, innerRows, false);
                 thirdRight = std::max(thirdRight, p.x + extent.x);
                 secondCount = 0;
@@ -247,6 +320,7 @@ struct Placer {
             }
             if (r == kRoleOutput3Top || r == kRoleOutput2Top || r == kRoleOutputSingle) {
                 outputTops.push_back(e);
+                inner.start = InnerLevels::kNone;
             }
         }
         cursor.y += 2 * g;

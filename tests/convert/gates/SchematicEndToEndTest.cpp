@@ -215,7 +215,7 @@ TEST(SchematicRuns, DrawingWiderThanTheSheetIsRefusedAndNotWritten) {
     testsupport::writeFile("t.tbl", text);
     testsupport::writeFile("t.sch", "an earlier schematic\r\n");
     const Lines console = runInProcess("/DG6 t.tbl");
-    EXPECT_TRUE(contains(console, "ERROR: SCHEMATIC OF 23312 X 3472 DOES NOT FIT THE SHEET OF "
+    EXPECT_TRUE(contains(console, "ERROR: SCHEMATIC OF 27440 X 3808 DOES NOT FIT THE SHEET OF "
                                   "14080 X 10880, SCHEMATIC NOT WRITTEN"))
         << testing::PrintToString(console);
     EXPECT_EQ(console.back(), "RESULT FILE t.sch NOT WRITTEN");

@@ -726,10 +726,10 @@ std::string sevenInputs() {
 }
 
 struct DrawingCase {
-    const char* name;
+    std::string name;
     const char* example; ///< of the program's examples, or null for the table of make()
-    const char* switches;
-    const char* library;
+    std::string switches;
+    std::string library;
     const char* flipFlop;
     std::string (*make)() = nullptr;
 };
@@ -746,7 +746,7 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
     testsupport::writeFile(
         "t.tbl",
         c.example ? readFile(testsupport::programDir() + "/examples/" + c.example) : c.make());
-    const std::string command = std::string(c.switches) + " /D" + c.library + " t.tbl" +
+    const std::string command = c.switches + " /D" + c.library + " t.tbl" +
                                 (*c.flipFlop ? std::string(" ") + c.flipFlop : "");
     const std::vector<std::string> console = pipelinerun::runInProcess(toolDir(), command);
     ASSERT_TRUE(testsupport::exists("t.svg")) << testing::PrintToString(console);
@@ -761,46 +761,59 @@ TEST_P(SchematicDrawingReadBack, DrawingShowsTheLibrarySymbolsClearly) {
     // Of the libraries that name these symbols, the one the sheet was drawn with; where two give
     // every symbol of the sheet the same geometry (the limit-2 copy, and the samples' gates
     // without flip-flops), the first by name.
-    const std::string name = c.library;
+    const std::string& name = c.library;
     const bool asFirst = name == "LIMIT2" || (name == "SCANGEN" && !*c.flipFlop);
     const std::string drawnWith = asFirst ? "GENERICS" : name;
     EXPECT_NE(svg.find("data-library=\"" + drawnWith + ".LIB\""), std::string::npos);
 }
 
-const DrawingCase kDrawings[] = {
-    {"abel_counter_GENERICS", "abel_counter.tbl", "", "GENERICS", "D"},
-    {"comb_dontcare_GENERICS", "comb_dontcare.tbl", "", "GENERICS", ""},
-    {"counter_d_GENERICS", "counter_d.tbl", "", "GENERICS", "D"},
-    {"handshake_sr_GENERICS", "handshake_sr.tbl", "", "GENERICS", "SR"},
-    {"incomplete_GENERICS", "incomplete.tbl", "", "GENERICS", ""},
-    {"moore_jk_GENERICS", "moore_jk.tbl", "", "GENERICS", "JK"},
-    {"updown_t_GENERICS", "updown_t.tbl", "", "GENERICS", "T"},
-    {"abel_counter_SCANGEN", "abel_counter.tbl", "/I", "SCANGEN", "D"},
-    {"comb_dontcare_SCANGEN", "comb_dontcare.tbl", "/I", "SCANGEN", ""},
-    {"counter_d_SCANGEN", "counter_d.tbl", "/R", "SCANGEN", "D"},
-    {"handshake_sr_SCANGEN", "handshake_sr.tbl", "/I /R", "SCANGEN", "SR"},
-    {"incomplete_SCANGEN", "incomplete.tbl", "/I", "SCANGEN", ""},
-    {"moore_jk_SCANGEN", "moore_jk.tbl", "/I", "SCANGEN", "JK"},
-    {"updown_t_SCANGEN", "updown_t.tbl", "/R", "SCANGEN", "T"},
-    {"large_8x8_limit2", nullptr, "", "LIMIT2", "", largeTable},
-    {"parity4_GENERICS", nullptr, "", "GENERICS", "", parity4},
-    {"parity4_GENERICS_inverted", nullptr, "/I", "GENERICS", "", parity4},
-    {"parity4_SCANGEN", nullptr, "", "SCANGEN", "", parity4},
-    {"parity4_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", parity4},
-    {"parity5_GENERICS", nullptr, "", "GENERICS", "", parity5},
-    {"parity5_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", parity5},
-    {"six_inputs_GENERICS_inverted", nullptr, "/I", "GENERICS", "", sixInputs},
-    {"six_inputs_SCANGEN", nullptr, "", "SCANGEN", "", sixInputs},
-    {"seven_inputs_GENERICS", nullptr, "", "GENERICS", "", sevenInputs},
-    {"seven_inputs_SCANGEN_inverted", nullptr, "/I", "SCANGEN", "", sevenInputs},
-    {"parity5_OTHER", nullptr, "", "OTHER", "", parity5},
-    {"comb_dontcare_OTHER", "comb_dontcare.tbl", "", "OTHER", ""},
-    {"counter_d_OTHER", "counter_d.tbl", "", "OTHER", "D"},
-    {"handshake_sr_OTHER", "handshake_sr.tbl", "/I", "OTHER", "SR"},
-};
+/// Every example and every table of our own with both sample libraries in both polarities, and
+/// a few more options and libraries.
+std::vector<DrawingCase> drawingCases() {
+    struct Table {
+        const char* name;
+        const char* example;
+        const char* flipFlop;
+        std::string (*make)();
+    };
+    const Table tables[] = {
+        {"abel_counter", "abel_counter.tbl", "D", nullptr},
+        {"comb_dontcare", "comb_dontcare.tbl", "", nullptr},
+        {"counter_d", "counter_d.tbl", "D", nullptr},
+        {"handshake_sr", "handshake_sr.tbl", "SR", nullptr},
+        {"incomplete", "incomplete.tbl", "", nullptr},
+        {"moore_jk", "moore_jk.tbl", "JK", nullptr},
+        {"updown_t", "updown_t.tbl", "T", nullptr},
+        {"parity4", nullptr, "", parity4},
+        {"parity5", nullptr, "", parity5},
+        {"six_inputs", nullptr, "", sixInputs},
+        {"seven_inputs", nullptr, "", sevenInputs},
+    };
+    std::vector<DrawingCase> cases;
+    for (const Table& t : tables) {
+        for (const char* library : {"GENERICS", "SCANGEN"}) {
+            for (const bool inverted : {false, true}) {
+                cases.push_back({std::string(t.name) + "_" + library + (inverted ? "_inverted" : ""),
+                                 t.example, inverted ? "/I" : "", library, t.flipFlop, t.make});
+            }
+        }
+    }
+    const DrawingCase more[] = {
+        {"counter_d_SCANGEN_registers", "counter_d.tbl", "/R", "SCANGEN", "D"},
+        {"handshake_sr_SCANGEN_inverted_registers", "handshake_sr.tbl", "/I /R", "SCANGEN", "SR"},
+        {"updown_t_SCANGEN_registers", "updown_t.tbl", "/R", "SCANGEN", "T"},
+        {"large_8x8_limit2", nullptr, "", "LIMIT2", "", largeTable},
+        {"parity5_OTHER", nullptr, "", "OTHER", "", parity5},
+        {"comb_dontcare_OTHER", "comb_dontcare.tbl", "", "OTHER", ""},
+        {"counter_d_OTHER", "counter_d.tbl", "", "OTHER", "D"},
+        {"handshake_sr_OTHER", "handshake_sr.tbl", "/I", "OTHER", "SR"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(kDrawings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, SchematicDrawingReadBack, ::testing::ValuesIn(drawingCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- what the drawing tells a reader without tracing wires ----
 

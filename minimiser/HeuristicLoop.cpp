@@ -1,5 +1,7 @@
 #include "minimiser/HeuristicLoop.h"
 
+#include "minimiser/WithoutOffSet.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -28,6 +30,12 @@ Cover HeuristicLoop::run(const Cover& on, MinimiserStats& stats) {
 Cover HeuristicLoop::runFrom(const Cover& on) {
     Cover f = on;
     removeContained(ctx.s, f);
+    if (f.size() >= ctx.params.mergeFirstCubes) {
+        Cover merged = mergeByOutput(ctx.s, f);
+        if (merged.size() < f.size()) {
+            f = std::move(merged);
+        }
+    }
     Cover best = f;
     Cost bestCost = coverCost(ctx.s, f);
     const std::int64_t cheapBefore = ctx.cheapRaises;

@@ -25,6 +25,10 @@ struct LoopParams {
     // where the split cover has at most maxSplitCubes cubes.
     std::int64_t splitRunEffort = 2'000'000;
     std::int64_t maxSplitCubes = 4'000;
+    // A given cover this long is first merged output by output at distance one, where that
+    // makes it shorter: expanding every cube of a cover of minterms against the off cover
+    // would spend the first cover's effort long before the end.
+    int mergeFirstCubes = 8'192;
     // One covering test (a tautology) and one reduced cube (a supercube of a complement) may
     // use this much; setting aside the essential primes has an allowance of its own.
     std::int64_t tautologyEffort = 2'000'000;

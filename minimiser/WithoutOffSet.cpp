@@ -164,6 +164,26 @@ void mergeDistanceOne(const CubeSpace& s, Cover& f) {
     removeContained(s, f);
 }
 
+Cover mergeByOutput(const CubeSpace& s, const Cover& f) {
+    std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
+    for (int j = 0; j < s.outputs; ++j) {
+        Cover g(s.words);
+        for (int i = 0; i < f.size(); ++i) {
+            if (testOutput(f[i] + s.inWords, j)) {
+                Word* c = g.add();
+                std::copy(f[i], f[i] + s.inWords, c);
+                std::fill(c + s.inWords, c + s.words, 0);
+                setOutput(c + s.inWords, j);
+            }
+        }
+        mergeDistanceOne(s, g);
+        for (int i = 0; i < g.size(); ++i) {
+            parts.emplace_back(std::vector<Word>(g[i], g[i] + s.inWords), j);
+        }
+    }
+    return coverOfParts(s, parts);
+}
+
 Cover minimiseWithoutOff(const Problem& p, const LoopParams& params, ShortStop& stop) {
     const CubeSpace& s = p.space;
     Cover f = p.on;

@@ -46,4 +46,10 @@ Cover minimiseWithoutOff(const Problem& p, const LoopParams& params, ShortStop& 
 /// 1), again and again while some do, and drops cubes contained in others.
 void mergeDistanceOne(const CubeSpace& s, Cover& f);
 
+/// The points of cover f merged output by output: the cubes of every output, given that
+/// output alone, merged by mergeDistanceOne, then the cubes with the same inputs joined into
+/// one cube of their outputs. Cubes of several outputs merge only where all of those agree,
+/// so a cover of minterms gets short only this way.
+Cover mergeByOutput(const CubeSpace& s, const Cover& f);
+
 } // namespace minimiser

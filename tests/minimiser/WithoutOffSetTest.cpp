@@ -150,6 +150,47 @@ TEST(WithoutOffSet, DistanceOneMerges) {
     }
 }
 
+// Minterms of several outputs each, whose cubes differ output by output: a minterm shares
+// its outputs with no neighbour, so they merge only output by output.
+const KnownCase kPerOutput[] = {
+    {"an input per output", 3, 2, {{"1--", 0}, {"-1-", 1}}, 2},
+    {"nested cubes", 5, 3, {{"1----", 0}, {"11---", 1}, {"11-0-", 2}}, 3},
+    {"a cube shared by two outputs", 6, 3, {{"11----", 0}, {"11----", 1}, {"--01--", 2}}, 2},
+};
+
+/// Merged output by output, the minterms of every output become its cube: the same points per
+/// output, the known minimum of terms.
+TEST(WithoutOffSet, MergeByOutputJoinsTheCubesOfEachOutput) {
+    for (const KnownCase& c : kPerOutput) {
+        SCOPED_TRACE(c.name);
+        const Table t = tableOf(c.n, c.m, c.cubes);
+        PlaFile file = plaOf(fdPla(t, c.n));
+        Cover f = mergeByOutput(file.space, file.on);
+        expectCoversTable(file.space, f, t);
+        EXPECT_EQ(f.size(), c.minimum);
+    }
+}
+
+/// A long cover of minterms is merged output by output before its first expand: with no
+/// effort for expanding or for the passes, and no covers from primes, what the run makes of
+/// the merged cubes is still correct and minimal.
+TEST(WithoutOffSet, LongCoverOfMintermsIsMergedFirst) {
+    for (const KnownCase& c : kPerOutput) {
+        SCOPED_TRACE(c.name);
+        const Table t = tableOf(c.n, c.m, c.cubes);
+        Problem p = problemOf(fdPla(t, c.n));
+        ASSERT_FALSE(p.offUnknown);
+        MinimiserParams params;
+        params.loop.effortLimit = 0;
+        params.loop.loopEffortLimit = 0;
+        params.loop.mergeFirstCubes = 1;
+        params.usePrimes = false;
+        Cover f = minimise(p, params);
+        expectCorrect(p, f);
+        EXPECT_EQ(f.size(), c.minimum);
+    }
+}
+
 /// A run whose first cover runs out of effort still gives a correct cover, and says where it
 /// stopped.
 TEST(WithoutOffSet, LoopThatStopsShortSaysSo) {

@@ -560,6 +560,7 @@ int Expand::cube(Word* raise, const Cover& cand, const PartSets* candSets,
     // would not be minimised at all.
     if (ctx.effort.exhausted()) {
         if (!ctx.raiseWhenSpent) {
+            ++ctx.unraised;
             return 0;
         }
         ctx.offParts().raiseApart(raise);

@@ -38,6 +38,7 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     }
     Cover best = f;
     Cost bestCost = coverCost(ctx.s, f);
+    bool bestExpanded = false; // every cube of best came out of expand
     const std::int64_t cheapBefore = ctx.cheapRaises;
     const int given = f.size();
     ctx.raiseWhenSpent = true;
@@ -67,18 +68,21 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     if (cost < bestCost) {
         essentialsStep.setAside(f, essentials, &candidates);
         best = f;
+        bestExpanded = true;
         bestCost = coverCost(ctx.s, f);
         ctx.effort.used = 0; // the step has its own allowance
     }
     for (int pass = 0; pass < ctx.params.maxPasses && !ctx.effort.exhausted(); ++pass) {
         Cover g = f;
         reduceStep.run(g);
+        const std::int64_t unraisedBefore = ctx.unraised;
         expandStep.run(g);
         irredundantStep.run(g);
         Cost c = coverCost(ctx.s, g);
         if (c < bestCost) {
             best = g;
             bestCost = c;
+            bestExpanded = ctx.unraised == unraisedBefore;
             f = std::move(g);
             continue;
         }
@@ -86,6 +90,7 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
             break;
         }
         Cover h = best;
+        const std::int64_t unraisedBeforeGasp = ctx.unraised;
         if (!lastGasp(h)) {
             break;
         }
@@ -95,6 +100,7 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
         }
         best = h;
         bestCost = ch;
+        bestExpanded = bestExpanded && ctx.unraised == unraisedBeforeGasp;
         f = std::move(h);
     }
     // Where the loop has settled, passes over the cubes in other orders still find
@@ -103,12 +109,14 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     for (int fails = 0; fails < ctx.params.shuffledPasses && !ctx.effort.exhausted();) {
         Cover g = shuffled(best, rng);
         reduceStep.run(g);
+        const std::int64_t unraisedBefore = ctx.unraised;
         expandStep.run(g);
         irredundantStep.run(g);
         Cost c = coverCost(ctx.s, g);
         if (c < bestCost) {
             best = std::move(g);
             bestCost = c;
+            bestExpanded = ctx.unraised == unraisedBefore;
             fails = 0;
         } else {
             ++fails;
@@ -118,7 +126,7 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     for (int i = 0; i < essentials.size(); ++i) {
         best.add(essentials[i]);
     }
-    makeSparse(best);
+    makeSparse(best, bestExpanded);
     firstCoverUsed = firstUsed;
     spent = firstUsed + ctx.effort.used;
     return best;
@@ -195,9 +203,10 @@ bool HeuristicLoop::lastGasp(Cover& f) {
     return true;
 }
 
-void HeuristicLoop::makeSparse(Cover& f) {
+void HeuristicLoop::makeSparse(Cover& f, bool expanded) {
     std::vector<const Word*> near;
     std::vector<Word> single(ctx.s.words);
+    std::vector<char> raise(f.size(), !expanded);
     for (int i = 0; i < f.size(); ++i) {
         if (bitCount(f[i] + ctx.inW(), ctx.outW()) < 2 || ctx.effort.exhausted()) {
             continue;
@@ -213,13 +222,16 @@ void HeuristicLoop::makeSparse(Cover& f) {
             setOutput(single.data() + ctx.inW(), j);
             if (ctx.coveredBy(single.data(), near)) {
                 clearOutput(f[i] + ctx.inW(), j);
+                raise[i] = 1;
             }
         }
     }
     // Every literal that can go without meeting the off cover goes, in order.
     const PartSets& sets = ctx.offParts();
     for (int i = 0; i < f.size(); ++i) {
-        sets.raiseApart(f[i]);
+        if (raise[i]) {
+            sets.raiseApart(f[i]);
+        }
     }
     removeContained(ctx.s, f);
 }

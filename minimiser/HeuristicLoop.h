@@ -19,8 +19,10 @@ public:
     Cover run(const Cover& on, MinimiserStats& stats);
 
     /// Drops outputs that other cubes already cover, then raises inputs as far as the off
-    /// cover allows.
-    void makeSparse(Cover& f);
+    /// cover allows. With `expanded` every cube of f came out of expand, whose raises leave
+    /// no input that the off cover allows; only the cubes that lose an output here are
+    /// raised again.
+    void makeSparse(Cover& f, bool expanded = false);
 
 private:
     Cover runFrom(const Cover& on);

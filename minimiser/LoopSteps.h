@@ -91,6 +91,7 @@ public:
     // spent, and how many it raised so.
     bool raiseWhenSpent = false;
     std::int64_t cheapRaises = 0;
+    std::int64_t unraised = 0; // cubes that expand left as they were, for want of effort
     std::vector<std::vector<const Word*>> byOutput; // of splitByOutput
     InputCover cofactorScratch;
 

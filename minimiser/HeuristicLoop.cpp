@@ -31,8 +31,8 @@ Cover HeuristicLoop::runFrom(const Cover& on) {
     Cover f = on;
     removeContained(ctx.s, f);
     if (f.size() >= ctx.params.mergeFirstCubes) {
-        Cover merged = mergeByOutput(ctx.s, f);
-        if (merged.size() < f.size()) {
+        Cover merged = mergeByOutput(ctx.s, f, f.size());
+        if (!merged.empty() && merged.size() < f.size()) {
             f = std::move(merged);
         }
     }

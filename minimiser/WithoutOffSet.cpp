@@ -164,9 +164,19 @@ void mergeDistanceOne(const CubeSpace& s, Cover& f) {
     removeContained(s, f);
 }
 
-Cover mergeByOutput(const CubeSpace& s, const Cover& f) {
+Cover mergeByOutput(const CubeSpace& s, const Cover& f, std::int64_t giveUpAt) {
+    std::int64_t points = 0; // cubes given one output each
+    for (int i = 0; i < f.size(); ++i) {
+        points += bitCount(f[i] + s.inWords, s.outWords);
+    }
+    std::int64_t pointsDone = 0;
     std::vector<std::pair<std::vector<Word>, int>> parts; // input part, output
     for (int j = 0; j < s.outputs; ++j) {
+        const auto done = static_cast<std::int64_t>(parts.size());
+        if (pointsDone > 0 && 4 * pointsDone >= points &&
+            static_cast<double>(done) * points / pointsDone >= static_cast<double>(giveUpAt)) {
+            return Cover(s.words);
+        }
         Cover g(s.words);
         for (int i = 0; i < f.size(); ++i) {
             if (testOutput(f[i] + s.inWords, j)) {
@@ -176,6 +186,7 @@ Cover mergeByOutput(const CubeSpace& s, const Cover& f) {
                 setOutput(c + s.inWords, j);
             }
         }
+        pointsDone += g.size();
         mergeDistanceOne(s, g);
         for (int i = 0; i < g.size(); ++i) {
             parts.emplace_back(std::vector<Word>(g[i], g[i] + s.inWords), j);

@@ -49,7 +49,9 @@ void mergeDistanceOne(const CubeSpace& s, Cover& f);
 /// The points of cover f merged output by output: the cubes of every output, given that
 /// output alone, merged by mergeDistanceOne, then the cubes with the same inputs joined into
 /// one cube of their outputs. Cubes of several outputs merge only where all of those agree,
-/// so a cover of minterms gets short only this way.
-Cover mergeByOutput(const CubeSpace& s, const Cover& f);
+/// so a cover of minterms gets short only this way. Gives up (an empty cover) where the
+/// outputs merged so far, a quarter of the points or more, merged at a rate that would leave
+/// `giveUpAt` cubes or more in all: the rest would cost as much again for nothing.
+Cover mergeByOutput(const CubeSpace& s, const Cover& f, std::int64_t giveUpAt = INT64_MAX);
 
 } // namespace minimiser

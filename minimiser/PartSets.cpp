@@ -103,43 +103,57 @@ void PartSets::raiseApart(Word* c) const {
     const int count = static_cast<int>(lits.size());
     if (count == 0 || blockCount == 0)
         return;
-    auto allOf = [&](int block) {
-        return block + 1 < blockCount || cover.size() % 64 == 0
-                   ? ~Word{0}
-                   : (Word{1} << (cover.size() % 64)) - 1;
+    // Only the cubes sharing an output with c can meet it: the others leave the sets here,
+    // which thins them out before any literal and spares reading the cubes themselves.
+    const Word* outputs = c + space.inWords;
+    withOutputs.assign(blockCount, 0);
+    for (int w = 0; w < space.outWords; ++w) {
+        for (Word m = outputs[w]; m; m &= m - 1) {
+            const Word* set = outputSet(w * 64 + std::countr_zero(m));
+            for (int block = 0; block < blockCount; ++block)
+                withOutputs[block] |= set[block];
+        }
+    }
+    auto allOf = [&](int block) { return withOutputs[block]; };
+    // laterSets[begin[k]] to laterSets[end[k]]: the cubes holding every literal after literal
+    // k. The buffer only grows, and is written without a branch on whether a block empties.
+    std::size_t used = 0;
+    auto room = [&](std::size_t n) {
+        if (laterSets.size() < used + n)
+            laterSets.resize(std::max(used + n, 2 * laterSets.size()));
     };
-    // laterSets[begin[k]] to laterSets[end[k]]: the cubes holding every literal after literal k.
-    laterSets.clear();
-    for (int block = 0; block < blockCount; ++block)
-        laterSets.emplace_back(block, allOf(block));
-    std::vector<std::size_t> begin(count), end(count);
+    room(blockCount);
+    for (int block = 0; block < blockCount; ++block) {
+        const Word x = allOf(block);
+        laterSets[used] = {block, x};
+        used += x != 0;
+    }
+    std::vector<std::size_t>& begin = laterBegin;
+    std::vector<std::size_t>& end = laterEnd;
+    begin.resize(count);
+    end.resize(count);
     begin[count - 1] = 0;
-    end[count - 1] = laterSets.size();
+    end[count - 1] = used;
     for (int k = count - 2; k >= 0; --k) {
         const Word* set = lits[k + 1];
-        begin[k] = laterSets.size();
+        room(end[k + 1] - begin[k + 1]);
+        begin[k] = used;
         for (std::size_t e = begin[k + 1]; e < end[k + 1]; ++e) {
-            auto [block, bits] = laterSets[e];
-            if (Word x = bits & set[block])
-                laterSets.emplace_back(block, x);
+            const auto [block, bits] = laterSets[e];
+            const Word x = bits & set[block];
+            laterSets[used] = {block, x};
+            used += x != 0;
         }
-        end[k] = laterSets.size();
+        end[k] = used;
     }
     earlier.resize(blockCount);
     earlierBlocks.clear();
     for (int block = 0; block < blockCount; ++block) {
         earlier[block] = allOf(block);
-        earlierBlocks.push_back(block);
+        if (earlier[block])
+            earlierBlocks.push_back(block);
     }
-    const Word* outputs = c + space.inWords;
-    auto meetsIn = [&](int block, Word x) {
-        for (; x; x &= x - 1) {
-            int k = block * 64 + std::countr_zero(x);
-            if (outputsMeet(cover[k] + space.inWords, outputs, space.outWords))
-                return true;
-        }
-        return false;
-    };
+    auto meetsIn = [](int, Word x) { return x != 0; };
     int at = 0; // literal index
     for (int w = 0; w < space.inWords; ++w) {
         for (Word litBits = ~(c[w] & (c[w] >> 1)) & kLowBits; litBits; litBits &= litBits - 1) {
@@ -168,11 +182,15 @@ void PartSets::raiseApart(Word* c) const {
                 c[w] |= Word{3} << b;
                 continue;
             }
+            // Without a branch on whether a block empties: about half of them do, at random.
+            const Word* set = lits[k];
             std::size_t kept = 0;
-            for (int block : earlierBlocks) {
-                earlier[block] &= lits[k][block];
-                if (earlier[block])
-                    earlierBlocks[kept++] = block;
+            for (std::size_t e = 0; e < earlierBlocks.size(); ++e) {
+                const int block = earlierBlocks[e];
+                const Word x = earlier[block] & set[block];
+                earlier[block] = x;
+                earlierBlocks[kept] = block;
+                kept += x != 0;
             }
             earlierBlocks.resize(kept);
         }

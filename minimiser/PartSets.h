@@ -60,8 +60,10 @@ private:
     // Scratch of raiseApart: the sets of the later literals as lists of (block, bits), one
     // after another, and the sets of the earlier literals kept.
     mutable std::vector<std::pair<int, Word>> laterSets;
+    mutable std::vector<std::size_t> laterBegin, laterEnd; // of each literal's cubes in them
     mutable std::vector<Word> earlier;
     mutable std::vector<int> earlierBlocks;
+    mutable std::vector<Word> withOutputs; // the cubes sharing an output with c
 };
 
 /// The indices of f's cubes, those of fewest input literals first, in their order on ties:

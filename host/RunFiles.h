@@ -4,7 +4,8 @@
 // The driver holds a RunFilesGuard for the whole run. Every tool of the run registers a file
 // before it makes it and releases it once the file has become a result or is gone; whatever is
 // still registered when the run ends, or when a stop signal ends it, is erased. Nothing else is
-// ever erased here: a name under which something already stands is not registered.
+// ever erased here: a name under which something already stands is not registered, or, where
+// the run is to replace it (AddReplacedRunFile), what stood there is put back.
 #pragma once
 
 #include <csignal>

@@ -1,5 +1,7 @@
 #include "convert/Convert.h"
 
+#include "handover/OutputFormat.h"
+#include "handover/RunFiles.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
@@ -300,8 +302,8 @@ ImportOutcome importSchematic(const std::string& toolDir, const std::string& bas
 struct TemporaryFilesEraser {
     ~TemporaryFilesEraser() {
         try {
-            host::EraseTempFile(scratch, "exp_log.$$$");
-            host::EraseTempFile(scratch, "esp_tbl.$$$");
+            host::EraseTempFile(scratch, handover::kExpanderLogFile);
+            host::EraseTempFile(scratch, handover::kMinimizedTableFile);
         } catch (const host::IoError&) {
             // Only the debug lines can fail here; the erasure itself never raises.
         }
@@ -318,9 +320,8 @@ void TConvert::Main() {
         host::consoleLine("CONVERTER CALL ERROR");
     } else {
         const std::string toolDir = GetToolDir();
-        const std::int64_t n = *number;
-        const char digit = n >= 2 && n <= 6 ? static_cast<char>('0' + n) : '1';
-        const std::string converter = join(toolDir, std::string("convert") + digit + ".exe");
+        const handover::OutputFormat format = handover::formatOfNumber(*number);
+        const std::string converter = join(toolDir, handover::converterProgram(format));
         // A converter that is neither built in nor beside us would fail without a word, and
         // the run would look complete.
         if (!host::IsToolPath(converter) && !host::fileExists(converter)) {
@@ -332,10 +333,11 @@ void TConvert::Main() {
 
         // Only the schematic converter leaves files to import; a schematic log left by an
         // earlier run must not have another run's files imported or erased.
-        if (n == 4 && host::OpenForReading(ispLog, "isp_log.$$$")) {
+        if (format == handover::OutputFormat::Schematic &&
+            host::OpenForReading(ispLog, handover::kSchematicLogFile)) {
             const std::string base = ispLog.readLine();
             host::CloseLoggedFile(ispLog);
-            host::EraseTempFile(ispLog, "isp_log.$$$");
+            host::EraseTempFile(ispLog, handover::kSchematicLogFile);
             const ImportOutcome outcome = importSchematic(toolDir, base);
             for (const char* extension : {".asc", ".asy"}) {
                 const std::string text = join(base, extension);

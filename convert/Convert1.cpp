@@ -76,7 +76,7 @@ void WriteMinimizedTable(MinimizedResult& model) {
 
 void TConvert1::Main() {
     module = Convert1Module{};
-    if (LoadMinimizedResult(module.model, kTermCapacity)) {
+    if (LoadMinimizedResult(module.model, handover::kMaxTerms)) {
         WriteMinimizedTable(module.model);
     }
 }

@@ -161,7 +161,7 @@ void WriteEquations(MinimizedResult& model) {
 
 void TConvert2::Main() {
     module = Convert2Module{};
-    if (LoadMinimizedResult(module.model, kTermCapacity)) {
+    if (LoadMinimizedResult(module.model, handover::kMaxTerms)) {
         WriteEquations(module.model);
     }
 }

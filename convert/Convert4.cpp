@@ -6,6 +6,7 @@
 #include "convert/gates/GateLibrary.h"
 #include "convert/gates/GateNetwork.h"
 #include "convert/gates/SchematicSheet.h"
+#include "handover/RunFiles.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
@@ -174,7 +175,7 @@ bool textsReplaceable(const MinimizedResult& m) {
 /// place, each in one step, so that texts of an earlier run are replaced only by whole ones.
 void FinishSchematicFiles(const MinimizedResult& m) {
     const std::string base = baseName(m.ResultFileName);
-    if (!host::OpenForWriting(sheetFile, "isp_log.$$$")) {
+    if (!host::OpenForWriting(sheetFile, handover::kSchematicLogFile)) {
         host::consoleLine("ERROR OPENING TEMPORARY FILE");
         host::consoleLine("       isp_log.$$$ CANNOT BE WRITTEN");
         return;
@@ -184,7 +185,7 @@ void FinishSchematicFiles(const MinimizedResult& m) {
     // A log cut short would have other files imported.
     if (sheetFile.ioResult() != 0) {
         host::consoleLine("ERROR WRITING TEMPORARY FILE, PROBABLY DISK FULL");
-        host::EraseTempFile(sheetFile, "isp_log.$$$");
+        host::EraseTempFile(sheetFile, handover::kSchematicLogFile);
         return;
     }
     // The result work file last: while it is there, the run says that it wrote nothing.
@@ -201,7 +202,7 @@ void FinishSchematicFiles(const MinimizedResult& m) {
         host::AddReplacedRunFile(base + extension, earlier);
         if (!host::ReplaceFile(from, base + extension)) {
             host::consoleLine("ERROR: UNABLE TO WRITE FILE " + base + extension);
-            host::EraseTempFile(sheetFile, "isp_log.$$$");
+            host::EraseTempFile(sheetFile, handover::kSchematicLogFile);
             return;
         }
     }

@@ -604,7 +604,7 @@ void TConvert6::Main() {
     module = Convert6Module{};
     MinimizedResult& model = module.model;
     // The setting is read, and an illegal value warned of, also when the cover proves damaged.
-    if (!LoadMinimizedResult(model, kTermCapacity,
+    if (!LoadMinimizedResult(model, handover::kMaxTerms,
                              [] { ReadAbelDeviceDataSetting(module.data); })) {
         return;
     }

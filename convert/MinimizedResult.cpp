@@ -1,5 +1,6 @@
 #include "convert/MinimizedResult.h"
 
+#include "handover/RunFiles.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
@@ -206,8 +207,8 @@ void ReportTableTooLong(MinimizedResult& model) {
 
 bool LoadMinimizedResult(MinimizedResult& model, int capacity,
                          const std::function<void()>& afterCover) {
-    if (!host::OpenForReading(logFile, "exp_log.$$$")) {
-        reportUnopened(model, "exp_log.$$$");
+    if (!host::OpenForReading(logFile, handover::kExpanderLogFile)) {
+        reportUnopened(model, handover::kExpanderLogFile);
         return false;
     }
     ReadExpanderLog(model, logFile);
@@ -216,8 +217,8 @@ bool LoadMinimizedResult(MinimizedResult& model, int capacity,
     if (model.ConvertError) {
         return false;
     }
-    if (!host::OpenForReading(coverFile, "esp_tbl.$$$")) {
-        reportUnopened(model, "esp_tbl.$$$");
+    if (!host::OpenForReading(coverFile, handover::kMinimizedTableFile)) {
+        reportUnopened(model, handover::kMinimizedTableFile);
         return false;
     }
     ReadMinimizedTable(model, coverFile, capacity);

@@ -2,6 +2,7 @@
 // minimised cover, and the small helpers every converter shares.
 #pragma once
 
+#include "handover/RunFiles.h"
 #include "host/TextFile.h"
 
 #include <array>
@@ -13,9 +14,9 @@
 
 namespace convert {
 
-inline constexpr int kMaxSignals = 40;
-/// Term capacity of the table, equations and ABEL converters.
-inline constexpr int kTermCapacity = 2000;
+/// Signals on either side of the model; the table, equations and ABEL converters take up to
+/// handover::kMaxTerms terms.
+using handover::kMaxSignals;
 /// Term capacity of the netlist and schematic converters (their gate network holds 1100 gates).
 inline constexpr int kGateTermCapacity = 1100;
 
@@ -56,7 +57,7 @@ char TermOutputAt(const MinimizedResult& model, int term, int position);
 /// model's error flag set) when the converter must end; an unopenable file has been reported.
 /// `afterCover`, when given, runs once both files have been read and closed, before the last
 /// error test (the ABEL converter reads its setting there).
-bool LoadMinimizedResult(MinimizedResult& model, int capacity = kTermCapacity,
+bool LoadMinimizedResult(MinimizedResult& model, int capacity = handover::kMaxTerms,
                          const std::function<void()>& afterCover = {});
 
 /// Fills the log fields from an expander log open for reading.

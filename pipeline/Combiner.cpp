@@ -1,14 +1,14 @@
 #include "pipeline/Combiner.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
-#include "pipeline/CoverFiles.h"
 
 namespace pipeline {
 namespace {
 
 struct CombinerState {
     bool CombinerError = false;
-    TermTable table;
+    handover::TermTable table;
     host::Tokenizer tokens;
 };
 
@@ -22,27 +22,27 @@ void fail(std::string_view message) {
 }
 
 void ReadCombinedTable() {
-    TermTable& table = state.table;
+    handover::TermTable& table = state.table;
     table.clear();
     // No table yet: this is the first output of the run.
-    if (!host::OpenForReading(combinedFile, kMinimizedTableFile)) {
+    if (!host::OpenForReading(combinedFile, handover::kMinimizedTableFile)) {
         combinedFile.ioResult();
         return;
     }
     int termCount = 0;
-    switch (readTableHeader(combinedFile, state.tokens, table, termCount)) {
-    case HeaderFault::BadCount:
+    switch (handover::readTableHeader(combinedFile, state.tokens, table, termCount)) {
+    case handover::HeaderFault::BadCount:
         fail("NUMBER CHECK ERROR");
         break;
-    case HeaderFault::TooLong:
+    case handover::HeaderFault::TooLong:
         fail("MINIMIZED TABLE TOO LONG");
         break;
-    case HeaderFault::TooWide:
-    case HeaderFault::Missing:
+    case handover::HeaderFault::TooWide:
+    case handover::HeaderFault::Missing:
         state.CombinerError = true;
         break;
-    case HeaderFault::None:
-        if (!readTerms(combinedFile, state.tokens, table, termCount)) {
+    case handover::HeaderFault::None:
+        if (!handover::readTerms(combinedFile, state.tokens, table, termCount)) {
             state.CombinerError = true;
         }
         break;
@@ -56,11 +56,11 @@ void ReadCombinedTable() {
 
 /// Adds one term of the new output: a '1' in the new column of every row with the same cube, or
 /// a new row when there is none.
-bool mergeTerm(const Term& term) {
-    TermTable& table = state.table;
+bool mergeTerm(const handover::Term& term) {
+    handover::TermTable& table = state.table;
     const std::size_t column = static_cast<std::size_t>(table.outputCount) - 1;
     bool matched = false;
-    for (Term& row : table.terms) {
+    for (handover::Term& row : table.terms) {
         if (row.input == term.input) {
             row.output[column] = '1';
             matched = true;
@@ -78,49 +78,50 @@ bool mergeTerm(const Term& term) {
 }
 
 void MergeSingleOutputTable() {
-    TermTable& table = state.table;
-    if (!host::OpenForReading(singleFile, kMinimizedPassTableFile)) {
+    handover::TermTable& table = state.table;
+    if (!host::OpenForReading(singleFile, handover::kMinimizedPassTableFile)) {
         singleFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
         return;
     }
     int newTerms = 0;
-    const HeaderEnd end = readHeader(singleFile, state.tokens, CountWord::Token,
-                                     [&](char key, const std::string& word) {
-                                         int value = 0;
-                                         if (!parseDigits(word, value)) {
-                                             fail("NUMBER CHECK ERROR");
-                                             return false;
-                                         }
-                                         if (key == 'I') {
-                                             if (table.inputCount == 0) {
-                                                 table.inputCount = value;
-                                             }
-                                             if (value != table.inputCount) {
-                                                 fail("TEMPORARY FILE ERROR");
-                                                 return false;
-                                             }
-                                         } else if (key == 'O') {
-                                             if (value != 1) {
-                                                 fail("TEMPORARY FILE ERROR");
-                                                 return false;
-                                             }
-                                         } else {
-                                             newTerms = value;
-                                         }
-                                         return true;
-                                     });
-    if (end == HeaderEnd::AtEndOfFile) {
+    const handover::HeaderEnd end =
+        handover::readHeader(singleFile, state.tokens, handover::CountWord::Token,
+                             [&](char key, const std::string& word) {
+                                 int value = 0;
+                                 if (!handover::parseDigits(word, value)) {
+                                     fail("NUMBER CHECK ERROR");
+                                     return false;
+                                 }
+                                 if (key == 'I') {
+                                     if (table.inputCount == 0) {
+                                         table.inputCount = value;
+                                     }
+                                     if (value != table.inputCount) {
+                                         fail("TEMPORARY FILE ERROR");
+                                         return false;
+                                     }
+                                 } else if (key == 'O') {
+                                     if (value != 1) {
+                                         fail("TEMPORARY FILE ERROR");
+                                         return false;
+                                     }
+                                 } else {
+                                     newTerms = value;
+                                 }
+                                 return true;
+                             });
+    if (end == handover::HeaderEnd::AtEndOfFile) {
         // Without a ".p" line the terms cannot be told from the header.
         fail("TEMPORARY FILE ERROR");
     }
-    if (end == HeaderEnd::AtP) {
+    if (end == handover::HeaderEnd::AtP) {
         table.outputCount += 1;
-        for (Term& row : table.terms) {
+        for (handover::Term& row : table.terms) {
             row.output.push_back('0');
         }
         for (int k = 0; k < newTerms; ++k) {
-            const Term term = readTerm(singleFile, state.tokens);
+            const handover::Term term = handover::readTerm(singleFile, state.tokens);
             if (term.output.size() != 1) {
                 fail("TEMPORARY FILE ERROR");
                 break;
@@ -143,7 +144,7 @@ void TCombiner::Main() {
         MergeSingleOutputTable();
     }
     if (!state.CombinerError) {
-        WriteCombinedTable(combinedFile, state.table);
+        handover::WriteCombinedTable(combinedFile, state.table);
     }
 }
 

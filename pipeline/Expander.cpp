@@ -1,12 +1,12 @@
 #include "pipeline/Expander.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
 #include "host/FailureCause.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 #include "host/ShortText.h"
 #include "host/TextFile.h"
-#include "pipeline/CoverFiles.h"
 #include "pipeline/ExpanderCovers.h"
 #include "pipeline/TableReader.h"
 
@@ -217,7 +217,7 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
                             : o.OptionA ? ".abl"
                                         : ".min";
     o.ResultFileName = host::cutShort(base + extension);
-    o.WorkFileName = std::string(kResultWorkFile);
+    o.WorkFileName = std::string(handover::kResultWorkFile);
     if (o.OptionA) {
         o.FlipFlopWord = "D";
     }
@@ -235,14 +235,14 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
 /// Creates `name` with `lines`; a failure gives its console line and sets the error flag.
 bool writeHandOverFile(std::string_view name, const std::vector<std::string>& lines,
                        const char* writeFailure) {
-    switch (writeTableFile(coverFile, name, lines)) {
-    case WriteResult::Written:
+    switch (handover::writeTableFile(coverFile, name, lines)) {
+    case handover::WriteResult::Written:
         return true;
-    case WriteResult::OpenFailed:
+    case handover::WriteResult::OpenFailed:
         host::consoleLine(host::WithCause("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE",
                                           host::WriteFailureCause(name, coverFile.ioResult())));
         break;
-    case WriteResult::WriteFailed:
+    case handover::WriteResult::WriteFailed:
         host::consoleLine(writeFailure);
         break;
     }
@@ -252,12 +252,12 @@ bool writeHandOverFile(std::string_view name, const std::vector<std::string>& li
 
 void WriteExpandedTable() {
     host::LogLine("0");
-    writeHandOverFile(kExpandedTableFile, ExpandedTableLines(storage.table),
+    writeHandOverFile(handover::kExpandedTableFile, ExpandedTableLines(storage.table),
                       "ERROR WRITING TABLE, PROBABLY DISK FULL");
 }
 
 void WriteCheckTable() {
-    writeHandOverFile(kCheckTableFile, CheckTableLines(storage.table),
+    writeHandOverFile(handover::kCheckTableFile, CheckTableLines(storage.table),
                       "ERROR WRITING TABLE, PROBABLY DISK FULL");
 }
 
@@ -274,14 +274,16 @@ void WriteExpanderLog() {
     const std::vector<std::string> lines =
         storage.FatalError ? errorLogLines() : ExpanderLogLines(storage.options, storage.table);
     const bool failedBefore = storage.FatalError;
-    if (writeHandOverFile(kExpanderLogFile, lines, "ERROR WRITING LOGFILE, PROBABLY DISK FULL")) {
+    if (writeHandOverFile(handover::kExpanderLogFile, lines,
+                          "ERROR WRITING LOGFILE, PROBABLY DISK FULL")) {
         return;
     }
     // A log cut short could still let the run go on: it must say that the run has failed, or,
     // where even that cannot be written, be gone.
     if (failedBefore ||
-        writeTableFile(coverFile, kExpanderLogFile, errorLogLines()) != WriteResult::Written) {
-        host::EraseTempFile(logFile, kExpanderLogFile);
+        handover::writeTableFile(coverFile, handover::kExpanderLogFile, errorLogLines()) !=
+            handover::WriteResult::Written) {
+        host::EraseTempFile(logFile, handover::kExpanderLogFile);
     }
 }
 
@@ -296,7 +298,7 @@ void TExpander::Main() {
     host::Pause(200);
     // A log left by an earlier run must not stand for this one if the run ends by a failed read
     // or write before its own log is written.
-    host::EraseTempFile(logFile, kExpanderLogFile);
+    host::EraseTempFile(logFile, handover::kExpanderLogFile);
     ReadExpanderCommandLine(*this);
     if (!storage.FatalError) {
         ReadTableFile(storage, tableFile, resultFile);

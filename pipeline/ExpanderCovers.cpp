@@ -1,5 +1,6 @@
 #include "pipeline/ExpanderCovers.h"
 
+#include "handover/RunFiles.h"
 #include "host/ShortText.h"
 
 namespace pipeline {
@@ -7,17 +8,17 @@ namespace {
 
 /// The rows as a cover with each output character mapped.
 std::vector<std::string> coverLines(const ExpanderTable& t, char (*outputChar)(char)) {
-    TermTable cover;
+    handover::TermTable cover;
     cover.inputCount = t.inputColumns();
     cover.outputCount = t.outputColumns();
-    for (const Term& row : t.Rows) {
-        Term term = row;
+    for (const handover::Term& row : t.Rows) {
+        handover::Term term = row;
         for (char& c : term.output) {
             c = outputChar(c);
         }
         cover.terms.push_back(std::move(term));
     }
-    return expandedTableLines(cover);
+    return handover::expandedTableLines(cover);
 }
 
 /// "INPUT a b ..." lines of at most eight names each. A name that would take a line past the
@@ -59,8 +60,8 @@ std::vector<std::string> CheckTableLines(const ExpanderTable& table) {
 
 std::vector<std::string> ExpanderLogLines(const ExpanderOptions& o, const ExpanderTable& t) {
     std::vector<std::string> lines;
-    lines.push_back(std::string("-o esp_tbl.$$$ ") + (o.OptionP != o.OptionO ? "-pos " : "") +
-                    "exp_tbl.$$$");
+    lines.push_back(handover::minimizerArguments(
+        handover::kMinimizedTableFile, o.OptionP != o.OptionO, handover::kExpandedTableFile));
     lines.emplace_back();
     // Not cut: the converters need the names whole.
     lines.push_back(o.ResultFileName + " " + o.TableFileName +

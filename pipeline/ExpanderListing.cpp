@@ -140,7 +140,7 @@ std::vector<std::string> TableHeaderLines(const ExpanderTable& t, bool equations
     return lines;
 }
 
-std::string ReEchoLine(const ExpanderTable& t, const Term& row) {
+std::string ReEchoLine(const ExpanderTable& t, const handover::Term& row) {
     if (!t.HasStates) {
         return host::cutShort(row.input + " | " + row.output);
     }

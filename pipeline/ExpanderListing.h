@@ -27,7 +27,7 @@ std::string UsingLine(std::string_view flipFlopKind);
 std::vector<std::string> TableHeaderLines(const ExpanderTable& table, bool equations);
 
 /// A stored row in the right-hand layout of a state echo (or the plain layout of a function row).
-std::string ReEchoLine(const ExpanderTable& table, const Term& row);
+std::string ReEchoLine(const ExpanderTable& table, const handover::Term& row);
 
 /// Vector characters as shown in an echo: a missing one (code 0) as a blank.
 std::string VisibleChars(std::string_view chars);

@@ -2,7 +2,7 @@
 // and the limits it enforces. The reader fills it, the listing and the cover writers read it.
 #pragma once
 
-#include "pipeline/CoverFiles.h"
+#include "handover/CoverFiles.h"
 
 #include <array>
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace pipeline {
 
-inline constexpr int kMaxColumns = kMaxSignalNames;
+inline constexpr int kMaxColumns = handover::kMaxSignals;
 inline constexpr int kMaxEquationVariables = 26;
-inline constexpr int kMaxRows = kMaxTerms;
+inline constexpr int kMaxRows = handover::kMaxTerms;
 inline constexpr int kMaxStates = 256;
 inline constexpr std::size_t kMaxStateSymbol = 4;
 inline constexpr std::size_t kMaxNodeExt = 2;
@@ -50,7 +50,7 @@ struct ExpanderTable {
     std::array<std::string, kMaxColumns + 1> OutNames;
     /// Input part: state code with '.' as '-', then user inputs; output part: excitation, then
     /// user outputs, '.' kept.
-    std::vector<Term> Rows;
+    std::vector<handover::Term> Rows;
 
     int inputColumns() const { return StateVarCount + UserInputCount; }
     int outputColumns() const { return ExcitationCount + UserOutputCount; }

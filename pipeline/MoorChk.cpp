@@ -1,9 +1,9 @@
 #include "pipeline/MoorChk.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
-#include "pipeline/CoverFiles.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,7 +19,7 @@ struct MoorChkState {
     bool SecondPassFlag = false;
     int StateColumnCount = 0;
     int ExcitationColumnCount = 0;
-    TermTable table;
+    handover::TermTable table;
     host::Tokenizer tokens;
 };
 
@@ -53,13 +53,13 @@ bool isLiteral(char c) {
 }
 
 void ReadStateCounts() {
-    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+    if (!host::OpenForReading(logFile, handover::kExpanderLogFile)) {
         logFile.ioResult();
         fail("ERROR OPENING TEMPORARY FILE 1");
         return;
     }
-    if (!readStateCounts(logFile, 0, state.tokens, state.MoorChkError, state.StateColumnCount,
-                         state.ExcitationColumnCount)) {
+    if (!handover::readStateCounts(logFile, 0, state.tokens, state.MoorChkError,
+                                   state.StateColumnCount, state.ExcitationColumnCount)) {
         fail("ERROR OPENING TEMPORARY FILE 2");
     }
     host::CloseLoggedFile(logFile);
@@ -67,24 +67,24 @@ void ReadStateCounts() {
 }
 
 void CheckMooreOutputs() {
-    if (!host::OpenForReading(coverFile, kMinimizedTableFile)) {
+    if (!host::OpenForReading(coverFile, handover::kMinimizedTableFile)) {
         coverFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 3");
         host::consoleLine("TEMPORARY FILE FORMAT ERROR 4");
         return;
     }
     state.SecondPassFlag = false;
-    TermTable counts;
+    handover::TermTable counts;
     int termCount = 0;
     // The terms are only tested, not stored, so the cover may be longer than a term table.
-    if (readMooreHeader(coverFile, state.tokens, state.MoorChkError, counts, termCount,
-                        std::numeric_limits<int>::max()) == HeaderFault::None) {
+    if (handover::readMooreHeader(coverFile, state.tokens, state.MoorChkError, counts, termCount,
+                                  std::numeric_limits<int>::max()) == handover::HeaderFault::None) {
         for (int k = 0; k < termCount; ++k) {
             if (coverFile.eof()) {
                 state.MoorChkError = true;
                 break;
             }
-            const Term term = readTerm(coverFile, state.tokens);
+            const handover::Term term = handover::readTerm(coverFile, state.tokens);
             if (anyColumnIs(term.output, state.ExcitationColumnCount + 1, counts.outputCount,
                             isOne) &&
                 anyColumnIs(term.input, state.StateColumnCount + 1, counts.inputCount, isLiteral)) {
@@ -100,20 +100,21 @@ void CheckMooreOutputs() {
 }
 
 void ReadExpandedTable() {
-    TermTable& table = state.table;
-    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+    handover::TermTable& table = state.table;
+    if (!host::OpenForReading(tableFile, handover::kExpandedTableFile)) {
         tableFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 5");
         host::consoleLine("TEMPORARY FILE FORMAT ERROR 6");
         return;
     }
     int termCount = 0;
-    const HeaderFault fault =
-        readMooreHeader(tableFile, state.tokens, state.MoorChkError, table, termCount);
-    if (fault == HeaderFault::TooLong) {
-        host::consoleLine(termLimitMessage());
+    const handover::HeaderFault fault =
+        handover::readMooreHeader(tableFile, state.tokens, state.MoorChkError, table, termCount);
+    if (fault == handover::HeaderFault::TooLong) {
+        host::consoleLine(handover::termLimitMessage());
     }
-    if (fault == HeaderFault::None && !readTerms(tableFile, state.tokens, table, termCount)) {
+    if (fault == handover::HeaderFault::None &&
+        !handover::readTerms(tableFile, state.tokens, table, termCount)) {
         state.MoorChkError = true;
     }
     host::CloseLoggedFile(tableFile);
@@ -137,15 +138,15 @@ bool statesMeet(const std::string& a, const std::string& b, int stateColumns) {
 /// Two terms that give one user output 0 and 1 in a state they share, and that output's column
 /// (counted from 0 among the user outputs).
 struct OpposedTerms {
-    const Term* a;
-    const Term* b;
+    const handover::Term* a;
+    const handover::Term* b;
     std::size_t column;
 };
 
 /// The first two terms of the user-output table that need both values of one output in one
 /// state; none when every state gives each output one value whatever the inputs are.
-std::optional<OpposedTerms> findOpposedTerms(const TermTable& userOutputs, int stateColumns) {
-    const std::vector<Term>& terms = userOutputs.terms;
+std::optional<OpposedTerms> findOpposedTerms(const handover::TermTable& userOutputs, int stateColumns) {
+    const std::vector<handover::Term>& terms = userOutputs.terms;
     for (std::size_t a = 0; a < terms.size(); ++a) {
         for (std::size_t b = a + 1; b < terms.size(); ++b) {
             const std::string& x = terms[a].output;
@@ -164,14 +165,14 @@ std::optional<OpposedTerms> findOpposedTerms(const TermTable& userOutputs, int s
 /// The user outputs over the state columns alone (every user-input column '-', equal terms once)
 /// when no state needs both 0 and 1 on one output, so that the minimiser can only give a Moore
 /// cover; otherwise the table as it stands, whose cover must then read an input.
-TermTable MooreOutputTable(const TermTable& userOutputs, int stateColumns) {
-    const std::vector<Term>& terms = userOutputs.terms;
+handover::TermTable MooreOutputTable(const handover::TermTable& userOutputs, int stateColumns) {
+    const std::vector<handover::Term>& terms = userOutputs.terms;
     if (findOpposedTerms(userOutputs, stateColumns)) {
         return userOutputs;
     }
-    TermTable moore = userOutputs;
+    handover::TermTable moore = userOutputs;
     moore.terms.clear();
-    for (Term term : terms) {
+    for (handover::Term term : terms) {
         for (std::size_t c = static_cast<std::size_t>(std::max(stateColumns, 0));
              c < term.input.size(); ++c) {
             term.input[c] = '-';
@@ -184,30 +185,32 @@ TermTable MooreOutputTable(const TermTable& userOutputs, int stateColumns) {
 }
 
 void WriteMooreSplitTables() {
-    const TermTable& table = state.table;
+    const handover::TermTable& table = state.table;
     const int excitation = std::min(state.ExcitationColumnCount, table.outputCount);
-    const TermTable userOutputs =
-        MooreOutputTable(selectOutputs(table, excitation + 1, table.outputCount - excitation),
-                         state.StateColumnCount);
-    switch (writeTableFile(passFile, kPassTableFile, expandedTableLines(userOutputs))) {
-    case WriteResult::OpenFailed:
+    const handover::TermTable userOutputs = MooreOutputTable(
+        handover::selectOutputs(table, excitation + 1, table.outputCount - excitation),
+        state.StateColumnCount);
+    switch (handover::writeTableFile(passFile, handover::kPassTableFile,
+                                     handover::expandedTableLines(userOutputs))) {
+    case handover::WriteResult::OpenFailed:
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 7");
         return;
-    case WriteResult::WriteFailed:
+    case handover::WriteResult::WriteFailed:
         host::consoleLine("ERROR WRITING TABLES, PROBABLY DISK FULL 8");
         return;
-    case WriteResult::Written:
+    case handover::WriteResult::Written:
         break;
     }
-    const TermTable nextState = selectOutputs(table, 1, excitation);
-    switch (writeTableFile(tableFile, kExpandedTableFile, expandedTableLines(nextState))) {
-    case WriteResult::OpenFailed:
+    const handover::TermTable nextState = handover::selectOutputs(table, 1, excitation);
+    switch (handover::writeTableFile(tableFile, handover::kExpandedTableFile,
+                                     handover::expandedTableLines(nextState))) {
+    case handover::WriteResult::OpenFailed:
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE 9");
         return;
-    case WriteResult::WriteFailed:
+    case handover::WriteResult::WriteFailed:
         host::consoleLine("ERROR WRITING TABLES, PROBABLY DISK FULL 10");
         return;
-    case WriteResult::Written:
+    case handover::WriteResult::Written:
         break;
     }
 }
@@ -230,8 +233,8 @@ bool readOutputNames(host::TextFile& log, std::vector<std::string>& names, int& 
             const std::string counts = log.eof() ? std::string() : log.readLine();
             tokens.FirstToken(counts);
             tokens.NextWord(counts);
-            stateColumns = ParseCount(tokens.NextWord(counts), error);
-            excitationColumns = ParseCount(tokens.NextWord(counts), error);
+            stateColumns = handover::ParseCount(tokens.NextWord(counts), error);
+            excitationColumns = handover::ParseCount(tokens.NextWord(counts), error);
             return !error;
         }
         if (first == "OUTPUT") {
@@ -290,7 +293,7 @@ std::string MooreRefusalCause() {
     int stateColumns = 0;
     int excitationColumns = 0;
     std::string fileNames;
-    if (!host::OpenForReading(file, kExpanderLogFile)) {
+    if (!host::OpenForReading(file, handover::kExpanderLogFile)) {
         file.ioResult();
         return {};
     }
@@ -304,16 +307,16 @@ std::string MooreRefusalCause() {
         return {};
     }
 
-    TermTable userOutputs;
+    handover::TermTable userOutputs;
     int termCount = 0;
     host::Tokenizer tokens;
-    if (!host::OpenForReading(file, kPassTableFile)) {
+    if (!host::OpenForReading(file, handover::kPassTableFile)) {
         file.ioResult();
         return {};
     }
     const bool read =
-        readTableHeader(file, tokens, userOutputs, termCount) == HeaderFault::None &&
-        readTerms(file, tokens, userOutputs, termCount);
+        handover::readTableHeader(file, tokens, userOutputs, termCount) == handover::HeaderFault::None &&
+        handover::readTerms(file, tokens, userOutputs, termCount);
     host::CloseLoggedFile(file);
     file.ioResult();
     if (!read) {

@@ -1,7 +1,7 @@
 #include "pipeline/MoorCmb.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
-#include "pipeline/CoverFiles.h"
 
 namespace pipeline {
 namespace {
@@ -12,7 +12,7 @@ struct MoorCmbState {
     std::string FileNamesLine;
     int StateColumnCount = 0;
     int ExcitationColumnCount = 0;
-    TermTable table;
+    handover::TermTable table;
     host::Tokenizer tokens;
 };
 
@@ -28,7 +28,7 @@ void fail(std::string_view message) {
 }
 
 void ReadMooreLog() {
-    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+    if (!host::OpenForReading(logFile, handover::kExpanderLogFile)) {
         logFile.ioResult();
         fail("ERROR OPENING TEMPORARY FILE 1");
         return;
@@ -36,8 +36,8 @@ void ReadMooreLog() {
     logFile.readLine();
     logFile.readLine();
     state.FileNamesLine = logFile.readLine();
-    if (!readStateCounts(logFile, 3, state.tokens, state.MoorCmbError, state.StateColumnCount,
-                         state.ExcitationColumnCount)) {
+    if (!handover::readStateCounts(logFile, 3, state.tokens, state.MoorCmbError,
+                                   state.StateColumnCount, state.ExcitationColumnCount)) {
         fail("ERROR OPENING TEMPORARY FILE 2");
     }
     host::CloseLoggedFile(logFile);
@@ -45,23 +45,23 @@ void ReadMooreLog() {
 }
 
 void readNextStateTerms() {
-    TermTable& table = state.table;
+    handover::TermTable& table = state.table;
     int termCount = 0;
-    const HeaderFault fault =
-        readMooreHeader(nextStateFile, state.tokens, state.MoorCmbError, table, termCount);
-    if (fault == HeaderFault::TooLong) {
+    const handover::HeaderFault fault = handover::readMooreHeader(
+        nextStateFile, state.tokens, state.MoorCmbError, table, termCount);
+    if (fault == handover::HeaderFault::TooLong) {
         host::consoleLine("MINIMIZED TABLE TOO LONG");
     }
-    if (fault != HeaderFault::None) {
+    if (fault != handover::HeaderFault::None) {
         return;
     }
-    if (!readTerms(nextStateFile, state.tokens, table, termCount)) {
+    if (!handover::readTerms(nextStateFile, state.tokens, table, termCount)) {
         state.MoorCmbError = true;
     }
 }
 
 void ReadNextStateTable() {
-    if (!host::OpenForReading(nextStateFile, kMinimizedTableFile)) {
+    if (!host::OpenForReading(nextStateFile, handover::kMinimizedTableFile)) {
         nextStateFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
     } else {
@@ -87,9 +87,9 @@ bool hasUserInputLiteral(const std::string& input) {
 /// Puts the user-output characters w of cube u into every term of that cube, or appends the cube
 /// with '0' in every excitation column.
 bool mergeOutputTerm(const std::string& u, const std::string& w, int firstColumn) {
-    TermTable& table = state.table;
+    handover::TermTable& table = state.table;
     bool matched = false;
-    for (Term& term : table.terms) {
+    for (handover::Term& term : table.terms) {
         if (term.input == u) {
             term.output.replace(static_cast<std::size_t>(firstColumn), w.size(), w);
             matched = true;
@@ -107,37 +107,39 @@ bool mergeOutputTerm(const std::string& u, const std::string& w, int firstColumn
 }
 
 void mergeOutputTerms() {
-    TermTable& table = state.table;
+    handover::TermTable& table = state.table;
     int outputCount = 0;
     int termCount = 0;
     bool seenO = false;
-    const HeaderEnd end = readHeader(outputFile, state.tokens, CountWord::Word,
-                                     [&](char key, const std::string& word) {
-                                         const int value = ParseCount(word, state.MoorCmbError);
-                                         if (key == 'I') {
-                                             if (value != table.inputCount) {
-                                                 fail("TEMPORARY FILE ERROR");
-                                                 return false;
-                                             }
-                                         } else if (key == 'O') {
-                                             outputCount = value;
-                                             seenO = true;
-                                         } else {
-                                             termCount = value;
-                                         }
-                                         return true;
-                                     });
-    if (end == HeaderEnd::Stopped) {
+    const handover::HeaderEnd end =
+        handover::readHeader(outputFile, state.tokens, handover::CountWord::Word,
+                             [&](char key, const std::string& word) {
+                                 const int value = handover::ParseCount(word, state.MoorCmbError);
+                                 if (key == 'I') {
+                                     if (value != table.inputCount) {
+                                         fail("TEMPORARY FILE ERROR");
+                                         return false;
+                                     }
+                                 } else if (key == 'O') {
+                                     outputCount = value;
+                                     seenO = true;
+                                 } else {
+                                     termCount = value;
+                                 }
+                                 return true;
+                             });
+    if (end == handover::HeaderEnd::Stopped) {
         return;
     }
     // Without its counts, or wider than a term can be, the table cannot be joined.
-    if (end != HeaderEnd::AtP || !seenO || table.outputCount + outputCount > kMaxTermColumns) {
+    if (end != handover::HeaderEnd::AtP || !seenO ||
+        table.outputCount + outputCount > handover::kMaxTermColumns) {
         fail("TEMPORARY FILE ERROR");
         return;
     }
     state.NotMooreFlag = false;
     const int firstColumn = table.outputCount;
-    for (Term& term : table.terms) {
+    for (handover::Term& term : table.terms) {
         term.output.append(static_cast<std::size_t>(outputCount), '0');
     }
     table.outputCount += outputCount;
@@ -146,7 +148,7 @@ void mergeOutputTerms() {
             fail("TEMPORARY FILE ERROR");
             return;
         }
-        const Term term = readTerm(outputFile, state.tokens);
+        const handover::Term term = handover::readTerm(outputFile, state.tokens);
         if (static_cast<int>(term.output.size()) != outputCount) {
             fail("TEMPORARY FILE ERROR");
             return;
@@ -161,7 +163,7 @@ void mergeOutputTerms() {
 }
 
 void MergeOutputTable() {
-    if (!host::OpenForReading(outputFile, kMinimizedPassTableFile)) {
+    if (!host::OpenForReading(outputFile, handover::kMinimizedPassTableFile)) {
         outputFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
         return;
@@ -187,11 +189,11 @@ void TMOOR_CMB::Main() {
     if (state.MoorCmbError) {
         return;
     }
-    WriteCombinedTable(nextStateFile, state.table);
+    handover::WriteCombinedTable(nextStateFile, state.table);
     // The pass tables left in place are the driver's sign that the machine is not of Moore type.
     if (!state.NotMooreFlag) {
-        host::EraseTempFile(eraseFile, kPassTableFile);
-        host::EraseTempFile(eraseFile, kMinimizedPassTableFile);
+        host::EraseTempFile(eraseFile, handover::kPassTableFile);
+        host::EraseTempFile(eraseFile, handover::kMinimizedPassTableFile);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "pipeline/Splitter.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
-#include "pipeline/CoverFiles.h"
 
 namespace pipeline {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 struct SplitterState {
     bool SplitterError = false;
     int OutputNumber = 0;
-    TermTable table;
+    handover::TermTable table;
     host::Tokenizer tokens;
 };
 
@@ -43,27 +43,27 @@ void ReadOutputNumber(const host::TSubExec& tool) {
 }
 
 void ReadSourceTable() {
-    TermTable& table = state.table;
-    if (!host::OpenForReading(sourceFile, kExpandedTableFile)) {
+    handover::TermTable& table = state.table;
+    if (!host::OpenForReading(sourceFile, handover::kExpandedTableFile)) {
         fail("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
         host::consoleLine("TEMPORARY FILE FORMAT ERROR");
         return;
     }
     int termCount = 0;
-    switch (readTableHeader(sourceFile, state.tokens, table, termCount)) {
-    case HeaderFault::BadCount:
-    case HeaderFault::TooWide:
+    switch (handover::readTableHeader(sourceFile, state.tokens, table, termCount)) {
+    case handover::HeaderFault::BadCount:
+    case handover::HeaderFault::TooWide:
         fail("TEMPORARY FILE FORMAT ERROR");
         break;
-    case HeaderFault::TooLong:
-        fail(termLimitMessage());
+    case handover::HeaderFault::TooLong:
+        fail(handover::termLimitMessage());
         break;
-    case HeaderFault::Missing:
+    case handover::HeaderFault::Missing:
         // A table without its counts cannot be split.
         state.SplitterError = true;
         break;
-    case HeaderFault::None:
-        if (!readTerms(sourceFile, state.tokens, table, termCount)) {
+    case handover::HeaderFault::None:
+        if (!handover::readTerms(sourceFile, state.tokens, table, termCount)) {
             state.SplitterError = true;
         }
         break;
@@ -82,15 +82,16 @@ void ReadSourceTable() {
 }
 
 void WriteSingleOutputTable() {
-    const TermTable single = selectOutputs(state.table, state.OutputNumber, 1);
-    switch (writeTableFile(targetFile, kPassTableFile, expandedTableLines(single))) {
-    case WriteResult::OpenFailed:
+    const handover::TermTable single = handover::selectOutputs(state.table, state.OutputNumber, 1);
+    switch (handover::writeTableFile(targetFile, handover::kPassTableFile,
+                                     handover::expandedTableLines(single))) {
+    case handover::WriteResult::OpenFailed:
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN TEMPORARY FILE");
         break;
-    case WriteResult::WriteFailed:
+    case handover::WriteResult::WriteFailed:
         host::consoleLine("ERROR WRITING TABLE, PROBABLY DISK FULL");
         break;
-    case WriteResult::Written:
+    case handover::WriteResult::Written:
         break;
     }
 }

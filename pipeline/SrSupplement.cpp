@@ -107,9 +107,10 @@ private:
 
 } // namespace
 
-bool supplementSrTerm(const Term& missing, char cover, int stateVars,
-                      const std::vector<std::string>& rowInputs, int room, std::vector<Term>& out) {
-    Term main = missing;
+bool supplementSrTerm(const handover::Term& missing, char cover, int stateVars,
+                      const std::vector<std::string>& rowInputs, int room,
+                      std::vector<handover::Term>& out) {
+    handover::Term main = missing;
     std::replace(main.output.begin(), main.output.end(), kMissingMark, cover);
     std::vector<const std::string*> rows;
     for (const std::string& row : rowInputs) {
@@ -117,7 +118,7 @@ bool supplementSrTerm(const Term& missing, char cover, int stateVars,
             rows.push_back(&row);
         }
     }
-    std::vector<Term> own;
+    std::vector<handover::Term> own;
     for (std::size_t p = 0; p < static_cast<std::size_t>(stateVars); ++p) {
         const std::size_t s = 2 * p;
         if (s + 1 >= missing.output.size() || p >= missing.input.size() ||
@@ -135,7 +136,7 @@ bool supplementSrTerm(const Term& missing, char cover, int stateVars,
         }
         main.output.replace(s, 2, 2, kNoStatementMark);
         for (const Piece& piece : found) {
-            Term term{piece.cube, std::string(missing.output.size(), kNoStatementMark)};
+            handover::Term term{piece.cube, std::string(missing.output.size(), kNoStatementMark)};
             term.output.replace(s, 2, piece.pair);
             own.push_back(std::move(term));
         }
@@ -148,7 +149,7 @@ bool supplementSrTerm(const Term& missing, char cover, int stateVars,
     if (saysSomething) {
         out.push_back(std::move(main));
     }
-    for (Term& term : own) {
+    for (handover::Term& term : own) {
         out.push_back(std::move(term));
     }
     return true;

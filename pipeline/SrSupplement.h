@@ -3,7 +3,7 @@
 // state would then be undefined.
 #pragma once
 
-#include "pipeline/CoverFiles.h"
+#include "handover/CoverFiles.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +27,8 @@ namespace pipeline {
 /// about the other outputs. The missing term comes first unless nothing is left in it.
 ///
 /// False, with nothing added to `out`, when more than `room` terms would be needed.
-bool supplementSrTerm(const Term& missing, char cover, int stateVars,
-                      const std::vector<std::string>& rowInputs, int room, std::vector<Term>& out);
+bool supplementSrTerm(const handover::Term& missing, char cover, int stateVars,
+                      const std::vector<std::string>& rowInputs, int room,
+                      std::vector<handover::Term>& out);
 
 } // namespace pipeline

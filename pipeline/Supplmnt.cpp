@@ -1,9 +1,9 @@
 #include "pipeline/Supplmnt.h"
 
+#include "handover/CoverFiles.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
-#include "pipeline/CoverFiles.h"
 #include "pipeline/SrSupplement.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ struct SupplementState {
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     std::string resultFileName;
-    TermTable table; // the missing terms first, then the terms of the expanded table
+    handover::TermTable table; // the missing terms first, then the terms of the expanded table
     int missingCount = 0;
     char CoverChar = '?';
     host::Tokenizer tokens;
@@ -56,7 +56,7 @@ int outputColumns() {
     return state.X + state.Y;
 }
 
-bool hasColumns(const Term& term) {
+bool hasColumns(const handover::Term& term) {
     return static_cast<int>(term.input.size()) == inputColumns() &&
            static_cast<int>(term.output.size()) == outputColumns();
 }
@@ -69,7 +69,7 @@ std::string listingPrefix() {
                        : std::string();
 }
 
-std::string listingRow(const Term& term) {
+std::string listingRow(const handover::Term& term) {
     const std::size_t s = static_cast<std::size_t>(state.S);
     const std::size_t x = static_cast<std::size_t>(state.X);
     const std::string gap = state.S > 0 ? " " : "";
@@ -120,8 +120,8 @@ std::vector<std::string> missingHeaderLines() {
 bool takeNames(const std::string& line, std::vector<std::string>& names) {
     for (std::string word = state.tokens.NextWord(line); !word.empty();
          word = state.tokens.NextWord(line)) {
-        if (static_cast<int>(names.size()) >= kMaxSignalNames) {
-            fail("MORE THAN " + std::to_string(kMaxSignalNames) + " INPUTS OR OUTPUTS");
+        if (static_cast<int>(names.size()) >= handover::kMaxSignals) {
+            fail("MORE THAN " + std::to_string(handover::kMaxSignals) + " INPUTS OR OUTPUTS");
             return false;
         }
         names.push_back(word);
@@ -133,7 +133,7 @@ void readCountsLine(const std::string& line) {
     int* counts[] = {&state.U, &state.Y, &state.S, &state.X};
     std::string word = state.tokens.FirstToken(line);
     for (int* count : counts) {
-        if (!parseDigits(word, *count)) {
+        if (!handover::parseDigits(word, *count)) {
             fail("CHECK ERROR");
             return;
         }
@@ -194,7 +194,7 @@ void readSignalLines() {
 }
 
 void ReadSignalLog() {
-    if (!host::OpenForReading(logFile, kExpanderLogFile)) {
+    if (!host::OpenForReading(logFile, handover::kExpanderLogFile)) {
         logFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
         return;
@@ -205,24 +205,25 @@ void ReadSignalLog() {
 }
 
 /// Reads a cover file's header up to its ".p" line; the line's count word goes to `word`.
-HeaderEnd readCountLine(host::TextFile& file, std::string& word) {
-    return readHeader(file, state.tokens, CountWord::Token, [&](char key, const std::string& w) {
-        if (key == 'P') {
-            word = w;
-        }
-        return true;
-    });
+handover::HeaderEnd readCountLine(host::TextFile& file, std::string& word) {
+    return handover::readHeader(file, state.tokens, handover::CountWord::Token,
+                                [&](char key, const std::string& w) {
+                                    if (key == 'P') {
+                                        word = w;
+                                    }
+                                    return true;
+                                });
 }
 
 /// The ".p" count; false (error flag set) when it is bad or would take the term table past its
 /// room, counting `termsBefore` terms already stored.
 bool takeTermCount(const std::string& word, int termsBefore, int& count) {
-    if (!parseDigits(word, count)) {
+    if (!handover::parseDigits(word, count)) {
         fail("CHECK ERROR");
         return false;
     }
-    if (count > kMaxTerms - termsBefore) {
-        fail(termLimitMessage());
+    if (count > handover::kMaxTerms - termsBefore) {
+        fail(handover::termLimitMessage());
         return false;
     }
     return true;
@@ -232,7 +233,8 @@ void readMissingTerms() {
     std::string word;
     int count = 0;
     // Without a ".p" line nothing is missing.
-    if (readCountLine(coverFile, word) != HeaderEnd::AtP || !takeTermCount(word, 0, count)) {
+    if (readCountLine(coverFile, word) != handover::HeaderEnd::AtP ||
+        !takeTermCount(word, 0, count)) {
         return;
     }
     for (int k = 0; k < count; ++k) {
@@ -240,7 +242,7 @@ void readMissingTerms() {
             failSilently();
             return;
         }
-        Term term = readTerm(coverFile, state.tokens);
+        handover::Term term = handover::readTerm(coverFile, state.tokens);
         if (!hasColumns(term)) {
             failSilently();
             return;
@@ -257,7 +259,7 @@ void readMissingTerms() {
 }
 
 void ReadMissingCover() {
-    if (!host::OpenForReading(coverFile, kMissingCoverFile)) {
+    if (!host::OpenForReading(coverFile, handover::kMissingCoverFile)) {
         coverFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
         return;
@@ -265,17 +267,17 @@ void ReadMissingCover() {
     readMissingTerms();
     host::CloseLoggedFile(coverFile);
     coverFile.ioResult();
-    host::EraseTempFile(coverFile, kMissingCoverFile);
+    host::EraseTempFile(coverFile, handover::kMissingCoverFile);
 }
 
 void AbortPipeline() {
-    if (host::OpenForWriting(tableFile, kExpandedTableFile)) {
+    if (host::OpenForWriting(tableFile, handover::kExpandedTableFile)) {
         host::CloseLoggedFile(tableFile);
         tableFile.ioResult();
-        host::EraseTempFile(tableFile, kExpandedTableFile);
+        host::EraseTempFile(tableFile, handover::kExpandedTableFile);
     }
     tableFile.ioResult();
-    if (host::OpenForWriting(logFile, kExpanderLogFile)) {
+    if (host::OpenForWriting(logFile, handover::kExpanderLogFile)) {
         logFile.tryWriteLine("ERROR");
         host::CloseLoggedFile(logFile);
     }
@@ -319,7 +321,7 @@ void AppendMissingRows() {
     }
     bool written = true;
     for (int k = 0; k < state.missingCount; ++k) {
-        Term& term = state.table.terms[static_cast<std::size_t>(k)];
+        handover::Term& term = state.table.terms[static_cast<std::size_t>(k)];
         std::replace(term.output.begin(), term.output.end(), kUnspecifiedMark, state.CoverChar);
         written = written && resultFile.tryWriteLine(listingRow(term));
         std::replace(term.output.begin(), term.output.end(), kSpecifiedMark, kNoStatement);
@@ -345,15 +347,16 @@ bool hasSrPairs() {
 /// the later reading's to report.
 std::vector<std::string> readRowInputs() {
     std::vector<std::string> inputs;
-    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+    if (!host::OpenForReading(tableFile, handover::kExpandedTableFile)) {
         tableFile.ioResult();
         return inputs;
     }
     std::string word;
     int count = 0;
-    if (readCountLine(tableFile, word) == HeaderEnd::AtP && parseDigits(word, count)) {
-        for (int k = 0; k < count && k < kMaxTerms && !tableFile.eof(); ++k) {
-            inputs.push_back(readTerm(tableFile, state.tokens, true).input);
+    if (readCountLine(tableFile, word) == handover::HeaderEnd::AtP &&
+        handover::parseDigits(word, count)) {
+        for (int k = 0; k < count && k < handover::kMaxTerms && !tableFile.eof(); ++k) {
+            inputs.push_back(handover::readTerm(tableFile, state.tokens, true).input);
         }
     }
     host::CloseLoggedFile(tableFile);
@@ -366,12 +369,12 @@ std::vector<std::string> readRowInputs() {
 /// own, which the missing terms then count.
 void SupplementSrPairs() {
     const std::vector<std::string> rows = readRowInputs();
-    const int room = kMaxTerms - static_cast<int>(rows.size());
-    std::vector<Term> filled;
+    const int room = handover::kMaxTerms - static_cast<int>(rows.size());
+    std::vector<handover::Term> filled;
     for (int k = 0; k < state.missingCount; ++k) {
         if (!supplementSrTerm(state.table.terms[static_cast<std::size_t>(k)], state.CoverChar,
                               state.S, rows, room - static_cast<int>(filled.size()), filled)) {
-            fail(termLimitMessage());
+            fail(handover::termLimitMessage());
             return;
         }
     }
@@ -383,7 +386,7 @@ void readExpandedTerms() {
     std::string word;
     int count = 0;
     // The terms of the table follow the ".p" line, and its ".e" line follows them.
-    if (readCountLine(tableFile, word) != HeaderEnd::AtP || tableFile.eof()) {
+    if (readCountLine(tableFile, word) != handover::HeaderEnd::AtP || tableFile.eof()) {
         fail("ILLEGAL TEMPORARY FILE FORMAT");
         return;
     }
@@ -391,7 +394,7 @@ void readExpandedTerms() {
         return;
     }
     for (int k = 0; k < count; ++k) {
-        Term term = readTerm(tableFile, state.tokens, true);
+        handover::Term term = handover::readTerm(tableFile, state.tokens, true);
         if (tableFile.eof() || !hasColumns(term)) {
             failSilently();
             return;
@@ -404,27 +407,27 @@ void readExpandedTerms() {
 /// hold more terms than the tools handle. Any other fault of the table is the later reading's
 /// to report.
 void CheckSupplementedSize() {
-    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+    if (!host::OpenForReading(tableFile, handover::kExpandedTableFile)) {
         tableFile.ioResult();
         return;
     }
     std::string word;
     int count = 0;
-    const bool counted =
-        readCountLine(tableFile, word) == HeaderEnd::AtP && parseDigits(word, count);
+    const bool counted = readCountLine(tableFile, word) == handover::HeaderEnd::AtP &&
+                         handover::parseDigits(word, count);
     host::CloseLoggedFile(tableFile);
     tableFile.ioResult();
-    if (counted && count > kMaxTerms - state.missingCount) {
+    if (counted && count > handover::kMaxTerms - state.missingCount) {
         // The table itself was within the limit: the missing cubes it would gain are what make
         // it too many, and the user should learn that.
-        fail(termLimitMessage() + ", THE TABLE'S " + std::to_string(count) + " TERMS AND ITS " +
-             std::to_string(state.missingCount) + " MISSING CUBES MAKE " +
+        fail(handover::termLimitMessage() + ", THE TABLE'S " + std::to_string(count) +
+             " TERMS AND ITS " + std::to_string(state.missingCount) + " MISSING CUBES MAKE " +
              std::to_string(count + state.missingCount));
     }
 }
 
 void AppendExpandedTerms() {
-    if (!host::OpenForReading(tableFile, kExpandedTableFile)) {
+    if (!host::OpenForReading(tableFile, handover::kExpandedTableFile)) {
         tableFile.ioResult();
         fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
         return;
@@ -435,17 +438,18 @@ void AppendExpandedTerms() {
 }
 
 void WriteSupplementedTable() {
-    TermTable& table = state.table;
+    handover::TermTable& table = state.table;
     table.inputCount = static_cast<int>(table.terms.front().input.size());
     table.outputCount = static_cast<int>(table.terms.front().output.size());
-    switch (writeTableFile(tableFile, kExpandedTableFile, expandedTableLines(table))) {
-    case WriteResult::OpenFailed:
+    switch (handover::writeTableFile(tableFile, handover::kExpandedTableFile,
+                                     handover::expandedTableLines(table))) {
+    case handover::WriteResult::OpenFailed:
         fail("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE");
         break;
-    case WriteResult::WriteFailed:
+    case handover::WriteResult::WriteFailed:
         fail("ERROR WRITING TABLE, PROBABLY DISK FULL");
         break;
-    case WriteResult::Written:
+    case handover::WriteResult::Written:
         break;
     }
 }

@@ -135,7 +135,7 @@ RowReading ReadStateRow(std::string_view line, const ExpanderTable& t,
     return r;
 }
 
-bool RowsConflict(const Term& a, const Term& b) {
+bool RowsConflict(const handover::Term& a, const handover::Term& b) {
     const std::size_t inputs = std::min(a.input.size(), b.input.size());
     for (std::size_t i = 0; i < inputs; ++i) {
         const char x = a.input[i];
@@ -155,7 +155,7 @@ bool RowsConflict(const Term& a, const Term& b) {
     return false;
 }
 
-int FindConflict(const std::vector<Term>& rows, const Term& row) {
+int FindConflict(const std::vector<handover::Term>& rows, const handover::Term& row) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
         if (RowsConflict(rows[k], row)) {
             return static_cast<int>(k);

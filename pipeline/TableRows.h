@@ -15,7 +15,7 @@ namespace pipeline {
 /// The row's input part still holds the '.' of a present-state code.
 struct RowReading {
     std::vector<std::string> lines;
-    Term row;
+    handover::Term row;
     bool fault = false;
 };
 
@@ -26,10 +26,10 @@ RowReading ReadStateRow(std::string_view line, const ExpanderTable& table,
                         const std::vector<StateEntry>& states);
 
 /// True when the input parts intersect and some output column, specified in both, differs.
-bool RowsConflict(const Term& a, const Term& b);
+bool RowsConflict(const handover::Term& a, const handover::Term& b);
 
 /// Index (from 0) of the first stored row that conflicts with `row`, or -1.
-int FindConflict(const std::vector<Term>& rows, const Term& row);
+int FindConflict(const std::vector<handover::Term>& rows, const handover::Term& row);
 
 /// The conflict message for new row `n` against stored row `k` (both counted from 1).
 std::string ConflictLine(int n, int k);

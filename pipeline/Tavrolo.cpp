@@ -1,5 +1,8 @@
 #include "pipeline/Tavrolo.h"
 
+#include "handover/CoverFiles.h"
+#include "handover/OutputFormat.h"
+#include "handover/RunFiles.h"
 #include "host/Dos.h"
 #include "host/FailureCause.h"
 #include "host/FileRoutines.h"
@@ -7,7 +10,6 @@
 #include "host/ProgramOutcome.h"
 #include "host/RunFiles.h"
 #include "host/ShortText.h"
-#include "pipeline/CoverFiles.h"
 #include "pipeline/MoorChk.h"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ constexpr int kMaxSingleOutputs = 99;
 struct DriverState {
     std::string ToolPath;
     std::string CmdLine;
-    int OutputType = 1;
+    handover::OutputFormat Format = handover::OutputFormat::Table;
     int OutputOptionCount = 0;
     std::string LibName;
     bool SingleOutput = false;
@@ -108,17 +110,17 @@ bool readOption(const std::string& word) {
         if (!bare) {
             break;
         }
-        state.OutputType = 2;
+        state.Format = handover::OutputFormat::Equations;
         ++state.OutputOptionCount;
         return true;
     case 'F':
-        state.OutputType = 3;
+        state.Format = handover::OutputFormat::Netlist;
         TakeLibraryName(word, '/');
         return true;
     case 'D':
     case 'J':
     case 'A':
-        state.OutputType = letter == 'D' ? 4 : letter == 'J' ? 5 : 6;
+        state.Format = *handover::formatOfOption(letter);
         TakeLibraryName(word);
         return true;
     case 'S':
@@ -166,10 +168,10 @@ bool readOptions() {
 
 /// Line 1 of the log; false when the run is to end (no log, or the line "ERROR").
 bool readLog() {
-    if (!host::OpenForReading(tempFile, kExpanderLogFile)) {
+    if (!host::OpenForReading(tempFile, handover::kExpanderLogFile)) {
         tempFile.ioResult();
         host::consoleLine(host::WithCause("UNABLE TO OPEN TEMPORARY FILE",
-                                          host::WriteFailureCause(kExpanderLogFile)));
+                                          host::WriteFailureCause(handover::kExpanderLogFile)));
         if (state.ResultName.empty()) {
             state.ResultName = state.ExpectedResultName;
         }
@@ -189,7 +191,7 @@ bool readLog() {
     host::CloseLoggedFile(tempFile);
     tempFile.ioResult();
     if (state.MinimizerArguments == "ERROR") {
-        erase(kExpanderLogFile);
+        erase(handover::kExpanderLogFile);
         return false;
     }
     return true;
@@ -211,7 +213,7 @@ CountLookup readOutputCount(std::string_view name, int& count) {
     }
     host::CloseLoggedFile(tempFile);
     tempFile.ioResult();
-    if (!found || !parseDigits(state.tokens.NextWord(line), count)) {
+    if (!found || !handover::parseDigits(state.tokens.NextWord(line), count)) {
         return CountLookup::NoCount;
     }
     return CountLookup::Found;
@@ -226,24 +228,26 @@ void toHashForm(std::string& arguments) {
 /// there.
 void eraseRunFiles() {
     for (std::string_view name :
-         {kExpanderLogFile, kExpandedTableFile, kCheckTableFile, kMissingCoverFile,
-          kMinimizedTableFile, kPassTableFile, kMinimizedPassTableFile, kSchematicLogFile,
-          kResultWorkFile}) {
+         {handover::kExpanderLogFile, handover::kExpandedTableFile, handover::kCheckTableFile,
+          handover::kMissingCoverFile, handover::kMinimizedTableFile, handover::kPassTableFile,
+          handover::kMinimizedPassTableFile, handover::kSchematicLogFile,
+          handover::kResultWorkFile}) {
         erase(name);
         host::AddRunFile(name);
     }
     // The minimiser writes each cover under a name of its own first; one it could not finish
     // before a stop signal ended it is the run's too.
-    for (std::string_view name :
-         {kMissingCoverFile, kMinimizedTableFile, kMinimizedPassTableFile}) {
+    for (std::string_view name : {handover::kMissingCoverFile, handover::kMinimizedTableFile,
+                                  handover::kMinimizedPassTableFile}) {
         host::AddRunFile(std::string(name) + ".part");
     }
 }
 
 /// Ends a run that cannot reach the converters: nothing of it is left but the listing.
 void abandonRun() {
-    for (std::string_view name : {kPassTableFile, kMinimizedPassTableFile, kExpandedTableFile,
-                                  kMinimizedTableFile, kExpanderLogFile}) {
+    for (std::string_view name :
+         {handover::kPassTableFile, handover::kMinimizedPassTableFile, handover::kExpandedTableFile,
+          handover::kMinimizedTableFile, handover::kExpanderLogFile}) {
         erase(name);
     }
 }
@@ -251,7 +255,7 @@ void abandonRun() {
 /// Minimises output by output; false when the run has ended.
 bool minimizeEachOutput() {
     int count = 0;
-    switch (readOutputCount(kExpandedTableFile, count)) {
+    switch (readOutputCount(handover::kExpandedTableFile, count)) {
     case CountLookup::NoFile:
         host::consoleLine("UNABLE TO OPEN TEMPORARY FILE");
         return false;
@@ -269,23 +273,24 @@ bool minimizeEachOutput() {
     for (int i = 1; i <= count; ++i) {
         host::consoleLine("MINIMIZING FUNCTION: " + std::to_string(i));
         // A failed splitter or minimiser must not leave the previous output's tables in place.
-        erase(kPassTableFile);
-        erase(kMinimizedPassTableFile);
+        erase(handover::kPassTableFile);
+        erase(handover::kMinimizedPassTableFile);
         execute("splitter.exe",
                 std::string{static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)});
         execute("brevoxil.exe", state.MinimizerArguments);
         execute("combiner.exe", "");
         // The combined table must have gained this output's column.
         int combined = 0;
-        if (readOutputCount(kMinimizedTableFile, combined) != CountLookup::Found || combined != i) {
+        if (readOutputCount(handover::kMinimizedTableFile, combined) != CountLookup::Found ||
+            combined != i) {
             host::consoleLine("ERROR: UNABLE TO COMBINE MINIMIZED FUNCTION: " + std::to_string(i));
             abandonRun();
             return false;
         }
     }
     host::consoleLine();
-    erase(kPassTableFile);
-    erase(kMinimizedPassTableFile);
+    erase(handover::kPassTableFile);
+    erase(handover::kMinimizedPassTableFile);
     return true;
 }
 
@@ -296,7 +301,7 @@ void minimizeTable() {
         return;
     }
     execute("moor_chk.exe", "");
-    if (!fileReadable(tempFile, kPassTableFile)) {
+    if (!handover::fileReadable(tempFile, handover::kPassTableFile)) {
         return;
     }
     host::consoleLine("SECOND PASS REQUIRED FOR MOORE TYPE REALISATION");
@@ -304,12 +309,12 @@ void minimizeTable() {
     toHashForm(state.MinimizerArguments);
     execute("brevoxil.exe", state.MinimizerArguments);
     execute("moor_cmb.exe", "");
-    if (fileReadable(tempFile, kPassTableFile)) {
+    if (handover::fileReadable(tempFile, handover::kPassTableFile)) {
         state.MooreFailed = true;
         // Read while the pass table and the log are still there.
         state.MooreCause = MooreRefusalCause();
-        erase(kPassTableFile);
-        erase(kMinimizedPassTableFile);
+        erase(handover::kPassTableFile);
+        erase(handover::kMinimizedPassTableFile);
     }
 }
 
@@ -320,11 +325,12 @@ bool runPipeline() {
         return false;
     }
     host::consoleLine("CHECKING COMPLETENESS OF INPUT TABLE");
-    execute("brevoxil.exe", "-o esp_chk.$$$ -pos exp_chk.$$$");
-    erase(kCheckTableFile);
+    execute("brevoxil.exe", handover::minimizerArguments(handover::kMissingCoverFile, true,
+                                                         handover::kCheckTableFile));
+    erase(handover::kCheckTableFile);
     // The first minimisation of every run: a minimiser that is missing, cannot start or fails
     // is named here, where the cause is still known.
-    if (!host::fileExists(kMissingCoverFile)) {
+    if (!host::fileExists(handover::kMissingCoverFile)) {
         host::consoleLine("FATAL ERROR: UNABLE TO OPEN INTERMEDIATE FILE, THE MINIMIZER " +
                           state.ToolPath + "brevoxil.exe " +
                           host::DescribeOutcome(host::LastProgramOutcome()));
@@ -345,15 +351,16 @@ bool runPipeline() {
     } else {
         minimizeTable();
     }
-    erase(kExpandedTableFile);
+    erase(handover::kExpandedTableFile);
     if (state.MooreFailed) {
         host::consoleLine("ERROR: INPUT TABLE NOT SPECIFIED AS MOORE TYPE STATE MACHINE" +
                           state.MooreCause);
-        erase(kMinimizedTableFile);
-        erase(kExpanderLogFile);
+        erase(handover::kMinimizedTableFile);
+        erase(handover::kExpanderLogFile);
         return false;
     }
-    execute("CONVERT.EXE", std::to_string(state.OutputType) + " " + state.LibName);
+    execute("CONVERT.EXE",
+            std::to_string(handover::formatNumber(state.Format)) + " " + state.LibName);
     return true;
 }
 
@@ -361,12 +368,11 @@ bool runPipeline() {
 /// first '.', with the extension of the output format; the expander's command-line reading is its
 /// twin). Empty when no table is named: the expander then asks for one.
 std::string expectedResultName(const host::TSubExec& tool) {
-    static constexpr const char* kExtensions[] = {".min", ".equ", ".net", ".sch", ".min", ".abl"};
     for (int i = 1; i <= tool.GetParamCount(); ++i) {
         const std::string word = tool.GetParam(i);
         if (!word.empty() && word[0] != '/') {
             return host::cutShort(word.substr(0, word.find('.')) +
-                                  kExtensions[state.OutputType - 1]);
+                                  std::string(handover::resultExtension(state.Format)));
         }
     }
     return {};
@@ -413,7 +419,7 @@ void TTavrolo::Main() {
     // Whatever ends the run, a failure or a stop signal, its own files go with it.
     host::RunFilesGuard runFiles;
     host::DirectoryLock lock;
-    if (!lock.acquire(kRunLockFile)) {
+    if (!lock.acquire(handover::kRunLockFile)) {
         host::consoleLine("FATAL ERROR: ANOTHER RUN IS GOING ON IN " + host::CurrentDir() +
                           "; TRY AGAIN WHEN IT HAS ENDED");
         return;
@@ -422,8 +428,8 @@ void TTavrolo::Main() {
     eraseRunFiles();
     // Whatever ended the run, the work file goes, and so the result file keeps what an earlier
     // run left in it; the last line says so.
-    if (!runPipeline() || host::fileExists(kResultWorkFile)) {
-        erase(kResultWorkFile);
+    if (!runPipeline() || host::fileExists(handover::kResultWorkFile)) {
+        erase(handover::kResultWorkFile);
         if (!state.ResultName.empty()) {
             host::consoleLine("RESULT FILE " + state.ResultName + " NOT WRITTEN");
         }

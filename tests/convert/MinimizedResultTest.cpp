@@ -239,7 +239,7 @@ TEST(ReadMinimizedTable, StoresTermsInWriterForm) {
         m.OffMode = c.off;
         host::TextFile file;
         ASSERT_TRUE(host::OpenForReading(file, "esp_tbl.$$$"));
-        convert::ReadMinimizedTable(m, file, convert::kTermCapacity);
+        convert::ReadMinimizedTable(m, file, handover::kMaxTerms);
         file.close();
         std::vector<std::string> terms;
         for (int i = 1; i <= m.TermCount; ++i) {

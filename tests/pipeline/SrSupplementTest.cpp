@@ -10,7 +10,7 @@
 
 namespace {
 
-using pipeline::Term;
+using handover::Term;
 
 bool covers(const std::string& cube, const std::string& point) {
     for (std::size_t i = 0; i < cube.size(); ++i) {

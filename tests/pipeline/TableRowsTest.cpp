@@ -9,7 +9,7 @@
 
 namespace {
 
-using pipeline::Term;
+using handover::Term;
 
 TEST(TableRows, FunctionRows) {
     struct Case {

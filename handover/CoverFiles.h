@@ -2,6 +2,7 @@
 // found by keyword, one term a line, and the two layouts the tools write.
 #pragma once
 
+#include "handover/RunFiles.h"
 #include "host/FileRoutines.h"
 #include "host/TextFile.h"
 
@@ -10,28 +11,10 @@
 #include <string_view>
 #include <vector>
 
-namespace pipeline {
+namespace handover {
 
-inline constexpr int kMaxTerms = 2000;
-inline constexpr int kMaxSignalNames = 40;
 /// A term part is short text, so no table has more columns than that.
 inline constexpr int kMaxTermColumns = 255;
-
-// The temporary files of a run, all in the table's directory.
-inline constexpr std::string_view kExpanderLogFile = "exp_log.$$$";
-inline constexpr std::string_view kExpandedTableFile = "exp_tbl.$$$";
-inline constexpr std::string_view kCheckTableFile = "exp_chk.$$$";
-inline constexpr std::string_view kMissingCoverFile = "esp_chk.$$$";
-inline constexpr std::string_view kMinimizedTableFile = "esp_tbl.$$$";
-inline constexpr std::string_view kPassTableFile = "exp_tbl.###";
-inline constexpr std::string_view kMinimizedPassTableFile = "esp_tbl.###";
-/// Names the schematic files for their import; written by the schematic converter only.
-inline constexpr std::string_view kSchematicLogFile = "isp_log.$$$";
-/// The result while the run writes it; the converter that completes it puts it in the result
-/// file's place, so a run that stops leaves the previous result as it was.
-inline constexpr std::string_view kResultWorkFile = "exp_res.$$$";
-/// Held by the run of a directory, so that no second run there mixes its files with the first's.
-inline constexpr std::string_view kRunLockFile = "exp_lck.$$$";
 
 struct Term {
     std::string input;
@@ -132,4 +115,4 @@ bool WriteCombinedTable(host::TextFile& file, const TermTable& table);
 /// Whether the file can be opened for reading (it is closed again at once).
 bool fileReadable(host::TextFile& file, std::string_view name);
 
-} // namespace pipeline
+} // namespace handover

@@ -1,4 +1,4 @@
-#include "pipeline/CoverFiles.h"
+#include "handover/CoverFiles.h"
 
 #include "host/Dos.h"
 #include "host/ShortText.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace pipeline {
+namespace handover {
 namespace {
 
 // Far above every table limit, far below overflow.
@@ -266,4 +266,4 @@ bool fileReadable(host::TextFile& file, std::string_view name) {
     return true;
 }
 
-} // namespace pipeline
+} // namespace handover

@@ -354,6 +354,8 @@ void ReadAbelDeviceDataLine(std::string_view text, AbelDeviceData& data) {
     }
 }
 
+// One of three readers of TAVROLO.CFG, each for its own keys; the others are ReadToolPath in
+// pipeline/Tavrolo.cpp and gui/UConfig.cpp.
 void ReadAbelDeviceDataSetting(AbelDeviceData& data) {
     data.RequestDeviceData = false;
     data.UseDeviceData = true;

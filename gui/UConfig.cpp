@@ -63,6 +63,8 @@ QString upperCase(const QString& text) {
 
 TConfig::TConfig(QWidget* owner) : QObject(owner), Owner(owner), HelpDir(programDir()) {}
 
+// One of three readers of TAVROLO.CFG, each for its own keys; the others are ReadToolPath in
+// pipeline/Tavrolo.cpp and ReadAbelDeviceDataSetting in convert/Convert6.cpp.
 bool TConfig::ReadConfig(const QString& fileName, std::vector<ConfigKey>& keys) {
     QStringList lines;
     if (const RegularFileOpen opened = readLines(programDir() + fileName, lines); !opened.opened) {

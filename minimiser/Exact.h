@@ -1,7 +1,8 @@
-// Minimisation of problems with few inputs from all their multi-output primes: the primes
-// come from a table over every cube of the input space, and the cover is chosen by a
-// set-covering search (the classical reductions, greedy covers improved by local search,
-// then branch and bound that reduces the matrix again at every node).
+// Covers chosen by a set-covering search (the classical reductions, greedy covers improved by
+// local search, then branch and bound that reduces the matrix again at every node): among all
+// multi-output primes of a problem with few inputs, taken from a table over every cube of the
+// input space, or among implicants the caller gives, with all their covering rows or only the
+// rows the covers turn out to need.
 #pragma once
 
 #include "minimiser/Minimiser.h"

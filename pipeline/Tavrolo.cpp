@@ -52,6 +52,8 @@ void erase(std::string_view name) {
     host::EraseTempFile(tempFile, name);
 }
 
+// One of three readers of TAVROLO.CFG, each for its own keys; the others are gui/UConfig.cpp and
+// ReadAbelDeviceDataSetting in convert/Convert6.cpp.
 void ReadToolPath(const host::TSubExec& tool) {
     state.ToolPath = tool.GetToolDir();
     if (!host::OpenForReading(configFile, state.ToolPath + "TAVROLO.CFG")) {

@@ -1,5 +1,7 @@
 #include "gui/UFormAbout.h"
 
+#include "handover/Version.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +12,11 @@
 #include <QVBoxLayout>
 
 namespace gui {
+
+QString versionText() {
+    return QString::fromLatin1(handover::kVersion.data(),
+                               static_cast<qsizetype>(handover::kVersion.size()));
+}
 
 TAboutBox* AboutBox = nullptr;
 
@@ -65,7 +72,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     QFont bold = productName->font();
     bold.setBold(true);
     productName->setFont(bold);
-    auto* version = makeLabel(panel, "Version", QStringLiteral("Version 4.61"), false);
+    auto* version = makeLabel(panel, "Version", QStringLiteral("Version ") + versionText(), false);
     auto* label1 = makeLabel(
         panel, "Label1",
         QStringLiteral("Tavrolo turns a truth table or the state table of a synchronous state "

@@ -6,6 +6,9 @@
 
 namespace gui {
 
+/// The program's version as the windows show it.
+QString versionText();
+
 /// A small AND gate, drawn rather than shipped as a picture file.
 QIcon programIcon();
 

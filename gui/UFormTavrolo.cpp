@@ -5,6 +5,8 @@
 #include "gui/UConfig.h"
 #include "gui/UFormAbout.h"
 #include "gui/UFormGo.h"
+#include "handover/OutputFormat.h"
+#include "handover/Version.h"
 #include "host/Dos.h"
 #include "host/PathCase.h"
 
@@ -44,6 +46,16 @@ TFormTavrolo* FormTavrolo = nullptr;
 
 namespace {
 
+/// An option of the tool command line without its blank: '/' and the letter.
+QString optionLetter(char letter) {
+    return QStringLiteral("/") + QLatin1Char(letter);
+}
+
+/// An option of the tool command line and the blank after it.
+QString optionWord(char letter) {
+    return optionLetter(letter) + QLatin1Char(' ');
+}
+
 /// Shows a file dialog modally. Qt's own dialog can leave its list of matching names on the
 /// screen when Enter confirms it while the list is open; the list would also take the next key.
 int execFileDialog(QFileDialog* dialog) {
@@ -56,7 +68,7 @@ int execFileDialog(QFileDialog* dialog) {
     return result;
 }
 
-const QString kCaptionHead = QStringLiteral("Tavrolo 4.61  -  ");
+const QString kCaptionHead = QStringLiteral("Tavrolo ") + versionText() + QStringLiteral("  -  ");
 constexpr int kAllEntryKinds = 63;
 // Room between a label and the control it names, and between the rows of a group.
 constexpr int kLabelGap = 12;
@@ -572,25 +584,25 @@ void TFormTavrolo::BuildCommandLine() {
 
     QString line = QStringLiteral(" ");
     if (CBOptionS->isChecked()) {
-        line += QStringLiteral("/S ");
+        line += optionWord(handover::kSingleOutputOption);
     }
     if (CBOptionE->isChecked()) {
-        line += QStringLiteral("/E ");
+        line += optionWord(handover::kEquationsOption);
     }
     if (CBOptionO->isChecked()) {
-        line += QStringLiteral("/O ");
+        line += optionWord(handover::kOffCoverOption);
     }
     if (CBoptionM->isChecked() && stateMachine) {
-        line += QStringLiteral("/M ");
+        line += optionWord(handover::kMooreOption);
     }
     if (abel) {
-        line += QStringLiteral("/A ");
+        line += optionWord(handover::kAbelOption);
     }
     if (CBOptionP->isChecked()) {
-        line += QStringLiteral("/P ");
+        line += optionWord(handover::kProductOfSumsOption);
     }
     if (netlist || schematic) {
-        line += netlist ? QStringLiteral("/F") : QStringLiteral("/D");
+        line += optionLetter(netlist ? handover::kNetlistOption : handover::kSchematicOption);
         QString library = filePart(CBLibrary->currentText());
         const qsizetype dot = library.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0 && upperCase(library.mid(dot)) == QStringLiteral(".LIB")) {
@@ -602,14 +614,14 @@ void TFormTavrolo::BuildCommandLine() {
         }
         line += QLatin1Char(' ');
         if (CBOptionR->isChecked()) {
-            line += QStringLiteral("/R ");
+            line += optionWord(handover::kRegisteredOutputOption);
         }
         if (CBOptionI->isChecked()) {
-            line += QStringLiteral("/I ");
+            line += optionWord(handover::kInvertedOption);
         }
     }
     if (abel && CBOptionR->isChecked()) {
-        line += QStringLiteral("/R ");
+        line += optionWord(handover::kRegisteredOutputOption);
     }
     if (line == QStringLiteral(" ")) {
         line.clear();

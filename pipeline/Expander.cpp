@@ -1,6 +1,8 @@
 #include "pipeline/Expander.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/OutputFormat.h"
+#include "handover/Version.h"
 #include "host/Dos.h"
 #include "host/FailureCause.h"
 #include "host/FileRoutines.h"
@@ -31,10 +33,12 @@ host::TextFile logFile;
 void writeBanner() {
     const std::string border = std::string(6, ' ') + std::string(62, '=');
     const std::string empty = "      =" + std::string(60, ' ') + "=";
+    const std::string titled =
+        std::string("      =    ") + kBannerText1 + " " + std::string(handover::kVersion) + "    =";
     for (const std::string& line : std::vector<std::string>{
-             "", "", std::string(27, ' ') + "T  A  V  R  O  L  O ", "", "", border, empty,
-             std::string("      =    ") + kBannerText1 + " 4.61    =", empty,
-             std::string("      =    ") + kBannerText2 + "    =", empty, border, "", "", ""}) {
+             "", "", std::string(27, ' ') + "T  A  V  R  O  L  O ", "", "", border, empty, titled,
+             empty, std::string("      =    ") + kBannerText2 + "    =", empty, border, "", "",
+             ""}) {
         host::consoleLine(line);
     }
 }
@@ -123,7 +127,7 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
         }
         const char letter = word.size() >= 2 ? host::UpperStr(word.substr(1, 1))[0] : '\0';
         switch (letter) {
-        case 'F':
+        case handover::kNetlistOption:
             o.OptionF = true;
             ++outputOptions;
             if (const auto slash = word.find('/', 2); slash != std::string::npos) {
@@ -136,38 +140,38 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
                 }
             }
             break;
-        case 'S':
+        case handover::kSingleOutputOption:
             o.OptionS = true;
             break;
-        case 'O':
+        case handover::kOffCoverOption:
             o.OptionO = true;
             break;
-        case 'P':
+        case handover::kProductOfSumsOption:
             o.OptionP = true;
             break;
-        case 'I':
+        case handover::kInvertedOption:
             o.OptionI = true;
             break;
-        case 'R':
+        case handover::kRegisteredOutputOption:
             o.OptionR = true;
             break;
-        case 'E':
+        case handover::kEquationsOption:
             o.OptionE = true;
             ++outputOptions;
             break;
-        case 'J':
+        case handover::kJedecOption:
             o.OptionJ = true;
             ++outputOptions;
             break;
-        case 'A':
+        case handover::kAbelOption:
             o.OptionA = true;
             ++outputOptions;
             break;
-        case 'D':
+        case handover::kSchematicOption:
             o.OptionD = true;
             ++outputOptions;
             break;
-        case 'M':
+        case handover::kMooreOption:
             break; // Moore enforcement is the driver's business.
         default:
             host::consoleLine("ERROR IN COMMAND LINE");

@@ -108,39 +108,39 @@ bool readOption(const std::string& word) {
     const char letter = word.size() >= 2 ? host::UpperStr(word.substr(1, 1))[0] : '\0';
     const bool bare = word.size() == 2;
     switch (letter) {
-    case 'E':
+    case handover::kEquationsOption:
         if (!bare) {
             break;
         }
         state.Format = handover::OutputFormat::Equations;
         ++state.OutputOptionCount;
         return true;
-    case 'F':
+    case handover::kNetlistOption:
         state.Format = handover::OutputFormat::Netlist;
         TakeLibraryName(word, '/');
         return true;
-    case 'D':
-    case 'J':
-    case 'A':
+    case handover::kSchematicOption:
+    case handover::kJedecOption:
+    case handover::kAbelOption:
         state.Format = *handover::formatOfOption(letter);
         TakeLibraryName(word);
         return true;
-    case 'S':
+    case handover::kSingleOutputOption:
         if (!bare) {
             break;
         }
         state.SingleOutput = true;
         return true;
-    case 'M':
+    case handover::kMooreOption:
         if (!bare) {
             break;
         }
         state.MooreEnforcement = true;
         return true;
-    case 'P':
-    case 'O':
-    case 'I':
-    case 'R':
+    case handover::kProductOfSumsOption:
+    case handover::kOffCoverOption:
+    case handover::kInvertedOption:
+    case handover::kRegisteredOutputOption:
         if (!bare) {
             break;
         }

@@ -1,0 +1,124 @@
+// The expander log as its writer makes it and its readers take it: what the expander writes must
+// come back whole in the converters' model and in the Moore tools' counts.
+#include "convert/MinimizedResult.h"
+#include "handover/CoverFiles.h"
+#include "handover/RunFiles.h"
+#include "pipeline/ExpanderCovers.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pipeline::ExpanderOptions;
+using pipeline::ExpanderTable;
+using Names = std::vector<std::string>;
+
+ExpanderTable table(const Names& inputs, const Names& outputs) {
+    ExpanderTable t;
+    t.UserInputCount = static_cast<int>(inputs.size());
+    t.UserOutputCount = static_cast<int>(outputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        t.InNames[i + 1] = inputs[i];
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        t.OutNames[i + 1] = outputs[i];
+    }
+    return t;
+}
+
+ExpanderTable stateMachine(const Names& inputs, const Names& outputs, const char* kind,
+                           int stateVars, int excitations) {
+    ExpanderTable t = table(inputs, outputs);
+    t.HasStates = true;
+    t.FlipFlopKind = kind;
+    t.StateVarCount = stateVars;
+    t.ExcitationCount = excitations;
+    t.UserInputCount -= stateVars;
+    t.UserOutputCount -= excitations;
+    return t;
+}
+
+Names namesOf(const std::array<std::string, convert::kMaxSignals + 1>& names, int count) {
+    return Names(names.begin() + 1, names.begin() + 1 + count);
+}
+
+TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
+    struct Case {
+        const char* name;
+        ExpanderOptions options;
+        ExpanderTable table;
+        Names inputs, outputs;
+    };
+    const Names nine{"A", "B", "C", "D", "E", "F", "G", "H", "J"};
+    Case cases[] = {
+        {"table, pos", {.OptionP = true}, table({"X", "Y"}, {"Z"}), {"X", "Y"}, {"Z"}},
+        {"nine inputs, off cover, equations",
+         {.OptionO = true, .OptionE = true},
+         table(nine, {"Y", "Z"}),
+         nine,
+         {"Y", "Z"}},
+        {"JK machine, netlist with node extension, registered and inverted",
+         {.OptionF = true, .OptionI = true, .OptionR = true, .NodeExt = "X1"},
+         stateMachine({"Q1", "Q0", "I"}, {"_J1", "_K1", "_J0", "_K0", "Z"}, "JK", 2, 4),
+         {"Q1", "Q0", "I"},
+         {"_J1", "_K1", "_J0", "_K0", "Z"}},
+        {"D machine, ABEL, both covers",
+         {.OptionP = true, .OptionO = true, .OptionA = true, .OptionR = true},
+         stateMachine({"Q0", "GO"}, {"_D0", "RED"}, "D", 1, 1),
+         {"Q0", "GO"},
+         {"_D0", "RED"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        c.options.ResultFileName = "t.min";
+        c.options.TableFileName = "t.tbl";
+        c.options.WorkFileName = std::string(handover::kResultWorkFile);
+        c.table.TableTitle = "ROUND TRIP";
+        host::TextFile file;
+        ASSERT_EQ(handover::writeTableFile(file, handover::kExpanderLogFile,
+                                           pipeline::ExpanderLogLines(c.options, c.table)),
+                  handover::WriteResult::Written);
+
+        ASSERT_TRUE(host::OpenForReading(file, handover::kExpanderLogFile));
+        convert::MinimizedResult model;
+        convert::ReadExpanderLog(model, file);
+        host::CloseLoggedFile(file);
+        EXPECT_FALSE(model.ConvertError);
+        EXPECT_EQ(model.ResultFileName, "t.min");
+        EXPECT_EQ(model.TableFileName, "t.tbl");
+        EXPECT_EQ(model.WorkFileName, "exp_res.$$$");
+        EXPECT_EQ(model.TableTitle, "ROUND TRIP");
+        EXPECT_EQ(namesOf(model.InputNames, model.InputCount), c.inputs);
+        EXPECT_EQ(namesOf(model.OutputNames, model.OutputCount), c.outputs);
+        EXPECT_EQ(model.PosMode, c.options.OptionP);
+        EXPECT_EQ(model.OffMode, c.options.OptionO);
+        EXPECT_EQ(model.StateMachine,
+                  c.table.HasStates && (c.options.OptionF || c.options.OptionD || c.options.OptionA));
+        if (model.StateMachine) {
+            EXPECT_EQ(model.FlipFlopType, c.table.FlipFlopKind);
+            EXPECT_EQ(model.FlipFlopCount, c.table.StateVarCount);
+        }
+        EXPECT_EQ(model.NodeExtension, c.options.NodeExt);
+        EXPECT_EQ(model.InvOption, c.options.OptionI);
+        EXPECT_EQ(model.RegOutOption, c.options.OptionR && c.table.StateVarCount > 0);
+
+        ASSERT_TRUE(host::OpenForReading(file, handover::kExpanderLogFile));
+        host::Tokenizer tokens;
+        bool error = false;
+        int stateCount = -1;
+        int excitationCount = -1;
+        EXPECT_TRUE(
+            handover::readStateCounts(file, 0, tokens, error, stateCount, excitationCount));
+        host::CloseLoggedFile(file);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(stateCount, c.table.StateVarCount);
+        EXPECT_EQ(excitationCount, c.table.ExcitationCount);
+    }
+}
+
+} // namespace

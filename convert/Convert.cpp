@@ -1,7 +1,7 @@
 #include "convert/Convert.h"
 
 #include "handover/OutputFormat.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
@@ -60,11 +60,6 @@ bool symbolWritable(const std::string& name) {
     return (info.st_mode & S_IWUSR) != 0;
 }
 
-/// Where the import programs write, so that a result of an earlier run is replaced only by a
-/// whole new one: the four files go into their places together once both programs have made
-/// theirs, and an import that does not complete leaves the earlier result as it was.
-constexpr const char* kImportDir = "isp_imp.$$$";
-
 std::string join(std::string_view a, std::string_view b) {
     return host::StrPlusStr(a, b);
 }
@@ -88,11 +83,13 @@ struct SchematicResult {
           symbolDrawing(base + "_sym.svg"), errors(base + ".err") {}
 };
 
-/// The import directory beside the result, and the import files in it.
+/// The import directory beside the result, and the import files in it: the four files go into
+/// their places together once both programs have made theirs, and an import that does not
+/// complete leaves the earlier result as it was.
 class ImportDir {
 public:
     explicit ImportDir(const std::string& base)
-        : path_(host::nativePath(directoryOf(base) + kImportDir)),
+        : path_(host::nativePath(directoryOf(base).append(handover::kImportDir))),
           base_(path_ + "/" + host::nativePath(base).substr(directoryOf(base).size())),
           asc_(base_ + ".asc"), asy_(base_ + ".asy"), files_(base_) {}
     ~ImportDir() { remove(); }
@@ -252,7 +249,7 @@ ImportOutcome importSchematic(const std::string& toolDir, const std::string& bas
 
     // An earlier import's error file comes back if this import ends neither with its result nor
     // with an error file of its own.
-    host::AddReplacedRunFile(result.errors, "old_err.$$$");
+    host::AddReplacedRunFile(result.errors, handover::kEarlierErrorFile);
     host::EraseTempFile(scratch, result.errors);
     host::consoleLine(join("GENERATING SCHEMATIC FILE ", result.schematic));
     host::RunTool(ascin, quotedPath(join(staged.base(), ".asc")));

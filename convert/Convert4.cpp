@@ -6,11 +6,12 @@
 #include "convert/gates/GateLibrary.h"
 #include "convert/gates/GateNetwork.h"
 #include "convert/gates/SchematicSheet.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
 #include "host/RunFiles.h"
+#include "host/ShortText.h"
 
 #include <map>
 #include <string>
@@ -124,15 +125,14 @@ std::string baseName(const std::string& resultFileName) {
                                      : resultFileName.substr(0, resultFileName.size() - 4);
 }
 
-/// Where the block symbol is written until it is put in its place: a link or a special file
-/// under the symbol text's name is replaced, never written through or waited on.
-constexpr const char* kSymbolWorkFile = "isp_asy.$$$";
-
+/// The block symbol is written under handover::kSymbolWorkFile until it is put in its place: a
+/// link or a special file under the symbol text's name is replaced, never written through or
+/// waited on.
 void WriteSymbolFile(const gates::SchematicSheet& sheet, MinimizedResult& m) {
     const std::string name = baseName(m.ResultFileName) + ".asy";
-    host::EraseTempFile(sheetFile, kSymbolWorkFile);
-    host::AddRunFile(kSymbolWorkFile);
-    if (!host::OpenForWriting(sheetFile, kSymbolWorkFile)) {
+    host::EraseTempFile(sheetFile, handover::kSymbolWorkFile);
+    host::AddRunFile(handover::kSymbolWorkFile);
+    if (!host::OpenForWriting(sheetFile, handover::kSymbolWorkFile)) {
         host::consoleLine("ERROR OPENING FILE " + name);
         m.ConvertError = true;
         return;
@@ -177,7 +177,8 @@ void FinishSchematicFiles(const MinimizedResult& m) {
     const std::string base = baseName(m.ResultFileName);
     if (!host::OpenForWriting(sheetFile, handover::kSchematicLogFile)) {
         host::consoleLine("ERROR OPENING TEMPORARY FILE");
-        host::consoleLine("       isp_log.$$$ CANNOT BE WRITTEN");
+        host::consoleLine(host::StrPlusStr(host::StrPlusStr("       ", handover::kSchematicLogFile),
+                                           " CANNOT BE WRITTEN"));
         return;
     }
     WriteResultLine(sheetFile, base);
@@ -192,10 +193,10 @@ void FinishSchematicFiles(const MinimizedResult& m) {
     struct Text {
         std::string from;
         const char* extension;
-        const char* earlier; ///< where the text of an earlier run waits to be put back
+        std::string_view earlier; ///< where the text of an earlier run waits to be put back
     };
-    const Text texts[] = {{kSymbolWorkFile, ".asy", "old_asy.$$$"},
-                          {OutputFileName(m), ".asc", "old_asc.$$$"}};
+    const Text texts[] = {{std::string(handover::kSymbolWorkFile), ".asy", handover::kEarlierSymbolTextFile},
+                          {OutputFileName(m), ".asc", handover::kEarlierDrawingTextFile}};
     for (const auto& [from, extension, earlier] : texts) {
         // The texts are the run's own until the import has used them (or keeps them for the user);
         // texts that an earlier run kept come back if this one ends without its result.
@@ -212,7 +213,7 @@ void FinishSchematicFiles(const MinimizedResult& m) {
 struct SymbolWorkFileEraser {
     ~SymbolWorkFileEraser() {
         try {
-            host::EraseTempFile(sheetFile, kSymbolWorkFile);
+            host::EraseTempFile(sheetFile, handover::kSymbolWorkFile);
         } catch (const host::IoError&) {
             // Only the debug lines can fail here; the erasure itself never raises.
         }

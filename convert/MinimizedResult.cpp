@@ -1,6 +1,6 @@
 #include "convert/MinimizedResult.h"
 
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/PathCase.h"
@@ -34,7 +34,8 @@ void checkFlipFlopCount(MinimizedResult& model) {
     if (!model.StateMachine || model.ConvertError) {
         return;
     }
-    const std::string log = "FATAL:  TEMPORARY FILE exp_log.$$$ DAMAGED: ";
+    const std::string log = host::StrPlusStr(
+        host::StrPlusStr("FATAL:  TEMPORARY FILE ", handover::kExpanderLogFile), " DAMAGED: ");
     const bool twoInputs = model.FlipFlopType == "JK" || model.FlipFlopType == "SR";
     const std::int64_t excitations = (twoInputs ? 2 : 1) * std::int64_t{model.FlipFlopCount};
     std::string fault;

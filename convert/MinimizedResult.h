@@ -2,7 +2,7 @@
 // minimised cover, and the small helpers every converter shares.
 #pragma once
 
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/TextFile.h"
 
 #include <array>

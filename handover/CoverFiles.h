@@ -2,7 +2,7 @@
 // found by keyword, one term a line, and the two layouts the tools write.
 #pragma once
 
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/FileRoutines.h"
 #include "host/TextFile.h"
 

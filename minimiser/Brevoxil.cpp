@@ -250,6 +250,7 @@ int runBrevoxil(const std::vector<std::string>& args, std::ostream& err, Minimis
     if (inPlace) {
         return writeCoverFile(o.out, problem.space, result, error) ? 0 : cannotWrite(error);
     }
+    // Twin of handover::kMinimizerWorkSuffix: the driver erases this file when a run stops.
     std::string temp = o.out + ".part";
     if (!writeCoverFile(temp, problem.space, result, error)) {
         removeFile(temp);

@@ -215,12 +215,13 @@ void ReadExpanderCommandLine(const host::TSubExec& tool) {
     if (nameGiven && i + 1 <= count) {
         o.FlipFlopWord = tool.GetParam(i + 1);
     }
-    const char* extension = o.OptionD   ? ".sch"
-                            : o.OptionF ? ".net"
-                            : o.OptionE ? ".equ"
-                            : o.OptionA ? ".abl"
-                                        : ".min";
-    o.ResultFileName = host::cutShort(base + extension);
+    using handover::OutputFormat;
+    const OutputFormat format = o.OptionD   ? OutputFormat::Schematic
+                                : o.OptionF ? OutputFormat::Netlist
+                                : o.OptionE ? OutputFormat::Equations
+                                : o.OptionA ? OutputFormat::Abel
+                                            : OutputFormat::Table;
+    o.ResultFileName = host::cutShort(base + std::string(handover::resultExtension(format)));
     o.WorkFileName = std::string(handover::kResultWorkFile);
     if (o.OptionA) {
         o.FlipFlopWord = "D";

@@ -1,6 +1,6 @@
 #include "pipeline/ExpanderCovers.h"
 
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/ShortText.h"
 
 namespace pipeline {

@@ -2,7 +2,7 @@
 
 #include "handover/CoverFiles.h"
 #include "handover/OutputFormat.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "host/Dos.h"
 #include "host/FailureCause.h"
 #include "host/FileRoutines.h"
@@ -241,7 +241,7 @@ void eraseRunFiles() {
     // before a stop signal ended it is the run's too.
     for (std::string_view name : {handover::kMissingCoverFile, handover::kMinimizedTableFile,
                                   handover::kMinimizedPassTableFile}) {
-        host::AddRunFile(std::string(name) + ".part");
+        host::AddRunFile(std::string(name) + std::string(handover::kMinimizerWorkSuffix));
     }
 }
 

@@ -1,5 +1,5 @@
 #include "handover/CoverFiles.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 
 #include "host/FileRoutines.h"
 #include "tests/support/TestSupport.h"

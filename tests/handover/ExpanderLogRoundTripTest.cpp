@@ -2,12 +2,13 @@
 // come back whole in the converters' model and in the Moore tools' counts.
 #include "convert/MinimizedResult.h"
 #include "handover/CoverFiles.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 #include "pipeline/ExpanderCovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ ExpanderTable stateMachine(const Names& inputs, const Names& outputs, const char
     return t;
 }
 
+/// The options with the flags named set; the rest as a default run has them.
+ExpanderOptions options(std::initializer_list<bool ExpanderOptions::*> set,
+                        const char* nodeExt = "") {
+    ExpanderOptions o;
+    for (bool ExpanderOptions::*flag : set) {
+        o.*flag = true;
+    }
+    o.NodeExt = nodeExt;
+    return o;
+}
+
 Names namesOf(const std::array<std::string, convert::kMaxSignals + 1>& names, int count) {
     return Names(names.begin() + 1, names.begin() + 1 + count);
 }
@@ -55,19 +67,25 @@ TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
     };
     const Names nine{"A", "B", "C", "D", "E", "F", "G", "H", "J"};
     Case cases[] = {
-        {"table, pos", {.OptionP = true}, table({"X", "Y"}, {"Z"}), {"X", "Y"}, {"Z"}},
+        {"table, pos",
+         options({&ExpanderOptions::OptionP}),
+         table({"X", "Y"}, {"Z"}),
+         {"X", "Y"},
+         {"Z"}},
         {"nine inputs, off cover, equations",
-         {.OptionO = true, .OptionE = true},
+         options({&ExpanderOptions::OptionO, &ExpanderOptions::OptionE}),
          table(nine, {"Y", "Z"}),
          nine,
          {"Y", "Z"}},
         {"JK machine, netlist with node extension, registered and inverted",
-         {.OptionF = true, .OptionI = true, .OptionR = true, .NodeExt = "X1"},
+         options({&ExpanderOptions::OptionF, &ExpanderOptions::OptionI, &ExpanderOptions::OptionR},
+                 "X1"),
          stateMachine({"Q1", "Q0", "I"}, {"_J1", "_K1", "_J0", "_K0", "Z"}, "JK", 2, 4),
          {"Q1", "Q0", "I"},
          {"_J1", "_K1", "_J0", "_K0", "Z"}},
         {"D machine, ABEL, both covers",
-         {.OptionP = true, .OptionO = true, .OptionA = true, .OptionR = true},
+         options({&ExpanderOptions::OptionP, &ExpanderOptions::OptionO, &ExpanderOptions::OptionA,
+                  &ExpanderOptions::OptionR}),
          stateMachine({"Q0", "GO"}, {"_D0", "RED"}, "D", 1, 1),
          {"Q0", "GO"},
          {"_D0", "RED"}},
@@ -98,7 +116,8 @@ TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
         EXPECT_EQ(model.PosMode, c.options.OptionP);
         EXPECT_EQ(model.OffMode, c.options.OptionO);
         EXPECT_EQ(model.StateMachine,
-                  c.table.HasStates && (c.options.OptionF || c.options.OptionD || c.options.OptionA));
+                  c.table.HasStates &&
+                      (c.options.OptionF || c.options.OptionD || c.options.OptionA));
         if (model.StateMachine) {
             EXPECT_EQ(model.FlipFlopType, c.table.FlipFlopKind);
             EXPECT_EQ(model.FlipFlopCount, c.table.StateVarCount);
@@ -112,8 +131,7 @@ TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
         bool error = false;
         int stateCount = -1;
         int excitationCount = -1;
-        EXPECT_TRUE(
-            handover::readStateCounts(file, 0, tokens, error, stateCount, excitationCount));
+        EXPECT_TRUE(handover::readStateCounts(file, 0, tokens, error, stateCount, excitationCount));
         host::CloseLoggedFile(file);
         EXPECT_FALSE(error);
         EXPECT_EQ(stateCount, c.table.StateVarCount);

@@ -1,5 +1,5 @@
 #include "handover/OutputFormat.h"
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using handover::OutputFormat;
 
-TEST(OutputFormat, LetterNumberAndConverter) {
+TEST(OutputFormat, LetterNumberConverterAndExtension) {
     // The numbers and programs are what the dispatcher's command line and the program directory
     // hold, so they are written out here rather than derived.
     struct Case {
@@ -17,13 +17,14 @@ TEST(OutputFormat, LetterNumberAndConverter) {
         OutputFormat format;
         int number;
         const char* converter;
+        const char* extension;
     };
     const Case cases[] = {
-        {'E', OutputFormat::Equations, 2, "convert2.exe"},
-        {'F', OutputFormat::Netlist, 3, "convert3.exe"},
-        {'D', OutputFormat::Schematic, 4, "convert4.exe"},
-        {'J', OutputFormat::Jedec, 5, "convert5.exe"},
-        {'A', OutputFormat::Abel, 6, "convert6.exe"},
+        {'E', OutputFormat::Equations, 2, "convert2.exe", ".equ"},
+        {'F', OutputFormat::Netlist, 3, "convert3.exe", ".net"},
+        {'D', OutputFormat::Schematic, 4, "convert4.exe", ".sch"},
+        {'J', OutputFormat::Jedec, 5, "convert5.exe", ".min"},
+        {'A', OutputFormat::Abel, 6, "convert6.exe", ".abl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
@@ -31,9 +32,11 @@ TEST(OutputFormat, LetterNumberAndConverter) {
         EXPECT_EQ(handover::formatNumber(c.format), c.number);
         EXPECT_EQ(handover::formatOfNumber(c.number), c.format);
         EXPECT_EQ(handover::converterProgram(c.format), c.converter);
+        EXPECT_EQ(handover::resultExtension(c.format), c.extension);
     }
     EXPECT_EQ(handover::formatNumber(OutputFormat::Table), 1);
     EXPECT_EQ(handover::converterProgram(OutputFormat::Table), "convert1.exe");
+    EXPECT_EQ(handover::resultExtension(OutputFormat::Table), ".min");
 }
 
 TEST(OutputFormat, OtherLettersAndNumbers) {

@@ -1,4 +1,4 @@
-#include "handover/RunFiles.h"
+#include "handover/RunFileNames.h"
 
 namespace handover {
 

@@ -1,5 +1,6 @@
 #include "convert/MinimizedResult.h"
 
+#include "handover/ExpanderLog.h"
 #include "handover/RunFileNames.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
@@ -231,134 +232,64 @@ bool LoadMinimizedResult(MinimizedResult& model, int capacity,
 }
 
 void ReadExpanderLog(MinimizedResult& model, host::TextFile& log) {
-    host::Tokenizer tokens;
-    model.StateMachine = false;
-    model.FlipFlopCount = 0;
-    model.FlipFlopType.clear();
-    model.RegOutOption = false;
-    model.InvOption = false;
-    model.OffMode = false;
-    model.PosMode = false;
+    handover::ExpanderLog read;
+    const handover::ExpanderLogReading reading =
+        handover::readExpanderLog(log, handover::ExpanderLogPart::Whole, read);
+    model.ResultFileName = read.resultFile;
+    model.TableFileName = read.tableFile;
+    model.WorkFileName = read.workFile;
+    model.NodeExtension = read.nodeExtension;
+    model.StateMachine = read.stateMachine;
+    model.FlipFlopType = read.flipFlopKind;
+    model.FlipFlopCount = read.flipFlopCount;
+    model.TableTitle = read.title;
+    model.InputCount = static_cast<std::int32_t>(read.inputNames.size());
+    std::copy(read.inputNames.begin(), read.inputNames.end(), model.InputNames.begin() + 1);
+    model.OutputCount = static_cast<std::int32_t>(read.outputNames.size());
+    std::copy(read.outputNames.begin(), read.outputNames.end(), model.OutputNames.begin() + 1);
+    model.PosMode = read.productOfSums;
+    model.OffMode = read.offCover;
+    model.InvOption = read.inverted;
+    model.RegOutOption = read.registeredOutputs;
 
-    std::string line;
-    std::string token;
-    // The minimiser's arguments and the empty line come before the file names. Their line is
-    // read whole, and its words are names, not comments: a long name or one that begins with
-    // '#' or '"' is still the table's.
-    std::vector<std::string> names;
-    for (;;) {
-        if (log.eof()) {
-            reportDamaged(model, log, "IT ENDS BEFORE THE FILE NAMES");
-            return;
-        }
-        names = host::WholeLineWords(log.readWholeLine());
-        if (!names.empty() && host::UpperStr(names[0]) != "-O") {
-            break;
-        }
-    }
-    model.ResultFileName = host::cutShort(names[0], host::kMaxFileName);
-    model.TableFileName = names.size() > 1 ? host::cutShort(names[1], host::kMaxFileName) : "";
-    model.WorkFileName = names.size() > 2 ? host::cutShort(names[2], host::kMaxFileName) : "";
-
-    if (log.eof()) {
-        reportDamaged(model, log,
-                      names[0] == "ERROR" && names.size() == 1
-                          ? "IT HOLDS ONLY THE LINE ERROR OF A FAILED EXPANSION"
-                          : "IT ENDS BEFORE THE OPTION LINE");
+    using handover::ExpanderLogFault;
+    std::string what;
+    switch (reading.fault) {
+    case ExpanderLogFault::None:
         return;
+    case ExpanderLogFault::EndsBeforeFileNames:
+        what = "IT ENDS BEFORE THE FILE NAMES";
+        break;
+    case ExpanderLogFault::HoldsOnlyFailedExpansion:
+        what = "IT HOLDS ONLY THE LINE ERROR OF A FAILED EXPANSION";
+        break;
+    case ExpanderLogFault::EndsBeforeOptionLine:
+        what = "IT ENDS BEFORE THE OPTION LINE";
+        break;
+    case ExpanderLogFault::FlipFlopCountNoNumber:
+        what = "FLIP-FLOP COUNT " + reading.word + " IS NO NUMBER";
+        break;
+    case ExpanderLogFault::FlipFlopCountMissing:
+        what = "THE FLIP-FLOP COUNT IS MISSING";
+        break;
+    case ExpanderLogFault::EndsInSignalNames:
+        what = "IT ENDS IN THE SIGNAL NAMES";
+        break;
+    case ExpanderLogFault::TooManyInputNames:
+        what = "MORE THAN 40 INPUT NAMES";
+        break;
+    case ExpanderLogFault::TooManyOutputNames:
+        what = "MORE THAN 40 OUTPUT NAMES";
+        break;
+    case ExpanderLogFault::EndsAfterMode:
+        what = "IT ENDS AFTER THE LINE " + reading.word;
+        break;
+    case ExpanderLogFault::NoErrorsMissing:
+    default:
+        what = "NO LINE NO_ERRORS AFTER THE SIGNAL NAMES";
+        break;
     }
-    line = host::UpperStr(log.readLine());
-    token = tokens.FirstToken(line);
-    if (token.starts_with("-F")) {
-        model.NodeExtension = token.substr(2);
-        const std::string type = tokens.NextWord(line);
-        if (!type.empty()) {
-            model.StateMachine = true;
-            model.FlipFlopType = type;
-            bool absent = false;
-            bool notANumber = false;
-            const std::string count = tokens.NextWord(line);
-            model.FlipFlopCount = TokenToInt(count, absent, notANumber);
-            if (notANumber || (absent && !count.empty())) {
-                reportDamaged(model, log, "FLIP-FLOP COUNT " + count + " IS NO NUMBER");
-            } else if (absent) {
-                // 128 flip-flops would be taken for a count the log never gave.
-                reportDamaged(model, log, "THE FLIP-FLOP COUNT IS MISSING");
-            }
-        }
-    }
-
-    model.TableTitle = host::UpperStr(log.readLine());
-
-    model.InputCount = 0;
-    model.OutputCount = 0;
-    for (;;) {
-        if (log.eof()) {
-            reportDamaged(model, log, "IT ENDS IN THE SIGNAL NAMES");
-            return;
-        }
-        line = host::UpperStr(log.readLine());
-        token = tokens.FirstToken(line);
-        if (token.empty() || token[0] == '"') {
-            continue;
-        }
-        const bool inputs = token == "INPUT";
-        if (!inputs && token != "OUTPUT") {
-            break;
-        }
-        auto& names = inputs ? model.InputNames : model.OutputNames;
-        std::int32_t& count = inputs ? model.InputCount : model.OutputCount;
-        for (std::string name = tokens.NextWord(line); !name.empty();
-             name = tokens.NextWord(line)) {
-            if (count < kMaxSignals) {
-                names[++count] = name;
-            } else {
-                reportDamaged(model, log,
-                              std::string("MORE THAN 40 ") + (inputs ? "INPUT" : "OUTPUT") +
-                                  " NAMES");
-            }
-        }
-    }
-
-    auto nextTokenLine = [&]() {
-        const std::string mode = token;
-        for (;;) {
-            if (log.eof()) {
-                reportDamaged(model, log, "IT ENDS AFTER THE LINE " + mode);
-                return false;
-            }
-            line = host::UpperStr(log.readLine());
-            token = tokens.FirstToken(line);
-            if (!token.empty()) {
-                return true;
-            }
-        }
-    };
-    if (token == "POS") {
-        model.PosMode = true;
-        if (!nextTokenLine()) {
-            return;
-        }
-    }
-    if (token == "OFF") {
-        model.OffMode = true;
-        if (!nextTokenLine()) {
-            return;
-        }
-    }
-    if (token != "NO_ERRORS") {
-        reportDamaged(model, log, "NO LINE NO_ERRORS AFTER THE SIGNAL NAMES");
-    }
-
-    while (!log.eof()) {
-        line = log.readLine();
-        token = tokens.FirstToken(line);
-        if (token == "INV") {
-            model.InvOption = true;
-        } else if (token == "REG_OUT") {
-            model.RegOutOption = true;
-        }
-    }
+    reportDamaged(model, log, what);
 }
 
 void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capacity) {
@@ -421,34 +352,6 @@ void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capac
     if (model.PosMode) {
         fixUpProductOfSums(model, capacity);
     }
-}
-
-std::int32_t TokenToInt(std::string_view token, bool& absent, bool& convertError) {
-    if (token == "*") {
-        token = {};
-    }
-    absent = true;
-    if (token.empty()) {
-        return 128;
-    }
-    bool negative = false;
-    std::size_t i = 0;
-    if (token[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    std::int64_t value = 0;
-    for (; i < token.size(); ++i) {
-        const char c = token[i];
-        if (c >= '0' && c <= '9') {
-            // Saturates instead of overflowing on an absurdly long number.
-            value = std::min<std::int64_t>(value * 10 + (c - '0'), kIntMax);
-            absent = false;
-        } else {
-            convertError = true;
-        }
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::string BlanksToWidth(std::string_view text, int width) {

@@ -2,6 +2,7 @@
 // minimised cover, and the small helpers every converter shares.
 #pragma once
 
+#include "handover/ExpanderLog.h"
 #include "handover/RunFileNames.h"
 #include "host/TextFile.h"
 
@@ -67,9 +68,9 @@ void ReadExpanderLog(MinimizedResult& model, host::TextFile& log);
 /// and modes from the log.
 void ReadMinimizedTable(MinimizedResult& model, host::TextFile& cover, int capacity);
 
-/// Decimal value of a token. The empty token and "*" give 128 with `absent` set; a character
-/// other than a digit (after an optional leading '-') sets `convertError` and is skipped.
-std::int32_t TokenToInt(std::string_view token, bool& absent, bool& convertError);
+/// Decimal value of a token, as the expander log's flip-flop count is read: the empty token and
+/// "*" give 128 with `absent` set; a character other than a digit sets the error flag.
+using handover::TokenToInt;
 
 /// The blanks that pad `text` to `width`; empty when it is as long or longer.
 std::string BlanksToWidth(std::string_view text, int width);

@@ -155,30 +155,6 @@ HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool&
     return fault;
 }
 
-bool readStateCounts(host::TextFile& file, int linesRead, host::Tokenizer& tokens, bool& error,
-                     int& stateCount, int& excitationCount) {
-    constexpr int kTitleLine = 5;
-    for (; linesRead < kTitleLine && !file.eof(); ++linesRead) {
-        file.readLine();
-    }
-    std::string line;
-    do {
-        line = host::UpperStr(file.readLine());
-        if (file.eof()) {
-            break;
-        }
-    } while (line != "NO_ERRORS");
-    if (file.eof()) {
-        return false;
-    }
-    const std::string counts = file.readLine();
-    tokens.FirstToken(counts);
-    tokens.NextWord(counts);
-    stateCount = ParseCount(tokens.NextWord(counts), error);
-    excitationCount = ParseCount(tokens.NextWord(counts), error);
-    return true;
-}
-
 TermTable selectOutputs(const TermTable& table, int first, int count) {
     TermTable selected;
     selected.inputCount = table.inputCount;

@@ -83,13 +83,6 @@ bool readTerms(host::TextFile& file, host::Tokenizer& tokens, TermTable& table, 
 HeaderFault readMooreHeader(host::TextFile& file, host::Tokenizer& tokens, bool& error,
                             TermTable& table, int& termCount, int maxTerms = kMaxTerms);
 
-/// From a log of which `linesRead` lines have been read: the third and fourth numbers of the line
-/// after its line "NO_ERRORS" (upper-cased, whole line), through ParseCount. The search starts
-/// after the title line, which is the user's text. False when the file ends first, with no line
-/// after "NO_ERRORS".
-bool readStateCounts(host::TextFile& file, int linesRead, host::Tokenizer& tokens, bool& error,
-                     int& stateCount, int& excitationCount);
-
 /// Output columns first .. first + count - 1 (counted from 1) of every term; the input parts and
 /// the input count stay. Columns a part does not have are left out.
 TermTable selectOutputs(const TermTable& table, int first, int count);

@@ -1,6 +1,7 @@
 #include "pipeline/Expander.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "handover/OutputFormat.h"
 #include "handover/Version.h"
 #include "host/Dos.h"
@@ -266,13 +267,9 @@ void WriteCheckTable() {
                       "ERROR WRITING TABLE, PROBABLY DISK FULL");
 }
 
-/// The log of a failed run: "ERROR", and the result file it would have written, when known.
+/// The log of a failed run, with the result file it would have written, when known.
 std::vector<std::string> errorLogLines() {
-    std::vector<std::string> lines{"ERROR"};
-    if (!storage.options.ResultFileName.empty()) {
-        lines.push_back(storage.options.ResultFileName);
-    }
-    return lines;
+    return handover::failedExpanderLogLines(storage.options.ResultFileName);
 }
 
 void WriteExpanderLog() {

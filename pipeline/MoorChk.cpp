@@ -1,6 +1,7 @@
 #include "pipeline/MoorChk.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
@@ -58,9 +59,15 @@ void ReadStateCounts() {
         fail("ERROR OPENING TEMPORARY FILE 1");
         return;
     }
-    if (!handover::readStateCounts(logFile, 0, state.tokens, state.MoorChkError,
-                                   state.StateColumnCount, state.ExcitationColumnCount)) {
+    handover::ExpanderLog log;
+    const handover::ExpanderLogReading reading =
+        handover::readExpanderLog(logFile, handover::ExpanderLogPart::StateCounts, log);
+    state.MoorChkError = state.MoorChkError || reading.countError;
+    if (reading.fault != handover::ExpanderLogFault::None) {
         fail("ERROR OPENING TEMPORARY FILE 2");
+    } else {
+        state.StateColumnCount = log.stateVars;
+        state.ExcitationColumnCount = log.excitations;
     }
     host::CloseLoggedFile(logFile);
     logFile.ioResult();

@@ -1,6 +1,7 @@
 #include "pipeline/MoorCmb.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "host/Dos.h"
 
 namespace pipeline {
@@ -9,7 +10,6 @@ namespace {
 struct MoorCmbState {
     bool MoorCmbError = false;
     bool NotMooreFlag = false;
-    std::string FileNamesLine;
     int StateColumnCount = 0;
     int ExcitationColumnCount = 0;
     handover::TermTable table;
@@ -33,12 +33,15 @@ void ReadMooreLog() {
         fail("ERROR OPENING TEMPORARY FILE 1");
         return;
     }
-    logFile.readLine();
-    logFile.readLine();
-    state.FileNamesLine = logFile.readLine();
-    if (!handover::readStateCounts(logFile, 3, state.tokens, state.MoorCmbError,
-                                   state.StateColumnCount, state.ExcitationColumnCount)) {
+    handover::ExpanderLog log;
+    const handover::ExpanderLogReading reading =
+        handover::readExpanderLog(logFile, handover::ExpanderLogPart::StateCounts, log);
+    state.MoorCmbError = state.MoorCmbError || reading.countError;
+    if (reading.fault != handover::ExpanderLogFault::None) {
         fail("ERROR OPENING TEMPORARY FILE 2");
+    } else {
+        state.StateColumnCount = log.stateVars;
+        state.ExcitationColumnCount = log.excitations;
     }
     host::CloseLoggedFile(logFile);
     logFile.ioResult();

@@ -1,6 +1,7 @@
 #include "pipeline/Supplmnt.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "host/Dos.h"
 #include "host/FileRoutines.h"
 #include "host/ShortText.h"
@@ -116,75 +117,31 @@ std::vector<std::string> missingHeaderLines() {
 
 // --- Steps -----------------------------------------------------------------------------------
 
-/// The names of an INPUT or OUTPUT line; false when they pass the table's room.
-bool takeNames(const std::string& line, std::vector<std::string>& names) {
-    for (std::string word = state.tokens.NextWord(line); !word.empty();
-         word = state.tokens.NextWord(line)) {
-        if (static_cast<int>(names.size()) >= handover::kMaxSignals) {
-            fail("MORE THAN " + std::to_string(handover::kMaxSignals) + " INPUTS OR OUTPUTS");
-            return false;
-        }
-        names.push_back(word);
-    }
-    return true;
-}
-
-void readCountsLine(const std::string& line) {
-    int* counts[] = {&state.U, &state.Y, &state.S, &state.X};
-    std::string word = state.tokens.FirstToken(line);
-    for (int* count : counts) {
-        if (!handover::parseDigits(word, *count)) {
-            fail("CHECK ERROR");
-            return;
-        }
-        word = state.tokens.NextWord(line);
-    }
-}
-
+/// The file names, the signal names and the counts of the expander log; a log its writer could
+/// not have left fails the run, a count or a name too many with a word to the user.
 void readSignalLines() {
-    int lineNumber = 0;
-    std::string line;
-    std::string token;
-    bool atNames = false;
-    while (!atNames && !logFile.eof()) {
-        ++lineNumber;
-        if (lineNumber == 3) {
-            // The file names, read whole: the rows go where the run writes its result, the
-            // third name when the log gives one.
-            line = logFile.readWholeLine();
-            const std::vector<std::string> names = host::WholeLineWords(line);
-            state.resultFileName = names.size() > 2 ? names[2] : names.empty() ? "" : names[0];
-            line = host::cutShort(line);
-        } else {
-            line = logFile.readLine();
-        }
-        token = state.tokens.FirstToken(line);
-        atNames = token == "INPUT" || token == "OUTPUT";
-    }
-    if (!atNames) {
-        failSilently();
+    handover::ExpanderLog log;
+    const handover::ExpanderLogReading reading =
+        handover::readExpanderLog(logFile, handover::ExpanderLogPart::Signals, log);
+    // The rows go where the run writes its result, the work file when the log names one.
+    state.resultFileName = log.workFile.empty() ? log.resultFile : log.workFile;
+    state.inputNames = log.inputNames;
+    state.outputNames = log.outputNames;
+    state.U = log.userInputs;
+    state.Y = log.userOutputs;
+    state.S = log.stateVars;
+    state.X = log.excitations;
+    switch (reading.fault) {
+    case handover::ExpanderLogFault::None:
+        break;
+    case handover::ExpanderLogFault::TooManySignals:
+        fail("MORE THAN " + std::to_string(handover::kMaxSignals) + " INPUTS OR OUTPUTS");
         return;
-    }
-    while (token != "NO_ERRORS") {
-        if (token == "INPUT" && !takeNames(line, state.inputNames)) {
-            return;
-        }
-        if (token == "OUTPUT" && !takeNames(line, state.outputNames)) {
-            return;
-        }
-        if (logFile.eof()) {
-            failSilently();
-            return;
-        }
-        line = logFile.readLine();
-        token = state.tokens.FirstToken(line);
-    }
-    if (logFile.eof()) {
-        failSilently();
+    case handover::ExpanderLogFault::BadCount:
+        fail("CHECK ERROR");
         return;
-    }
-    readCountsLine(host::UpperStr(logFile.readLine()));
-    if (state.SupplementError) {
+    default:
+        failSilently();
         return;
     }
     if (static_cast<int>(state.inputNames.size()) != inputColumns() ||
@@ -278,7 +235,7 @@ void AbortPipeline() {
     }
     tableFile.ioResult();
     if (host::OpenForWriting(logFile, handover::kExpanderLogFile)) {
-        logFile.tryWriteLine("ERROR");
+        logFile.tryWriteLine(handover::kFailedExpansion);
         host::CloseLoggedFile(logFile);
     }
     logFile.ioResult();

@@ -1,6 +1,7 @@
 #include "pipeline/Tavrolo.h"
 
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "handover/OutputFormat.h"
 #include "handover/RunFileNames.h"
 #include "host/Dos.h"
@@ -179,20 +180,16 @@ bool readLog() {
         }
         return false;
     }
-    state.MinimizerArguments = tempFile.readLine();
-    // The result file, for the line that says it was not written: after "ERROR" on the next
-    // line, where the failed run knew it; else the first name of the third line.
-    for (int line = 2; line <= 3 && !tempFile.eof(); ++line) {
-        const std::vector<std::string> words = host::WholeLineWords(tempFile.readWholeLine());
-        const bool names = state.MinimizerArguments == "ERROR" ? line == 2 : line == 3;
-        if (names && !words.empty()) {
-            state.ResultName = words[0];
-            break;
-        }
+    // The result file, for the line that says it was not written.
+    handover::ExpanderLog log;
+    handover::readExpanderLog(tempFile, handover::ExpanderLogPart::Head, log);
+    state.MinimizerArguments = log.minimizerArguments;
+    if (!log.resultFile.empty()) {
+        state.ResultName = log.resultFile;
     }
     host::CloseLoggedFile(tempFile);
     tempFile.ioResult();
-    if (state.MinimizerArguments == "ERROR") {
+    if (state.MinimizerArguments == handover::kFailedExpansion) {
         erase(handover::kExpanderLogFile);
         return false;
     }

@@ -2,6 +2,7 @@
 // come back whole in the converters' model and in the Moore tools' counts.
 #include "convert/MinimizedResult.h"
 #include "handover/CoverFiles.h"
+#include "handover/ExpanderLog.h"
 #include "handover/RunFileNames.h"
 #include "pipeline/ExpanderCovers.h"
 #include "tests/support/TestSupport.h"
@@ -127,15 +128,14 @@ TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
         EXPECT_EQ(model.RegOutOption, c.options.OptionR && c.table.StateVarCount > 0);
 
         ASSERT_TRUE(host::OpenForReading(file, handover::kExpanderLogFile));
-        host::Tokenizer tokens;
-        bool error = false;
-        int stateCount = -1;
-        int excitationCount = -1;
-        EXPECT_TRUE(handover::readStateCounts(file, 0, tokens, error, stateCount, excitationCount));
+        handover::ExpanderLog counts;
+        const handover::ExpanderLogReading reading =
+            handover::readExpanderLog(file, handover::ExpanderLogPart::StateCounts, counts);
         host::CloseLoggedFile(file);
-        EXPECT_FALSE(error);
-        EXPECT_EQ(stateCount, c.table.StateVarCount);
-        EXPECT_EQ(excitationCount, c.table.ExcitationCount);
+        EXPECT_EQ(reading.fault, handover::ExpanderLogFault::None);
+        EXPECT_FALSE(reading.countError);
+        EXPECT_EQ(counts.stateVars, c.table.StateVarCount);
+        EXPECT_EQ(counts.excitations, c.table.ExcitationCount);
     }
 }
 

@@ -195,8 +195,9 @@ void FinishSchematicFiles(const MinimizedResult& m) {
         const char* extension;
         std::string_view earlier; ///< where the text of an earlier run waits to be put back
     };
-    const Text texts[] = {{std::string(handover::kSymbolWorkFile), ".asy", handover::kEarlierSymbolTextFile},
-                          {OutputFileName(m), ".asc", handover::kEarlierDrawingTextFile}};
+    const Text texts[] = {
+        {std::string(handover::kSymbolWorkFile), ".asy", handover::kEarlierSymbolTextFile},
+        {OutputFileName(m), ".asc", handover::kEarlierDrawingTextFile}};
     for (const auto& [from, extension, earlier] : texts) {
         // The texts are the run's own until the import has used them (or keeps them for the user);
         // texts that an earlier run kept come back if this one ends without its result.

@@ -152,7 +152,8 @@ struct OpposedTerms {
 
 /// The first two terms of the user-output table that need both values of one output in one
 /// state; none when every state gives each output one value whatever the inputs are.
-std::optional<OpposedTerms> findOpposedTerms(const handover::TermTable& userOutputs, int stateColumns) {
+std::optional<OpposedTerms> findOpposedTerms(const handover::TermTable& userOutputs,
+                                             int stateColumns) {
     const std::vector<handover::Term>& terms = userOutputs.terms;
     for (std::size_t a = 0; a < terms.size(); ++a) {
         for (std::size_t b = a + 1; b < terms.size(); ++b) {
@@ -321,9 +322,9 @@ std::string MooreRefusalCause() {
         file.ioResult();
         return {};
     }
-    const bool read =
-        handover::readTableHeader(file, tokens, userOutputs, termCount) == handover::HeaderFault::None &&
-        handover::readTerms(file, tokens, userOutputs, termCount);
+    const bool read = handover::readTableHeader(file, tokens, userOutputs, termCount) ==
+                          handover::HeaderFault::None &&
+                      handover::readTerms(file, tokens, userOutputs, termCount);
     host::CloseLoggedFile(file);
     file.ioResult();
     if (!read) {

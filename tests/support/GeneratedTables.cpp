@@ -45,6 +45,21 @@ std::vector<std::string> fullCodes(Sequence& random, int vars, int count) {
     return codes;
 }
 
+/// The head of a state table: its name, inputs X0.., the one output Z and the state codes.
+std::string stateTableHead(const std::string& name, int inputs,
+                           const std::vector<std::string>& codes) {
+    std::string text = "TABLE " + name + "\nINPUT";
+    for (int i = 0; i < inputs; ++i) {
+        text += " X" + std::to_string(i);
+    }
+    text += "\nOUTPUT Z\nSTATES\n";
+    for (std::size_t s = 0; s < codes.size(); ++s) {
+        text += "S" + std::to_string(s) + " " + codes[s] + "\n";
+    }
+    text += "END\n";
+    return text;
+}
+
 } // namespace
 
 std::vector<std::string> machinesWithOpenCodes(int count, unsigned seed) {
@@ -72,15 +87,7 @@ std::vector<std::string> machinesWithOpenCodes(int count, unsigned seed) {
         if (std::find(codes.begin(), codes.end(), silent) == codes.end()) {
             codes.push_back(silent);
         }
-        std::string text = "TABLE o" + std::to_string(t) + "\nINPUT";
-        for (int i = 0; i < inputs; ++i) {
-            text += " X" + std::to_string(i);
-        }
-        text += "\nOUTPUT Z\nSTATES\n";
-        for (std::size_t s = 0; s < codes.size(); ++s) {
-            text += "S" + std::to_string(s) + " " + codes[s] + "\n";
-        }
-        text += "END\n";
+        std::string text = stateTableHead("o" + std::to_string(t), inputs, codes);
         for (int s = 0; s < fullCount; ++s) {
             for (int m = 0; m < (1 << inputs); ++m) {
                 // Rows are left out, but never all of them.
@@ -114,18 +121,7 @@ std::vector<std::string> machinesWithFreeCodes(int count, unsigned seed) {
         const int inputs = 1 + random.below(2);
         // Full states take distinct codes of '0' and '1'; the free states codes with '-'.
         const int fullCount = 2 + random.below((1 << vars) - 1);
-        std::vector<std::string> codes;
-        std::vector<int> order;
-        for (int c = 0; c < (1 << vars); ++c) {
-            order.push_back(c);
-        }
-        for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) {
-            std::swap(order[static_cast<std::size_t>(i)],
-                      order[static_cast<std::size_t>(random.below(i + 1))]);
-        }
-        for (int i = 0; i < fullCount; ++i) {
-            codes.push_back(bits(order[static_cast<std::size_t>(i)], vars));
-        }
+        std::vector<std::string> codes = fullCodes(random, vars, fullCount);
         const int freeCount = 1 + random.below(2);
         for (int i = 0; i < freeCount; ++i) {
             std::string code;
@@ -139,15 +135,7 @@ std::vector<std::string> machinesWithFreeCodes(int count, unsigned seed) {
                      std::find(codes.begin(), codes.end(), code) != codes.end());
             codes.push_back(code);
         }
-        std::string text = "TABLE g" + std::to_string(t) + "\nINPUT";
-        for (int i = 0; i < inputs; ++i) {
-            text += " X" + std::to_string(i);
-        }
-        text += "\nOUTPUT Z\nSTATES\n";
-        for (std::size_t s = 0; s < codes.size(); ++s) {
-            text += "S" + std::to_string(s) + " " + codes[s] + "\n";
-        }
-        text += "END\n";
+        std::string text = stateTableHead("g" + std::to_string(t), inputs, codes);
         for (int s = 0; s < fullCount; ++s) {
             for (int m = 0; m < (1 << inputs); ++m) {
                 const int next = random.below(static_cast<int>(codes.size()));

@@ -234,11 +234,12 @@ private:
                 lowered[lit.w] |= Word{1} << (lit.b + (lit.value ^ 1));
             }
             std::size_t kept = 0;
-            for (int k : earlierBlocks) {
-                earlier[k] &= agrees(lit, k);
-                if (earlier[k]) {
-                    earlierBlocks[kept++] = k;
-                }
+            for (std::size_t e = 0; e < earlierBlocks.size(); ++e) {
+                const int k = earlierBlocks[e];
+                const Word x = earlier[k] & agrees(lit, k);
+                earlier[k] = x;
+                earlierBlocks[kept] = k;
+                kept += x != 0;
             }
             earlierBlocks.resize(kept);
         }

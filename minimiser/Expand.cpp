@@ -210,38 +210,11 @@ private:
             auto forces = [&](int k, Word agreeing) {
                 return (agreeing & lit.other[k] & ~lit.with[k] & ~outputsApart(k)) != 0;
             };
-            if (end[l] - begin[l] <= earlierBlocks.size()) {
-                for (std::size_t e = begin[l]; e < end[l] && !lower[l]; ++e) {
-                    const int k = later[e].first;
-                    lower[l] = forces(k, later[e].second & earlier[k]);
-                }
-            } else {
-                auto first = later.begin() + static_cast<std::ptrdiff_t>(begin[l]);
-                auto last = later.begin() + static_cast<std::ptrdiff_t>(end[l]);
-                for (int k : earlierBlocks) {
-                    first = std::lower_bound(first, last, k,
-                                             [](const auto& e, int x) { return e.first < x; });
-                    if (first == last) {
-                        break;
-                    }
-                    if (first->first == k && forces(k, first->second & earlier[k])) {
-                        lower[l] = 1;
-                        break;
-                    }
-                }
-            }
+            lower[l] = laterMeetsEarlier(later, begin[l], end[l], earlier, earlierBlocks, forces);
             if (lower[l]) {
                 lowered[lit.w] |= Word{1} << (lit.b + (lit.value ^ 1));
             }
-            std::size_t kept = 0;
-            for (std::size_t e = 0; e < earlierBlocks.size(); ++e) {
-                const int k = earlierBlocks[e];
-                const Word x = earlier[k] & agrees(lit, k);
-                earlier[k] = x;
-                earlierBlocks[kept] = k;
-                kept += x != 0;
-            }
-            earlierBlocks.resize(kept);
+            narrowEarlier(earlier, earlierBlocks, [&](int k) { return agrees(lit, k); });
         }
         // Cubes apart in the outputs alone force their outputs down.
         for (int k : earlierBlocks) {

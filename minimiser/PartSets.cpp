@@ -159,40 +159,14 @@ void PartSets::raiseApart(Word* c) const {
         for (Word litBits = ~(c[w] & (c[w] >> 1)) & kLowBits; litBits; litBits &= litBits - 1) {
             const int b = std::countr_zero(litBits);
             const int k = at++;
-            bool meet = false;
-            const std::size_t laterCount = end[k] - begin[k];
-            if (laterCount <= earlierBlocks.size()) {
-                for (std::size_t e = begin[k]; e < end[k] && !meet; ++e)
-                    meet = meetsIn(laterSets[e].first, laterSets[e].second & earlier[laterSets[e].first]);
-            } else {
-                auto first = laterSets.begin() + static_cast<std::ptrdiff_t>(begin[k]);
-                auto last = laterSets.begin() + static_cast<std::ptrdiff_t>(end[k]);
-                for (int block : earlierBlocks) {
-                    first = std::lower_bound(first, last, block,
-                                             [](const auto& e, int x) { return e.first < x; });
-                    if (first == last)
-                        break;
-                    if (first->first == block && meetsIn(block, first->second & earlier[block])) {
-                        meet = true;
-                        break;
-                    }
-                }
-            }
+            const bool meet = laterMeetsEarlier(laterSets, begin[k], end[k], earlier,
+                                                earlierBlocks, meetsIn);
             if (!meet) {
                 c[w] |= Word{3} << b;
                 continue;
             }
-            // Without a branch on whether a block empties: about half of them do, at random.
             const Word* set = lits[k];
-            std::size_t kept = 0;
-            for (std::size_t e = 0; e < earlierBlocks.size(); ++e) {
-                const int block = earlierBlocks[e];
-                const Word x = earlier[block] & set[block];
-                earlier[block] = x;
-                earlierBlocks[kept] = block;
-                kept += x != 0;
-            }
-            earlierBlocks.resize(kept);
+            narrowEarlier(earlier, earlierBlocks, [set](int block) { return set[block]; });
         }
     }
 }

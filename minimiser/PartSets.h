@@ -3,6 +3,8 @@
 
 #include "minimiser/Cube.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,6 +67,52 @@ private:
     mutable std::vector<int> earlierBlocks;
     mutable std::vector<Word> withOutputs; // the cubes sharing an output with c
 };
+
+/// Whether an entry (block, bits) of later[begin, end) meets the earlier sets where
+/// meets(block, bits & earlier[block]) says so, looking only in the blocks earlierBlocks lists
+/// in ascending order; the shorter of the two lists drives the search.
+template <class Meets>
+bool laterMeetsEarlier(const std::vector<std::pair<int, Word>>& later, std::size_t begin,
+                       std::size_t end, const std::vector<Word>& earlier,
+                       const std::vector<int>& earlierBlocks, Meets meets) {
+    if (end - begin <= earlierBlocks.size()) {
+        for (std::size_t e = begin; e < end; ++e) {
+            const int block = later[e].first;
+            if (meets(block, later[e].second & earlier[block])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    auto first = later.begin() + static_cast<std::ptrdiff_t>(begin);
+    auto last = later.begin() + static_cast<std::ptrdiff_t>(end);
+    for (int block : earlierBlocks) {
+        first = std::lower_bound(first, last, block,
+                                 [](const auto& e, int x) { return e.first < x; });
+        if (first == last) {
+            return false;
+        }
+        if (first->first == block && meets(block, first->second & earlier[block])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Narrows the earlier sets to part(block) and drops from earlierBlocks the blocks left empty,
+/// without a branch on whether a block empties: about half of them do, at random.
+template <class Part>
+void narrowEarlier(std::vector<Word>& earlier, std::vector<int>& earlierBlocks, Part part) {
+    std::size_t kept = 0;
+    for (std::size_t e = 0; e < earlierBlocks.size(); ++e) {
+        const int block = earlierBlocks[e];
+        const Word x = earlier[block] & part(block);
+        earlier[block] = x;
+        earlierBlocks[kept] = block;
+        kept += x != 0;
+    }
+    earlierBlocks.resize(kept);
+}
 
 /// The indices of f's cubes, those of fewest input literals first, in their order on ties:
 /// the order of the passes that raise cubes, whose first raises swallow most.

@@ -5,6 +5,7 @@
 #include "handover/ExpanderLog.h"
 #include "handover/RunFileNames.h"
 #include "pipeline/ExpanderCovers.h"
+#include "tests/pipeline/ExpanderTestTables.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,12 @@ namespace {
 using pipeline::ExpanderOptions;
 using pipeline::ExpanderTable;
 using Names = std::vector<std::string>;
+using expandertest::namedTable;
 
-ExpanderTable table(const Names& inputs, const Names& outputs) {
-    ExpanderTable t;
-    t.UserInputCount = static_cast<int>(inputs.size());
-    t.UserOutputCount = static_cast<int>(outputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        t.InNames[i + 1] = inputs[i];
-    }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        t.OutNames[i + 1] = outputs[i];
-    }
-    return t;
-}
 
 ExpanderTable stateMachine(const Names& inputs, const Names& outputs, const char* kind,
                            int stateVars, int excitations) {
-    ExpanderTable t = table(inputs, outputs);
+    ExpanderTable t = namedTable(inputs, outputs);
     t.HasStates = true;
     t.FlipFlopKind = kind;
     t.StateVarCount = stateVars;
@@ -70,12 +60,12 @@ TEST(ExpanderLog, WrittenLogReadsBackInTheConverterModelAndTheMooreCounts) {
     Case cases[] = {
         {"table, pos",
          options({&ExpanderOptions::OptionP}),
-         table({"X", "Y"}, {"Z"}),
+         namedTable({"X", "Y"}, {"Z"}),
          {"X", "Y"},
          {"Z"}},
         {"nine inputs, off cover, equations",
          options({&ExpanderOptions::OptionO, &ExpanderOptions::OptionE}),
-         table(nine, {"Y", "Z"}),
+         namedTable(nine, {"Y", "Z"}),
          nine,
          {"Y", "Z"}},
         {"JK machine, netlist with node extension, registered and inverted",
